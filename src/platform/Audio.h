@@ -1,0 +1,105 @@
+// The audio model: clips (shared assets), sound sources (components) and a global pause.
+// The engine hands the backend a plain list of voices once per frame; the backend plays them.
+// Game code only touches AudioSource and AudioListener; it never sees a backend.
+#pragma once
+#include "platform/GameObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// A sound clip: mono samples (float, -1..1) at a sample rate, loaded from a WAV file in content.
+class AudioClip final : public AssetBase {
+public:
+    int sampleRate = 44100;
+    std::vector<float> samples;
+    float Length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+    // Reads a PCM WAV file (8/16/32-bit integer or 32-bit float, any channel count; mixed to mono).
+    static std::shared_ptr<AudioClip> LoadWav(const std::string& bytes, std::string* error);
+};
+
+class AudioSource final : public Component {
+    VELOTRIX_COMPONENT(AudioSource)
+public:
+    AssetRef<AudioClip> clip;
+    bool loop = false;
+    bool playOnAwake = false;
+    float volume = 1;
+    float pitch = 1;
+    // 0 is the most important, 256 the least. When the device runs short of voices, the sources
+    // with the lowest importance (highest number; later ones on a tie) are the ones left silent.
+    int32_t priority = 128;
+
+    void Fields(FieldVisitor& v) override;
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Starts the clip from its beginning (restarts it if playing).
+    void Play();
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    // Seconds into the clip, advanced by the engine in real time while not paused.
+    float PlaybackTime() const { return position_; }
+    uint32_t PlayCount() const { return playCount_; }
+
+    // Engine: advances the play position by seconds of real time; a non-looping clip ends by itself.
+    void Advance(float seconds);
+
+private:
+    bool playing_ = false;
+    float position_ = 0;
+    uint32_t playCount_ = 0;
+};
+
+// Global audio state: pause silences every source and resumes them where they were.
+struct AudioListener {
+    static bool pause;
+};
+
+// What one sound source asks of the device this frame.
+struct Voice {
+    const void* id = nullptr;           // stable while the source lives
+    std::shared_ptr<const AudioClip> clip;
+    bool loop = false;
+    bool playing = false;
+    float volume = 1;
+    float pitch = 1;
+    int priority = 128;
+    uint32_t playCount = 0;             // changes when Play() restarts the clip
+    float position = 0;                 // seconds into the clip
+    std::string name;                   // the source's object path, for logs and tests
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Called once a frame with every live source's voice; voices that vanished are stopped.
+    virtual void Sync(const std::vector<Voice>& voices, bool paused) = 0;
+};
+
+// Headless: plays nothing, records what starts and stops (for tests).
+class RecordingAudioBackend final : public AudioBackend {
+public:
+    struct Event {
+        long long frame;
+        std::string name;
+        bool started; // true: started or restarted, false: stopped
+        float pitch;
+        float volume;
+    };
+    void Sync(const std::vector<Voice>& voices, bool paused) override;
+    const std::vector<Event>& Events() const { return events_; }
+    const std::vector<Voice>& LastVoices() const { return last_; }
+    bool LastPaused() const { return paused_; }
+
+private:
+    std::vector<Event> events_;
+    std::vector<Voice> last_;
+    bool paused_ = false;
+    long long frame_ = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,59 @@
+// Content files: object trees (templates and scenes) and record assets as JSON, fields set by name.
+//   object: {"name": "Car", "active": true, "position": [x,y,z], "rotation": [x,y,z] (Euler degrees),
+//            "scale": [x,y,z], "components": [{"type": "VehicleController", "field": value, ...}],
+//            "children": [object, ...]}
+//   scene file:  {"objects": [object, ...]}        scene list: scenes.json {"scenes": ["Garage", ...]}
+//   record asset: {"type": "GameAssets", "field": value, ...}
+// References: "path/to/object" from the root of the file (a template) or from the scene's roots;
+// "." is the root itself; "@Template" or "@Template:path" point into a template; null is none.
+// Pictures, clips and record assets in fields are given by name.
+#pragma once
+#include "platform/Resources.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+class Scene;
+
+class ContentLoader {
+public:
+    ContentLoader(Resources& resources, std::string file, std::vector<ContentError>& errors)
+        : resources_(resources), file_(std::move(file)), errors_(errors) {}
+
+    // Builds a template's object tree (not in any scene).
+    std::unique_ptr<GameObject> LoadTree(const nlohmann::json& object);
+    // Builds the roots of a scene into it.
+    void LoadScene(const nlohmann::json& doc, Scene& scene);
+    // Sets a record's fields from a JSON object (unknown members are errors).
+    void LoadFields(const nlohmann::json& object, FieldVisitor& target, const std::string& path);
+    void LoadRecord(const nlohmann::json& object, RecordAsset& asset);
+
+private:
+    friend class JsonFieldReader;
+    struct Pending {
+        Component* component;
+        const nlohmann::json* json;
+        std::string path;
+    };
+    std::unique_ptr<GameObject> BuildObject(const nlohmann::json& o, const std::string& path,
+                                            std::vector<Pending>& pending);
+    void ResolveAll(std::vector<Pending>& pending);
+    Object* ResolveReference(const std::string& text, RefBase& ref, const std::string& path);
+    void Error(const std::string& field, const std::string& reason);
+
+    Resources& resources_;
+    std::string file_;
+    std::vector<ContentError>& errors_;
+    GameObject* treeRoot_ = nullptr;
+    Scene* scene_ = nullptr;
+};
+
+// Reads the scene list (content/scenes.json).
+std::vector<std::string> LoadSceneList(Resources& resources);
+// Builds scene number index of the list into scene; false if the file is missing or broken.
+bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scene);
+// Validates a whole content folder: every file, every field; returns every problem found.
+std::vector<ContentError> CheckContent(const std::filesystem::path& dir);
+
+} // namespace Platform

@@ -1,0 +1,84 @@
+// Display, quality and platform services. Game code asks through these interfaces; the desktop
+// backend implements them over SDL, the headless one records the calls against a configured mode list.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+    // "1280 x 720 @ 60Hz": the display's text form of a mode.
+    std::string ToString() const;
+    bool operator==(const DisplayMode&) const = default;
+};
+
+// Screen modes as integers: 0 exclusive full screen, 1 full-screen window, 2 maximised, 3 windowed.
+enum class ScreenMode : int { ExclusiveFullScreen = 0, FullScreenWindow = 1, MaximizedWindow = 2, Windowed = 3 };
+
+class DisplayService {
+public:
+    virtual ~DisplayService() = default;
+    virtual std::vector<DisplayMode> Modes() const = 0;    // supported modes, in the platform's order
+    virtual DisplayMode CurrentResolution() const = 0;     // the window's size now
+    virtual ScreenMode CurrentScreenMode() const = 0;
+    virtual void SetScreenMode(ScreenMode mode) = 0;
+    virtual int MainDisplayWidth() const = 0;
+    virtual int MainDisplayHeight() const = 0;
+    // Asks for a window size (pixels) in a screen mode; hz 0 asks for no particular refresh rate.
+    virtual void SetResolution(int width, int height, ScreenMode mode, int hz) = 0;
+};
+
+class QualityService {
+public:
+    virtual ~QualityService() = default;
+    virtual std::vector<std::string> Names() const = 0;
+    virtual int Level() const = 0;
+    virtual void SetLevel(int level, bool applyExpensiveChanges) = 0;
+    virtual int VSyncCount() const = 0;
+    virtual void SetVSyncCount(int count) = 0;
+};
+
+struct PlatformInfo {
+    bool isMobile = false;
+    int targetFrameRate = -1; // -1: the platform's default
+};
+
+// Headless display: a configurable mode list and a record of what was asked.
+class HeadlessDisplay final : public DisplayService {
+public:
+    HeadlessDisplay();
+    std::vector<DisplayMode> modes;
+    ScreenMode screenMode = ScreenMode::ExclusiveFullScreen;
+    DisplayMode current{1280, 720, 60};
+    int displayWidth = 1920, displayHeight = 1080;
+    struct Request { int width, height; ScreenMode mode; int hz; };
+    std::vector<Request> requests;
+
+    std::vector<DisplayMode> Modes() const override { return modes; }
+    DisplayMode CurrentResolution() const override { return current; }
+    ScreenMode CurrentScreenMode() const override { return screenMode; }
+    void SetScreenMode(ScreenMode m) override { screenMode = m; }
+    int MainDisplayWidth() const override { return displayWidth; }
+    int MainDisplayHeight() const override { return displayHeight; }
+    void SetResolution(int w, int h, ScreenMode m, int hz) override;
+    // Parses "1280x720@60,1920x1080@60"; false (and modes unchanged) on a malformed list.
+    bool ParseModes(const std::string& text, std::string* error);
+};
+
+class HeadlessQuality final : public QualityService {
+public:
+    std::vector<std::string> names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    int level = 5;
+    int vSync = 1;
+    bool lastApplyExpensive = false;
+    std::vector<std::string> Names() const override { return names; }
+    int Level() const override { return level; }
+    void SetLevel(int l, bool applyExpensive) override;
+    int VSyncCount() const override { return vSync; }
+    void SetVSyncCount(int c) override { vSync = c; }
+};
+
+} // namespace Platform

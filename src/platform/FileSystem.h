@@ -1,0 +1,31 @@
+// Whole-file reads and atomic whole-file writes, and the data folder where the player's files live.
+// Owns no state but the chosen data folder. Called by the preference store, the save file and tools.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+struct FileResult {
+    bool ok = true;
+    std::string error; // the system's reason when !ok
+};
+
+class FileSystem {
+public:
+    // Reads the whole file; nullopt (with the reason in error, when given) if it cannot be read.
+    static std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
+    static bool Exists(const std::filesystem::path& path);
+    // Writes a temporary file beside the target, flushes it to disk and renames it over the target,
+    // so a crash at any instant leaves either the old or the new file.
+    static FileResult WriteAtomic(const std::filesystem::path& path, std::string_view data);
+    // Moves a bad file aside to "<name>.corrupt-N" (first free N); returns the new path, empty on failure.
+    static std::filesystem::path MoveAside(const std::filesystem::path& path);
+
+    // The data folder: --data-dir, else $VELOTRIX_DATA_DIR, else the per-user folder
+    // ($XDG_DATA_HOME/velotrix or ~/.local/share/velotrix). Created on first use.
+    static std::filesystem::path ResolveDataFolder(const std::string& commandLineDir);
+};
+
+} // namespace Platform

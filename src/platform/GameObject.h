@@ -1,0 +1,211 @@
+// Objects, components and transforms: the scene tree.
+// A scene owns its root objects, an object owns its children and its components.
+// Includes Fields.h and GLM only. Used by every component and by the scene and content code.
+//
+// Coordinates: +X right, +Y up, +Z forward. Rotations are quaternions; local Euler angles are in
+// degrees and mean "turn about Z, then about X, then about Y" (q = qY * qX * qZ), read back in [0, 360).
+#pragma once
+#include "platform/Fields.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace Platform {
+
+class Scene;
+class Component;
+class Engine;
+
+// Common base of objects and components: identity and the token that handles watch.
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) : token_(std::make_shared<int>(0)) {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() = default;
+    std::weak_ptr<int> Token() const { return token_; }
+
+private:
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);
+};
+
+class Transform {
+public:
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 Position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat Rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 LocalEulerAngles() const; // degrees, each in [0, 360)
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+    glm::vec3 EulerAngles() const; // world rotation as Euler angles
+    void SetEulerAngles(const glm::vec3& degrees);
+    glm::vec3 Forward() const; // world +Z of this object
+    glm::vec3 Right() const;
+    glm::vec3 Up() const;
+    // Turns the object so its forward axis points at target, with up as close to worldUp as possible.
+    void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+    // Rotates by Euler angles (degrees) about the object's own axes.
+    void Rotate(const glm::vec3& degrees);
+    // Rotates about a world axis through the object's position.
+    void RotateAround(const glm::vec3& axis, float degrees);
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const;
+    glm::mat4 LocalToWorld() const;
+
+    static glm::quat Euler(const glm::vec3& degrees);
+    static glm::vec3 ToEuler(const glm::quat& q); // degrees in [0, 360)
+
+private:
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+};
+
+class GameObject final : public Object {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    Transform transform;
+
+    bool ActiveSelf() const { return activeSelf_; }
+    // Active in the scene: this object and all its ancestors are active, and it lies in a scene.
+    bool ActiveInHierarchy() const;
+    // Changes the own flag; objects that become active in the scene run their creation step.
+    void SetActive(bool active);
+
+    GameObject* Parent() const { return parent_; }
+    // Moves the object under a new parent (nullptr: scene root). Keeps the local pose.
+    void SetParent(GameObject* parent);
+    size_t ChildCount() const { return children_.size(); }
+    GameObject* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
+    // Finds a descendant by path of names separated by '/' ("Body/Wheel FL"); nullptr if absent.
+    GameObject* Find(std::string_view path) const;
+    // The path of names from the top of the tree ("Canvas/Main Menu/Start").
+    std::string Path() const;
+    Scene* GetScene() const { return scene_; }
+    bool IsDestroyed() const { return destroyed_; }
+
+    template <class T, class... Args> T* AddComponent(Args&&... args);
+    Component* AddComponent(std::unique_ptr<Component> c);
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Adds an empty child object named name.
+    GameObject* CreateChild(std::string childName);
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class Transform;
+    void AttachChild(std::unique_ptr<GameObject> child);
+    std::unique_ptr<GameObject> DetachChild(GameObject* child);
+    void SetSceneRecursive(Scene* scene);
+
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+class Routine;
+
+// Base of all behaviour. The engine calls the steps below only while the object is active in a scene:
+// Awake once when first active, Start once before its first frame, FixedUpdate every physics step,
+// Update every frame, OnDestroy once when destroyed (if Awake ran).
+class Component : public Object {
+public:
+    ~Component() override;
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const { return owner_->transform; }
+    bool enabled = true;
+    bool IsActiveAndEnabled() const { return enabled && owner_ && owner_->ActiveInHierarchy(); }
+
+    // Content type name ("VehicleController"); the registry makes copies and blank instances by it.
+    virtual const char* TypeName() const = 0;
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    // Lists the serialised fields in declaration order.
+    virtual void Fields(FieldVisitor&) {}
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDestroy() {}
+    // Optional per-step hooks of the engine (none by default): a component may choose to run late.
+    virtual bool WantsUpdate() const { return true; }
+    virtual bool WantsFixedUpdate() const { return true; }
+
+    // Starts a routine owned by this component; its first segment runs at once.
+    void StartRoutine(Routine routine);
+    // Ends every routine this component started.
+    void StopAllRoutines();
+
+    bool Awoken() const { return awoken_; }
+    bool Started() const { return started_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+// Declares the boilerplate of a concrete component: its content name and its copy.
+#define VELOTRIX_COMPONENT(Type)                                                          \
+public:                                                                                     \
+    static constexpr const char* kTypeName = #Type;                                         \
+    const char* TypeName() const override { return kTypeName; }                             \
+    std::unique_ptr<::Platform::Component> Clone() const override {                         \
+        return std::make_unique<Type>(*this);                                               \
+    }
+
+template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
+    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T> T* GameObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy() && scene_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (const auto& child : children_) {
+        if (!includeInactive && !child->ActiveSelf()) continue;
+        if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+        if (!includeInactive && !o.ActiveSelf()) return;
+        for (const auto& c : o.components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& child : o.children_) walk(*child);
+    };
+    walk(*this);
+    return out;
+}
+
+} // namespace Platform

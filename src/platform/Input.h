@@ -1,0 +1,77 @@
+// Input: a queue of timestamped events from the backend or a script, a binding table from keys and
+// pad buttons to the game's actions, and the held state of each action.
+// The engine drains the queue at the start of each frame (Engine::RunFrame); handlers run from there.
+#pragma once
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+enum class Action : int { Gas, ShiftUp, ShiftDown, Nitro, Pause, Confirm, Back, Count };
+const char* ActionName(Action a);
+bool ParseAction(const std::string& name, Action* out);
+
+struct InputEvent {
+    enum class Kind {
+        PointerDown, PointerUp, PointerMove, Scroll, // window coordinates in pixels
+        WidgetPress, WidgetRelease, WidgetClick,      // a widget by its path from the UI root
+        KeyDown, KeyUp,                               // key or pad-button name through the bindings
+        TextInput,                                    // typed text for the focused text field
+        TypeInto,                                     // replace the text of the field at path
+        FocusLost,                                    // the window lost focus
+    };
+    Kind kind = Kind::PointerMove;
+    double time = 0;   // seconds since start, for recording and playback
+    float x = 0, y = 0;
+    std::string path;  // widget path, key name or text
+    std::string text;
+};
+
+// Key names are physical positions ("W", "Up", "Space", "Escape") and pad buttons ("Pad A",
+// "Pad RightTrigger", "Pad RightShoulder", "Pad Start", ...).
+class Bindings {
+public:
+    Bindings(); // the defaults
+    // Reads {"Gas": ["W", "Up"], ...} and replaces the keys of every action named there; a bad entry
+    // is logged naming the file and skipped, leaving that action's defaults.
+    void LoadJson(const std::string& text, const std::string& fileName);
+    bool Lookup(const std::string& key, Action* out) const;
+    std::vector<std::string> KeysOf(Action a) const;
+    static bool IsKnownKey(const std::string& key);
+
+private:
+    std::map<std::string, Action> keyToAction_;
+};
+
+class Input {
+public:
+    void Push(InputEvent e) { queue_.push_back(std::move(e)); }
+    std::vector<InputEvent> Drain() { return std::exchange(queue_, {}); }
+    bool Pending() const { return !queue_.empty(); }
+
+    Bindings bindings;
+    // Called for every change of an action's held state.
+    using ActionListener = std::function<void(Action, bool down)>;
+    int AddActionListener(ActionListener l);
+    void RemoveActionListener(int id);
+    std::vector<std::function<void()>> focusLostListeners;
+
+    bool IsHeld(Action a) const { return held_[int(a)] > 0; }
+    // Engine: a bound key went down or up.
+    void KeyChanged(const std::string& key, bool down);
+    // Engine: the window lost focus; held actions are released (each raises its up event).
+    void FocusLost();
+
+private:
+    void SetAction(Action a, bool down);
+    std::vector<InputEvent> queue_;
+    std::array<int, int(Action::Count)> held_{};
+    std::map<std::string, bool> keysDown_;
+    std::map<int, ActionListener> listeners_;
+    int nextListener_ = 1;
+};
+
+} // namespace Platform

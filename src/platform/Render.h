@@ -1,0 +1,47 @@
+// What the renderer draws of a scene, as plain components: meshes made in code, a camera, a light.
+// The backend reads these; game code sets them up through content.
+#pragma once
+#include "platform/Widgets.h"
+
+namespace Platform {
+
+enum class MeshKind : int32_t { Box = 0, Cylinder = 1, Plane = 2, Checker = 3, Sphere = 4 };
+template <> struct EnumNames<MeshKind> {
+    static inline const EnumInfo info{{"Box", "Cylinder", "Plane", "Checker", "Sphere"}};
+};
+
+// A mesh of a given kind, sized and coloured, centred on its object (cylinders lie along local X,
+// like wheels; planes face +Y). Checker draws a chequered banner of two colours.
+class MeshRenderer final : public Component {
+    VELOTRIX_COMPONENT(MeshRenderer)
+public:
+    MeshKind mesh = MeshKind::Box;
+    glm::vec3 size{1.0f};
+    glm::vec3 offset{0.0f};
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    Color secondColor{0.1f, 0.1f, 0.1f, 1};
+    int32_t checkerCells = 8;
+    AssetRef<Picture> texture;
+    void Fields(FieldVisitor& v) override;
+};
+
+class Camera final : public Component {
+    VELOTRIX_COMPONENT(Camera)
+public:
+    float fieldOfView = 60; // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 2000;
+    Color background{0.45f, 0.62f, 0.85f, 1};
+    void Fields(FieldVisitor& v) override;
+};
+
+class Light final : public Component {
+    VELOTRIX_COMPONENT(Light)
+public:
+    Color color{1, 0.97f, 0.9f, 1};
+    float intensity = 1;
+    float ambient = 0.35f;
+    void Fields(FieldVisitor& v) override; // shines along its object's forward axis
+};
+
+} // namespace Platform

@@ -1,0 +1,87 @@
+// Resources: assets by name, loaded once from the content folder and shared for the whole run.
+//   pictures/<name>.png   -> Picture          sounds/<name>.wav   -> AudioClip
+//   templates/<name>.json -> object tree      assets/<name>.json  -> record asset ({"type": ...})
+// Owned by the Engine. Templates live outside every scene; Engine::Instantiate copies them in.
+#pragma once
+#include "platform/GameObject.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace Platform {
+
+// A record asset loaded from assets/<name>.json (the game's catalogue, input settings, ...).
+class RecordAsset : public AssetBase {
+public:
+    virtual const char* TypeName() const = 0;
+    virtual void Fields(FieldVisitor& v) = 0;
+};
+
+// Component and record types by content name. The game registers its types once at start.
+class TypeRegistry {
+public:
+    using ComponentFactory = std::function<std::unique_ptr<Component>()>;
+    using AssetFactory = std::function<std::shared_ptr<RecordAsset>()>;
+    static TypeRegistry& Get();
+    template <class T> void RegisterComponent() {
+        components_[T::kTypeName] = [] { return std::make_unique<T>(); };
+    }
+    template <class T> void RegisterAsset() {
+        assets_[T::kTypeName] = [] { return std::make_shared<T>(); };
+    }
+    std::unique_ptr<Component> MakeComponent(const std::string& type) const;
+    std::shared_ptr<RecordAsset> MakeAsset(const std::string& type) const;
+    std::vector<std::string> ComponentNames() const;
+
+private:
+    TypeRegistry();
+    std::map<std::string, ComponentFactory> components_;
+    std::map<std::string, AssetFactory> assets_;
+};
+
+// One problem found in content: file, field path and reason.
+struct ContentError {
+    std::string file;
+    std::string field;
+    std::string reason;
+    std::string ToString() const;
+};
+
+class Resources {
+public:
+    explicit Resources(std::filesystem::path contentDir = {});
+    ~Resources();
+    const std::filesystem::path& ContentDir() const { return dir_; }
+
+    std::shared_ptr<const class Picture> LoadPicture(const std::string& name);
+    std::shared_ptr<const class AudioClip> LoadClip(const std::string& name);
+    // The root of a template's object tree; nullptr (with errors logged) if absent or broken.
+    GameObject* LoadTemplate(const std::string& name);
+    std::shared_ptr<RecordAsset> LoadAsset(const std::string& name);
+    template <class T> std::shared_ptr<T> Load(const std::string& name) {
+        return std::dynamic_pointer_cast<T>(LoadAsset(name));
+    }
+    // Finds an asset of the given kind by name (for fields holding pictures, clips or record assets).
+    std::shared_ptr<const AssetBase> LoadByType(std::type_index type, const std::string& name);
+
+    // Errors met while loading, in order (the content check prints them).
+    std::vector<ContentError>& Errors() { return errors_; }
+    // Registers an asset made in code under a name (tests, generated content).
+    void Add(const std::string& name, std::shared_ptr<const AssetBase> asset);
+    void AddTemplate(const std::string& name, std::unique_ptr<GameObject> root);
+
+private:
+    std::filesystem::path dir_;
+    std::map<std::string, std::shared_ptr<const AssetBase>> pictures_, clips_;
+    std::map<std::string, std::shared_ptr<RecordAsset>> assets_;
+    std::map<std::string, std::unique_ptr<GameObject>> templates_;
+    std::map<std::string, bool> missing_; // names already reported absent
+    std::vector<ContentError> errors_;
+};
+
+} // namespace Platform

@@ -1,0 +1,49 @@
+// The Ui system: lays out every canvas of the scene for the window size, finds the widget under a
+// pointer, and delivers pointer, click and text events to buttons, text fields, drop-downs and
+// scroll views. A click is a press and a release on the same interactable widget.
+// Owned by the Engine; the backend feeds it events through the input queue and reads the layout.
+#pragma once
+#include "platform/Widgets.h"
+
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class Scene;
+
+class Ui {
+public:
+    // Lays out every canvas of the scene for a window of width × height pixels.
+    void Layout(const Scene& scene, int width, int height);
+    // The canvases of the scene, lowest sort order first (the drawing order).
+    static std::vector<Canvas*> Canvases(const Scene& scene);
+    // The widget (Selectable or ScrollRect object) under a window point; nullptr if none.
+    GameObject* HitTest(const Scene& scene, float x, float y) const;
+    // Finds a UI object by path from a canvas root ("Main Menu/Start"), or from the scene root
+    // when the path starts with the canvas's own name.
+    static GameObject* FindByPath(const Scene& scene, const std::string& path);
+
+    void PointerDown(GameObject* target);
+    void PointerUp(GameObject* target);
+    void PointerMove(GameObject* target);
+    void Click(GameObject* target); // press and release on the target
+    void Scroll(GameObject* target, float amount);
+    void TextInput(const std::string& text);
+    // Replaces the text of a text field, as typing into it and confirming does.
+    static bool TypeInto(GameObject* target, const std::string& text);
+    void Backspace();
+    void Submit(); // Enter: ends editing of the focused field
+    // Forgets pointer and focus state (scene change).
+    void Reset();
+    InputField* Focused() const;
+
+    static bool IsClickable(const GameObject* o);
+
+private:
+    Ref<GameObject> pressed_;
+    Ref<GameObject> hovered_;
+    Ref<InputField> focused_;
+};
+
+} // namespace Platform
