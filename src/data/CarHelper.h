@@ -1,0 +1,65 @@
+// CarHelper: the records of one car (performance, gears, lean axis) and the car's free helpers.
+// Records are plain data listed through Fields(); the helpers are static members.
+// Includes the engine's field and audio headers only. Used by the car component, the race controller,
+// the garage and the parameter arithmetic.
+#pragma once
+#include "platform/Audio.h"
+#include "platform/Fields.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Korvane::Velotrix {
+
+class GameManager;
+class VehicleController;
+
+struct CarHelper {
+    // Local axis about which a body leans or wheels spin. Values outside 0..2 select no axis.
+    enum class BodyRotationAxis : int32_t { X = 0, Y = 1, Z = 2 };
+
+    // A car's performance record; every copy of a car template owns its own.
+    struct CarInfo {
+        int32_t MaxSpeed = 250;     // speed units
+        int32_t Acceleration = 100;
+        int32_t Power = 100;
+        int32_t nitroTime = 3;      // seconds of nitro in a full tank
+        int32_t Mass = 1100;
+        void Fields(Platform::FieldVisitor& v) {
+            Platform::Field(v, "MaxSpeed", MaxSpeed);
+            Platform::Field(v, "Acceleration", Acceleration);
+            Platform::Field(v, "Power", Power);
+            Platform::Field(v, "nitroTime", nitroTime);
+            Platform::Field(v, "Mass", Mass);
+        }
+    };
+
+    // One gear of a gearbox; index 0 is first gear.
+    struct Gear {
+        int32_t maxTransferSpeed = 0; // speed units: the gear's limit
+        float enginePitch = 1;
+        Platform::AssetRef<Platform::AudioClip> specificEngineSound;
+        void Fields(Platform::FieldVisitor& v) {
+            Platform::Field(v, "maxTransferSpeed", maxTransferSpeed);
+            Platform::Field(v, "enginePitch", enginePitch);
+            Platform::Field(v, "specificEngineSound", specificEngineSound);
+        }
+    };
+
+    // Tachometer angle (degrees, within (-180, 180]) that currentSpeed would show on the race
+    // controller's current dashboard; no creep, no shake. Returns 0 without a dashboard.
+    static float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager);
+
+    // Gear index that currentSpeed suggests; keeps predictedTransmission when no gear band matches.
+    static void CalculatePredictedTransmission(const std::vector<Gear>& gears, float currentSpeed,
+                                               int32_t& predictedTransmission);
+
+    // Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
+    static float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);
+};
+
+} // namespace Korvane::Velotrix
+
+template <> struct Platform::EnumNames<Korvane::Velotrix::CarHelper::BodyRotationAxis> {
+    static inline const EnumInfo info{{"X", "Y", "Z"}};
+};
