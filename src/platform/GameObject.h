@@ -38,6 +38,12 @@ public:
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
 
+    // Written by the engine around physics steps, for drawing: the local pose before the last step,
+    // and whether that step moved the object (then it is drawn blended between the two poses).
+    glm::vec3 previousPosition{0.0f};
+    glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool movedInLastStep = false;
+
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);
     glm::quat Rotation() const;
@@ -79,7 +85,8 @@ public:
     Transform transform;
 
     bool ActiveSelf() const { return activeSelf_; }
-    // Active in the scene: this object and all its ancestors are active, and it lies in a scene.
+    // Active in the scene: this object and all its ancestors are active and not marked for
+    // destruction, and it lies in a scene.
     bool ActiveInHierarchy() const;
     // Changes the own flag; objects that become active in the scene run their creation step.
     void SetActive(bool active);
@@ -106,6 +113,8 @@ public:
 
     // Adds an empty child object named name.
     GameObject* CreateChild(std::string childName);
+    // Takes a detached object (with its subtree) as the last child.
+    GameObject* AddChild(std::unique_ptr<GameObject> child);
 
 private:
     friend class Scene;

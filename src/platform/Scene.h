@@ -37,6 +37,10 @@ public:
         return nullptr;
     }
 
+    // Adds an object (with its subtree) as a root of this scene.
+    void AddRoot(std::unique_ptr<GameObject> o);
+    std::unique_ptr<GameObject> RemoveRoot(GameObject* o);
+
 private:
     friend class Engine;
     friend class GameObject;
@@ -44,9 +48,6 @@ private:
         fn(o);
         for (const auto& c : o.Children()) ForEachIn(*c, fn);
     }
-    void AddRoot(std::unique_ptr<GameObject> o);
-    std::unique_ptr<GameObject> RemoveRoot(GameObject* o);
-
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -24,9 +24,13 @@ struct Rect {
 };
 
 // An event with listeners, called in the order added.
+// Listeners are added at run time; a copy of a widget (Instantiate) starts with none.
 template <class... Args> class UiEvent {
 public:
     using Listener = std::function<void(Args...)>;
+    UiEvent() = default;
+    UiEvent(const UiEvent&) {}
+    UiEvent& operator=(const UiEvent&) { return *this; }
     void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t ListenerCount() const { return listeners_.size(); }

@@ -1,0 +1,443 @@
+#include "platform/Engine.h"
+
+#include "platform/Content.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace Platform {
+
+namespace {
+Engine* g_current = nullptr;
+
+// Points references inside a copied tree at the copies.
+class RemapVisitor final : public FieldVisitor {
+public:
+    explicit RemapVisitor(const std::map<const Object*, Object*>& map) : map_(map) {}
+    void Reference(std::string_view, RefBase& ref) override {
+        auto it = map_.find(ref.GetObject());
+        if (it != map_.end()) ref.Assign(it->second);
+    }
+    void Record(std::string_view, RecordAccess& r) override { r.VisitFields(*this); }
+    void List(std::string_view, ListAccess& l) override {
+        for (size_t i = 0; i < l.Size(); ++i) l.VisitElement(i, *this);
+    }
+
+private:
+    const std::map<const Object*, Object*>& map_;
+};
+
+// Walks active, live objects parents first; fn(GameObject&).
+template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
+    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    fn(o);
+    for (size_t i = 0; i < o.ChildCount(); ++i) WalkActive(*o.Child(i), fn);
+}
+} // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), resources_(config_.contentDir) {
+    assert(!g_current && "only one Engine may exist at a time");
+    g_current = this;
+    random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
+    prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
+                                     : std::make_unique<Preferences>(config_.dataDir / "preferences.json");
+    display_ = std::make_unique<HeadlessDisplay>();
+    quality_ = std::make_unique<HeadlessQuality>();
+    audio_ = std::make_unique<RecordingAudioBackend>();
+    scene_ = std::make_unique<Scene>("Empty", -1);
+    AudioListener::pause = false;
+}
+
+Engine::~Engine() {
+    if (scene_) {
+        for (auto& r : scene_->Roots()) DestroyNow(r.get()); // runs OnDestroy steps
+    }
+    scene_.reset();
+    for (auto& e : routines_) DestroyEntry(*e);
+    routines_.clear();
+    g_current = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!g_current) {
+        std::fprintf(stderr, "Engine::Get(): no engine exists; create a Platform::Engine first\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+Engine* Engine::TryGet() { return g_current; }
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::LoadScene(int index) { pendingScene_ = index; }
+
+void Engine::LoadScene(const std::string& name) {
+    for (size_t i = 0; i < sceneNames_.size(); ++i) {
+        if (sceneNames_[i] == name) {
+            pendingScene_ = int(i);
+            return;
+        }
+    }
+    Log::Warning("LoadScene: no scene named \"" + name + "\"");
+}
+
+bool Engine::LoadFirstScene(int index) { return BuildScene(index); }
+
+bool Engine::BuildScene(int index) {
+    if (index < 0 || (builder_ == nullptr && size_t(index) >= sceneNames_.size())) {
+        Log::Warning("LoadScene: no scene number " + std::to_string(index));
+        return false;
+    }
+    if (scene_) {
+        for (auto& r : scene_->Roots()) DestroyNow(r.get());
+    }
+    scene_.reset();
+    ui_.Reset();
+    const std::string name = size_t(index) < sceneNames_.size() ? sceneNames_[size_t(index)] : "Scene";
+    scene_ = std::make_unique<Scene>(name, index);
+    bool ok = builder_ ? builder_(*scene_) : LoadSceneContent(resources_, name, *scene_);
+    // Creation steps of everything that is active, parents first, in the order of the file.
+    for (size_t i = 0; i < scene_->Roots().size(); ++i) AwakeTree(*scene_->Roots()[i]);
+    for (auto& fn : onSceneLoaded) fn(*scene_);
+    return ok;
+}
+
+void Engine::ApplySceneLoad() {
+    if (!pendingScene_) return;
+    const int index = *pendingScene_;
+    pendingScene_.reset();
+    BuildScene(index);
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(name);
+    GameObject* raw = o.get();
+    if (parent) {
+        parent->AddChild(std::move(o));
+    } else {
+        scene_->AddRoot(std::move(o));
+    }
+    return raw;
+}
+
+namespace {
+std::unique_ptr<GameObject> CopyTree(const GameObject& src, std::map<const Object*, Object*>& map,
+                                     std::vector<Component*>& copies) {
+    auto dst = std::make_unique<GameObject>(src.name);
+    map[&src] = dst.get();
+    dst->SetActive(src.ActiveSelf());
+    dst->transform.localPosition = src.transform.localPosition;
+    dst->transform.localRotation = src.transform.localRotation;
+    dst->transform.localScale = src.transform.localScale;
+    for (const auto& c : src.Components()) {
+        std::unique_ptr<Component> copy = c->Clone();
+        map[c.get()] = copy.get();
+        copies.push_back(copy.get());
+        dst->AddComponent(std::move(copy)); // not in a scene yet: no creation step here
+    }
+    for (const auto& child : src.Children()) {
+        if (child->IsDestroyed()) continue;
+        dst->AddChild(CopyTree(*child, map, copies));
+    }
+    return dst;
+}
+} // namespace
+
+GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
+    std::map<const Object*, Object*> map;
+    std::vector<Component*> copies;
+    std::unique_ptr<GameObject> root = CopyTree(original, map, copies);
+    RemapVisitor remap(map);
+    for (Component* c : copies) c->Fields(remap);
+    GameObject* raw = root.get();
+    if (parent) {
+        parent->AddChild(std::move(root));
+    } else {
+        scene_->AddRoot(std::move(root));
+    }
+    if (raw->ActiveInHierarchy()) AwakeTree(*raw);
+    return raw;
+}
+
+void Engine::AwakeTree(GameObject& root) {
+    if (!root.ActiveInHierarchy()) return;
+    // Index loops: a creation step may add components or children.
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        Component* c = root.components_[i].get();
+        if (c->awoken_) continue;
+        c->awoken_ = true;
+        c->Awake();
+        if (!root.ActiveInHierarchy()) return; // the step hid its own object
+    }
+    for (size_t i = 0; i < root.children_.size(); ++i) {
+        GameObject* child = root.children_[i].get();
+        if (child->ActiveSelf() && !child->IsDestroyed()) AwakeTree(*child);
+    }
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || object->destroyed_) return;
+    object->destroyed_ = true;
+    destroyObjects_.emplace_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component) return;
+    destroyComponents_.emplace_back(component);
+}
+
+void Engine::DestroyNow(GameObject* o) {
+    // Destruction steps of the whole subtree, children first, for components that were created.
+    for (size_t i = 0; i < o->children_.size(); ++i) DestroyNow(o->children_[i].get());
+    for (auto& c : o->components_) {
+        StopAllRoutines(*c);
+        if (c->awoken_) {
+            c->awoken_ = false; // run once
+            c->OnDestroy();
+        }
+    }
+}
+
+void Engine::ApplyDestroys() {
+    // Components first (their objects may survive), then whole objects.
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& ref : comps) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        StopAllRoutines(*c);
+        if (c->awoken_) c->OnDestroy();
+        auto& list = c->owner_->components_;
+        list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+    }
+    auto objects = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (auto& ref : objects) {
+        GameObject* o = ref.Get();
+        if (!o) continue; // already gone with a destroyed parent
+        DestroyNow(o);
+        if (o->parent_) {
+            o->parent_->DetachChild(o);
+        } else if (o->scene_) {
+            scene_->RemoveRoot(o);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::StartRoutine(Component& owner, Routine routine) {
+    if (!routine.Valid()) return;
+    if (!owner.gameObject().ActiveInHierarchy()) {
+        Log::Warning("StartRoutine: \"" + owner.gameObject().name + "\" is not active in the scene; routine not started");
+        return;
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->owner = &owner;
+    entry->ownerToken = owner.Token();
+    entry->stack.push_back(routine.Release());
+    RoutineEntry& e = *entry;
+    routines_.push_back(std::move(entry));
+    Drive(e); // the first segment runs at once
+}
+
+void Engine::StopAllRoutines(const Component& owner) {
+    for (auto& e : routines_) {
+        if (e->owner != &owner || e->stopped) continue;
+        e->stopped = true;
+        if (!e->running) DestroyEntry(*e);
+    }
+}
+
+void Engine::DestroyEntry(RoutineEntry& e) {
+    e.stopped = true;
+    if (e.running) return; // destroyed once the running segment has returned
+    for (auto it = e.stack.rbegin(); it != e.stack.rend(); ++it) it->destroy();
+    e.stack.clear();
+}
+
+void Engine::Drive(RoutineEntry& e) {
+    while (!e.stack.empty() && !e.stopped) {
+        auto h = e.stack.back();
+        e.running = true;
+        h.resume();
+        e.running = false;
+        if (e.stopped) {
+            DestroyEntry(e);
+            return;
+        }
+        auto& p = h.promise();
+        if (h.done()) {
+            h.destroy();
+            e.stack.pop_back();
+            continue; // the awaiting routine goes on at once
+        }
+        if (p.wait == Routine::Wait::Child) {
+            e.stack.push_back(std::exchange(p.child, {}));
+            continue; // the awaited routine's first segment runs at once
+        }
+        p.waitFrame = time_.frameCount;
+        return;
+    }
+    if (e.stack.empty()) e.stopped = true;
+}
+
+void Engine::ResumeRoutines() {
+    // Index loop: a routine may start others (they ran their first segment already this frame).
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.stopped || e.stack.empty()) continue;
+        if (e.ownerToken.expired() || !e.owner->gameObject().ActiveInHierarchy()) {
+            DestroyEntry(e); // routines end when their object leaves the scene or is hidden
+            continue;
+        }
+        auto& p = e.stack.back().promise();
+        if (p.waitFrame >= time_.frameCount) continue; // waits count from the next frame on
+        bool ready = false;
+        switch (p.wait) {
+        case Routine::Wait::None:
+        case Routine::Wait::NextFrame: ready = true; break;
+        case Routine::Wait::Seconds:
+            p.secondsLeft -= time_.deltaTime;
+            ready = p.secondsLeft <= 1e-5f;
+            break;
+        case Routine::Wait::Child: break;
+        }
+        if (ready) Drive(e);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const auto& e) { return e->stopped && !e->running; }),
+                    routines_.end());
+}
+
+// ---------------------------------------------------------------- the frame
+
+std::vector<Component*> Engine::CollectActive() const {
+    std::vector<Component*> out;
+    auto add = [&out](GameObject& o) {
+        for (auto& c : o.components_)
+            if (c->enabled) out.push_back(c.get());
+    };
+    for (size_t i = 0; i < scene_->Roots().size(); ++i) WalkActive(*scene_->Roots()[i], add);
+    return out;
+}
+
+void Engine::DispatchInput() {
+    std::vector<InputEvent> events = input_.Drain();
+    if (events.empty()) return;
+    ui_.Layout(*scene_, windowWidth_, windowHeight_);
+    for (const InputEvent& ev : events) {
+        using K = InputEvent::Kind;
+        switch (ev.kind) {
+        case K::PointerDown: ui_.PointerDown(ui_.HitTest(*scene_, ev.x, ev.y)); break;
+        case K::PointerUp: ui_.PointerUp(ui_.HitTest(*scene_, ev.x, ev.y)); break;
+        case K::PointerMove: ui_.PointerMove(ui_.HitTest(*scene_, ev.x, ev.y)); break;
+        case K::Scroll: ui_.Scroll(ui_.HitTest(*scene_, ev.x, ev.y), ev.y); break;
+        case K::WidgetPress: ui_.PointerDown(Ui::FindByPath(*scene_, ev.path)); break;
+        case K::WidgetRelease: ui_.PointerUp(Ui::FindByPath(*scene_, ev.path)); break;
+        case K::WidgetClick: ui_.Click(Ui::FindByPath(*scene_, ev.path)); break;
+        case K::KeyDown:
+        case K::KeyUp: {
+            const bool down = ev.kind == K::KeyDown;
+            if (ui_.Focused() && down && ev.path == "Backspace") {
+                ui_.Backspace();
+            } else if (ui_.Focused() && down && ev.path == "Return") {
+                ui_.Submit();
+            } else {
+                input_.KeyChanged(ev.path, down);
+            }
+            break;
+        }
+        case K::TextInput: ui_.TextInput(ev.text); break;
+        case K::TypeInto: Ui::TypeInto(Ui::FindByPath(*scene_, ev.path), ev.text); break;
+        case K::FocusLost: input_.FocusLost(); break;
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    for (Component* c : CollectActive()) {
+        if (c->started_ || !c->awoken_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::RunFixedStep() {
+    // Keep the pose before the step so moving objects can be drawn between the two.
+    scene_->ForEachObject([](GameObject& o) {
+        o.transform.previousPosition = o.transform.localPosition;
+        o.transform.previousRotation = o.transform.localRotation;
+    });
+    for (Component* c : CollectActive())
+        if (c->started_ && c->WantsFixedUpdate() && c->gameObject().ActiveInHierarchy()) c->FixedUpdate();
+    scene_->ForEachObject([](GameObject& o) {
+        o.transform.movedInLastStep = o.transform.previousPosition != o.transform.localPosition ||
+                                      o.transform.previousRotation != o.transform.localRotation;
+    });
+}
+
+void Engine::RunUpdates() {
+    for (Component* c : CollectActive())
+        if (c->started_ && c->WantsUpdate() && c->gameObject().ActiveInHierarchy()) c->Update();
+}
+
+void Engine::SyncAudio(float realSeconds) {
+    std::vector<Voice> voices;
+    scene_->ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components_) {
+            auto* s = dynamic_cast<AudioSource*>(c.get());
+            if (!s) continue;
+            if (!o.ActiveInHierarchy() || o.IsDestroyed()) {
+                if (s->IsPlaying()) s->Stop(); // a hidden object's sound stops
+                continue;
+            }
+            if (!AudioListener::pause) s->Advance(realSeconds);
+            Voice v;
+            v.id = s;
+            v.clip = s->clip.Shared();
+            v.loop = s->loop;
+            v.playing = s->IsPlaying();
+            v.volume = s->volume;
+            v.pitch = s->pitch;
+            v.priority = s->priority;
+            v.playCount = s->PlayCount();
+            v.position = s->PlaybackTime();
+            v.name = o.Path();
+            voices.push_back(std::move(v));
+        }
+    });
+    audio_->Sync(voices, AudioListener::pause);
+}
+
+void Engine::RunFrame(double realSeconds) {
+    // The order of one frame, in one place:
+    const FrameTiming timing = timer_.Advance(realSeconds, time_.timeScale);
+    time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
+    time_.realtime += realSeconds;
+    ++time_.frameCount;
+    DispatchInput();  // 1. input first: handlers see the state the last frame showed
+    RunStarts();      // 2. start steps before anything else of a component's first frame
+    time_.deltaTime = time_.fixedDeltaTime;
+    for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 3. physics steps from the accumulator
+    time_.deltaTime = timing.frameTime;
+    time_.time += timing.frameTime;
+    time_.blend = timing.blend;
+    RunUpdates();     // 4. per-frame steps
+    ResumeRoutines(); // 5. routines, after Update, with this frame's game time
+    SyncAudio(time_.unscaledDeltaTime); // 6. sound follows what the frame decided
+    ApplyDestroys();  // 7. deferred destruction, after every walk of the tree
+    if (onFrameEnd) onFrameEnd(); // 8. drawing (backend)
+    ApplySceneLoad(); // 9. a scene switch replaces everything, last
+}
+
+} // namespace Platform

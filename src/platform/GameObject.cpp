@@ -1,0 +1,274 @@
+#include "platform/GameObject.h"
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+#include <cassert>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace Platform {
+
+// ---------------------------------------------------------------- Transform
+
+namespace {
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0) d += 360.0f;
+    // fmod of a value just below 0 can round up to 360
+    return d >= 360.0f ? 0.0f : d;
+}
+} // namespace
+
+glm::quat Transform::Euler(const glm::vec3& deg) {
+    const glm::vec3 r = glm::radians(deg);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 Transform::ToEuler(const glm::quat& q) {
+    // Rotation matrix M = Ry * Rx * Rz; glm stores columns, so M(row, col) = m[col][row].
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float m12 = m[2][1];
+    float x, y, z;
+    if (std::abs(m12) < 0.9999999f) {
+        x = std::asin(-m12);
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else { // looking straight up or down: put all of the turn in y
+        x = m12 < 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                      glm::scale(glm::mat4(1.0f), localScale);
+    if (owner_ && owner_->Parent()) return owner_->Parent()->transform.LocalToWorld() * local;
+    return local;
+}
+
+glm::vec3 Transform::Position() const {
+    if (!owner_ || !owner_->Parent()) return localPosition;
+    return owner_->Parent()->transform.TransformPoint(localPosition);
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+    if (!owner_ || !owner_->Parent()) {
+        localPosition = world;
+        return;
+    }
+    localPosition = owner_->Parent()->transform.InverseTransformPoint(world);
+}
+
+glm::quat Transform::Rotation() const {
+    if (!owner_ || !owner_->Parent()) return localRotation;
+    return owner_->Parent()->transform.Rotation() * localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+    if (!owner_ || !owner_->Parent()) {
+        localRotation = glm::normalize(world);
+        return;
+    }
+    localRotation = glm::normalize(glm::inverse(owner_->Parent()->transform.Rotation()) * world);
+}
+
+glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation = Euler(d); }
+glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Euler(d)); }
+
+glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    const glm::vec3 dir = target - Position();
+    if (glm::length(dir) < 1e-6f) return;
+    const glm::vec3 f = glm::normalize(dir);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    // Basis with +Z forward, +Y up, +X right (right = up x forward).
+    const glm::vec3 r = glm::normalize(glm::cross(up, f));
+    const glm::vec3 u = glm::cross(f, r);
+    glm::mat3 m;
+    m[0] = r;
+    m[1] = u;
+    m[2] = f;
+    SetRotation(glm::quat_cast(m));
+}
+
+void Transform::Rotate(const glm::vec3& degrees) { localRotation = glm::normalize(localRotation * Euler(degrees)); }
+
+void Transform::RotateAround(const glm::vec3& axis, float degrees) {
+    if (glm::length(axis) < 1e-6f) return;
+    const glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    SetRotation(q * Rotation());
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string n) : name(std::move(n)) { transform.owner_ = this; }
+
+GameObject::~GameObject() {
+    // Children first, then components, in reverse order of creation.
+    children_.clear();
+    while (!components_.empty()) components_.pop_back();
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    if (!scene_) return false;
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_ || o->destroyed_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (active && ActiveInHierarchy())
+        if (Engine* e = Engine::TryGet()) e->AwakeTree(*this);
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    scene_ = scene;
+    for (auto& c : children_) c->SetSceneRecursive(scene);
+}
+
+void GameObject::AttachChild(std::unique_ptr<GameObject> child) {
+    child->parent_ = this;
+    child->SetSceneRecursive(scene_);
+    children_.push_back(std::move(child));
+}
+
+std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->get() == child) {
+            std::unique_ptr<GameObject> out = std::move(*it);
+            children_.erase(it);
+            out->parent_ = nullptr;
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == parent_) return;
+    for (GameObject* p = parent; p; p = p->parent_)
+        if (p == this) return; // would make a cycle
+    std::unique_ptr<GameObject> self;
+    if (parent_) {
+        self = parent_->DetachChild(this);
+    } else if (scene_) {
+        self = scene_->RemoveRoot(this);
+    }
+    assert(self && "SetParent: the object must belong to a scene or a parent");
+    if (!self) return;
+    if (parent) {
+        parent->AttachChild(std::move(self));
+    } else if (scene_) {
+        scene_->AddRoot(std::move(self));
+    }
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    if (path.empty() || path == ".") return const_cast<GameObject*>(this);
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (const auto& c : children_) {
+        if (c->name == head && !c->destroyed_) {
+            if (slash == std::string_view::npos) return c.get();
+            if (GameObject* found = c->Find(path.substr(slash + 1))) return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string GameObject::Path() const {
+    return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    c->awoken_ = false;
+    c->started_ = false;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (ActiveInHierarchy())
+        if (Engine* e = Engine::TryGet()) e->AwakeTree(*this);
+    return raw;
+}
+
+GameObject* GameObject::CreateChild(std::string childName) {
+    return AddChild(std::make_unique<GameObject>(std::move(childName)));
+}
+
+GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
+    GameObject* raw = child.get();
+    AttachChild(std::move(child));
+    return raw;
+}
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() {
+    if (Engine* e = Engine::TryGet()) e->StopAllRoutines(*this);
+}
+
+void Component::StartRoutine(Routine routine) { Engine::Get().StartRoutine(*this, std::move(routine)); }
+
+void Component::StopAllRoutines() {
+    if (Engine* e = Engine::TryGet()) e->StopAllRoutines(*this);
+}
+
+// ---------------------------------------------------------------- Ref
+
+Object* RefBase::GetObject() const { return token_.expired() ? nullptr : ptr_; }
+
+void RefBase::Reset() {
+    ptr_ = nullptr;
+    token_.reset();
+}
+
+bool RefBase::Assign(Object* target) {
+    if (!target) {
+        Reset();
+        return true;
+    }
+    if (!accepts_(target)) return false;
+    ptr_ = target;
+    token_ = target->Token();
+    return true;
+}
+
+bool RefBase::TargetIsGameObject() const { return targetType_ == std::type_index(typeid(GameObject)); }
+
+bool RefBase::AssignFrom(GameObject* holder) {
+    if (!holder) {
+        Reset();
+        return true;
+    }
+    if (accepts_(holder)) return Assign(holder);
+    for (const auto& c : holder->Components())
+        if (accepts_(c.get())) return Assign(c.get());
+    return false;
+}
+
+} // namespace Platform

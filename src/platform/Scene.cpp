@@ -1,0 +1,40 @@
+#include "platform/Scene.h"
+
+namespace Platform {
+
+Scene::~Scene() {
+    // Last created first, so templates' copies go before what they may point at.
+    while (!roots_.empty()) roots_.pop_back();
+}
+
+GameObject* Scene::FindRoot(std::string_view name) const {
+    for (const auto& r : roots_)
+        if (r->name == name && !r->IsDestroyed()) return r.get();
+    return nullptr;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    GameObject* root = FindRoot(path.substr(0, slash));
+    if (!root || slash == std::string_view::npos) return root;
+    return root->Find(path.substr(slash + 1));
+}
+
+void Scene::AddRoot(std::unique_ptr<GameObject> o) {
+    o->parent_ = nullptr;
+    o->SetSceneRecursive(this);
+    roots_.push_back(std::move(o));
+}
+
+std::unique_ptr<GameObject> Scene::RemoveRoot(GameObject* o) {
+    for (auto it = roots_.begin(); it != roots_.end(); ++it) {
+        if (it->get() == o) {
+            std::unique_ptr<GameObject> out = std::move(*it);
+            roots_.erase(it);
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace Platform

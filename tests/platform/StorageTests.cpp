@@ -1,0 +1,122 @@
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace Platform;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("velotrix-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+};
+void WriteRaw(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+} // namespace
+
+TEST(Preferences, SurviveBetweenRuns) {
+    TempDir dir;
+    {
+        Preferences prefs(dir.path / "preferences.json");
+        prefs.SetInt("startGameTimer", 3);
+        prefs.SetInt("CurrentQualityButton", -1);
+    }
+    Preferences again(dir.path / "preferences.json");
+    EXPECT_EQ(again.GetInt("startGameTimer"), 3);
+    EXPECT_EQ(again.GetInt("CurrentQualityButton"), -1);
+    EXPECT_FALSE(again.HasKey("missing"));
+    EXPECT_EQ(again.GetInt("missing", 7), 7);
+}
+
+TEST(Preferences, CorruptFileIsMovedAsideAndDefaultsUsed) {
+    TempDir dir;
+    const fs::path file = dir.path / "preferences.json";
+    WriteRaw(file, "{\"startGameTimer\": 3,");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_FALSE(prefs.HasKey("startGameTimer"));
+    EXPECT_TRUE(log.Contains("preferences.json"));
+    EXPECT_TRUE(fs::exists(file.string() + ".corrupt-1"));
+    prefs.SetInt("startGameTimer", 5); // a fresh file is written; the bad one stays aside
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(file.string() + ".corrupt-1"));
+}
+
+TEST(Preferences, BadValuesAreSkippedOneByOne) {
+    TempDir dir;
+    const fs::path file = dir.path / "preferences.json";
+    WriteRaw(file, R"({"a": 1, "b": "two", "c": 99999999999, "d": 4})");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+    EXPECT_EQ(prefs.GetInt("d"), 4);
+    EXPECT_FALSE(prefs.HasKey("b"));
+    EXPECT_FALSE(prefs.HasKey("c"));
+    EXPECT_EQ(log.Count(), 2);
+}
+
+TEST(FileSystem, AtomicWriteReplacesWholeFile) {
+    TempDir dir;
+    const fs::path file = dir.path / "GameData.json";
+    ASSERT_TRUE(FileSystem::WriteAtomic(file, "old").ok);
+    ASSERT_TRUE(FileSystem::WriteAtomic(file, "new contents").ok);
+    EXPECT_EQ(*FileSystem::ReadWholeFile(file), "new contents");
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+TEST(FileSystem, FailedWriteKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    const fs::path file = dir.path / "GameData.json";
+    ASSERT_TRUE(FileSystem::WriteAtomic(file, "old").ok);
+    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    const FileResult r = FileSystem::WriteAtomic(file, "new");
+    fs::permissions(dir.path, fs::perms::owner_all);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(*FileSystem::ReadWholeFile(file), "old");
+}
+
+TEST(FileSystem, InterruptedWriteLeavesTheOldFile) {
+    // A crash between writing the temporary file and the rename leaves a stray temporary file and
+    // the old file intact; the next write simply replaces both.
+    TempDir dir;
+    const fs::path file = dir.path / "GameData.json";
+    ASSERT_TRUE(FileSystem::WriteAtomic(file, "old").ok);
+    WriteRaw(file.string() + ".tmp", "half a fi");
+    EXPECT_EQ(*FileSystem::ReadWholeFile(file), "old");
+    ASSERT_TRUE(FileSystem::WriteAtomic(file, "new").ok);
+    EXPECT_EQ(*FileSystem::ReadWholeFile(file), "new");
+}
+
+TEST(FileSystem, WriteIntoAMissingFolderFails) {
+    TempDir dir;
+    const FileResult r = FileSystem::WriteAtomic(dir.path / "no" / "such" / "file", "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+}
+
+TEST(FileSystem, DataFolderPrecedence) {
+    TempDir dir;
+    ::setenv("VELOTRIX_DATA_DIR", (dir.path / "env").c_str(), 1);
+    EXPECT_EQ(FileSystem::ResolveDataFolder((dir.path / "cli").string()), dir.path / "cli");
+    EXPECT_EQ(FileSystem::ResolveDataFolder(""), dir.path / "env");
+    EXPECT_TRUE(fs::is_directory(dir.path / "env"));
+    ::unsetenv("VELOTRIX_DATA_DIR");
+}
