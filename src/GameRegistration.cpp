@@ -1,6 +1,15 @@
-// Registers every component and record type of the engine and the game with the content loader.
+// Registers the component and record types that content files may name.
+// Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
+#include "platform/ClickCounter.h"
 #include "platform/Resources.h"
 
 namespace Korvane::Velotrix {
-void RegisterGameTypes() {}
+
+void RegisterGameTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Platform::TypeRegistry::Get().RegisterComponent<Platform::ClickCounter>();
+}
+
 } // namespace Korvane::Velotrix

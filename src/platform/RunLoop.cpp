@@ -1,0 +1,54 @@
+#include "platform/RunLoop.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Presenter.h"
+#include "platform/ScriptRunner.h"
+
+#include <cstdio>
+
+namespace Platform {
+
+int RunGame(Engine& engine, Presenter* presenter, ScriptRunner* script, const RunOptions& options) {
+    if (presenter) engine.onFrameEnd = [&] { presenter->Draw(engine); };
+    double last = presenter ? presenter->Now() : 0.0;
+    long long frame = 0;
+    int code = 0;
+    for (;;) {
+        if (presenter && !presenter->PollEvents(engine)) break;
+        if (script && !script->BeforeFrame(engine, presenter)) {
+            if (script->Failed()) {
+                std::fprintf(stderr, "%s\n", script->Error().c_str());
+                code = 2;
+            }
+            break;
+        }
+        double dt = options.headlessFrameTime;
+        if (presenter) {
+            const double now = presenter->Now();
+            dt = now - last;
+            last = now;
+        }
+        engine.RunFrame(dt);
+        if (presenter) presenter->Present(engine);
+        ++frame;
+        if (engine.QuitRequested()) break;
+        if (options.frames >= 0 && frame >= options.frames) break;
+        if (script && script->Finished() && options.frames < 0) break;
+    }
+    if (!options.screenshot.empty() && code == 0) {
+        if (!presenter) {
+            Log::Line("--screenshot: a headless run has no picture; nothing written");
+        } else {
+            std::string why;
+            if (!presenter->SaveScreenshot(options.screenshot, &why)) {
+                Log::Warning("--screenshot " + options.screenshot.string() + ": " + why);
+                code = 1;
+            }
+        }
+    }
+    engine.onFrameEnd = nullptr;
+    return code;
+}
+
+} // namespace Platform

@@ -1,0 +1,112 @@
+#include "platform/Engine.h"
+#include "platform/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace Platform;
+
+TEST(ScriptRunner, BadLinesAreReportedWithTheirLineNumber) {
+    struct Case {
+        const char* script;
+        const char* expected; // part of the message
+    };
+    const Case cases[] = {
+        {"frames 1\nfly away\n", "s.txt:2: unknown command \"fly\""},
+        {"# comment\n\nkey W sideways\n", "s.txt:3: key state"},
+        {"key Banana down\n", "s.txt:1: unknown key"},
+        {"wait soon\n", "s.txt:1: wait needs a number"},
+        {"wait -1\n", "s.txt:1: wait needs a number"},
+        {"frames 2.5\n", "s.txt:1: frames needs a whole number"},
+        {"expect-active A maybe\n", "s.txt:1: state must be"},
+        {"click\n", "s.txt:1: \"click\" takes 1 argument"},
+        {"type \"Profile/Name\n", "s.txt:1: unclosed double quote"},
+        {"quit now\n", "s.txt:1: \"quit\" takes 0"},
+    };
+    for (const Case& c : cases) {
+        ScriptRunner runner;
+        std::string error;
+        EXPECT_FALSE(runner.Parse(c.script, "s.txt", &error)) << c.script;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
+    }
+}
+
+TEST(ScriptRunner, PathsWithSpacesAndQuotedArguments) {
+    ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Parse("click Main Menu/Start Game\n"
+                             "type \"Profile Menu/Nickname\" Speedy \"Joe\"\n"
+                             "expect-text \"Top Bar/Money\" 1 000\n",
+                             "s.txt", &error))
+        << error;
+    const auto& c = runner.Commands();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].args, (std::vector<std::string>{"Main Menu/Start Game"}));
+    EXPECT_EQ(c[1].args, (std::vector<std::string>{"Profile Menu/Nickname", "Speedy \"Joe\""}));
+    EXPECT_EQ(c[2].args, (std::vector<std::string>{"Top Bar/Money", "1 000"}));
+    EXPECT_EQ(c[2].line, 3);
+}
+
+namespace {
+// Runs the real program; returns its exit code and what it wrote to standard error.
+int RunVelotrix(const std::string& args, std::string* output) {
+    const std::string cmd = std::string(VELOTRIX_BINARY) + " " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 512> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
+    const int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path TempFile(const std::string& name, const std::string& text) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velotrix-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto p = dir / name;
+    std::ofstream(p) << text;
+    return p;
+}
+} // namespace
+
+TEST(ScriptRunnerProgram, SampleSceneRunsEndToEnd) {
+    std::string out;
+    const auto data = TempFile("unused", "").parent_path() / "data-ok";
+    const int code = RunVelotrix("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
+                                 "/scripts/sample_click.txt",
+                                 &out);
+    EXPECT_EQ(code, 0) << out;
+}
+
+TEST(ScriptRunnerProgram, FailedExpectationNamesTheLineAndExitsTwo) {
+    const auto script = TempFile("fail.txt", "frames 2\nexpect-text Panel/Label Clicks: 5\n");
+    std::string out;
+    const int code =
+        RunVelotrix("--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("fail.txt:2: expect-text: expected \"Clicks: 5\" but saw \"Clicks: 0\""), std::string::npos)
+        << out;
+}
+
+TEST(ScriptRunnerProgram, BadCommandLinesAreRefusedClearly) {
+    struct Case {
+        std::string args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"--headless --bogus", "bogus"},
+        {"--headless --script /no/such/script.txt", "script"},
+        {"--headless --content /no/such/folder", "content"},
+        {"--headless --frames 1 --display-modes 1280x72O@60", "display-modes"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        const int code = RunVelotrix(c.args, &out);
+        EXPECT_NE(code, 0) << c.args;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.args << ": " << out;
+    }
+}
