@@ -128,6 +128,10 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     return raw;
 }
 
+GameObject* Engine::CreateHelperObject(const std::string& name) {
+    return scene_->AddHidden(std::make_unique<GameObject>(name));
+}
+
 namespace {
 std::unique_ptr<GameObject> CopyTree(const GameObject& src, std::map<const Object*, Object*>& map,
                                      std::vector<Component*>& copies) {

@@ -86,6 +86,8 @@ public:
     // --- Objects ---
     // Creates an empty named object at the root of the active scene (or under parent).
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Creates an invisible helper object: it ends with the scene but is not in the scene's tree.
+    GameObject* CreateHelperObject(const std::string& name);
     // Copies a template or a live object with all its components into the active scene (under parent
     // when given). References inside the copied tree point at the copies; others are kept.
     GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);

@@ -20,6 +20,13 @@ GameObject* Scene::Find(std::string_view path) const {
     return root->Find(path.substr(slash + 1));
 }
 
+GameObject* Scene::AddHidden(std::unique_ptr<GameObject> o) {
+    o->parent_ = nullptr;
+    o->SetSceneRecursive(this);
+    hidden_.push_back(std::move(o));
+    return hidden_.back().get();
+}
+
 void Scene::AddRoot(std::unique_ptr<GameObject> o) {
     o->parent_ = nullptr;
     o->SetSceneRecursive(this);

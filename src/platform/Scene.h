@@ -37,6 +37,9 @@ public:
         return nullptr;
     }
 
+    // Keeps an object that belongs to the scene (ends with it) but is not part of its tree:
+    // never found, walked or drawn. Used for invisible helper frames.
+    GameObject* AddHidden(std::unique_ptr<GameObject> o);
     // Adds an object (with its subtree) as a root of this scene.
     void AddRoot(std::unique_ptr<GameObject> o);
     std::unique_ptr<GameObject> RemoveRoot(GameObject* o);
@@ -51,6 +54,7 @@ private:
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<GameObject>> hidden_;
 };
 
 } // namespace Platform

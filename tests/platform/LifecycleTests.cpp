@@ -236,3 +236,12 @@ TEST_F(LifecycleTest, NoPhysicsStepsWhileTimeScaleIsZero) {
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.Fixed"), 0);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.Update"), 10);
 }
+
+TEST_F(LifecycleTest, HelperObjectIsOutsideTheTreeButWorksAsAFrame) {
+    GameObject* temp = engine.CreateHelperObject("temp");
+    temp->transform.SetPosition({1, 2, 3});
+    temp->transform.SetEulerAngles({0, 90, 0});
+    EXPECT_EQ(engine.ActiveScene().Find("temp"), nullptr);
+    EXPECT_TRUE(engine.ActiveScene().Roots().empty());
+    EXPECT_NEAR(temp->transform.InverseTransformPoint({2, 2, 3}).z, 1.0f, 1e-5f);
+}
