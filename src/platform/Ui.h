@@ -28,6 +28,7 @@ public:
     void PointerUp(GameObject* target);
     void PointerMove(GameObject* target);
     void Click(GameObject* target); // press and release on the target
+    // Wheel over target: amount in wheel steps, positive towards the end of the content.
     void Scroll(GameObject* target, float amount);
     void TextInput(const std::string& text);
     // Replaces the text of a text field, as typing into it and confirming does.
@@ -41,6 +42,9 @@ public:
     static bool IsClickable(const GameObject* o);
 
 private:
+    void EndEdit();        // the focused field loses focus and raises onEndEdit
+    void ReleasePressed(); // the pressed widget is released (pointer up, no click)
+    float width_ = 0, height_ = 0; // window size of the last layout, pixels
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;
     Ref<InputField> focused_;

@@ -56,6 +56,10 @@ public:
     // Written by layout: the rectangle in window pixels, and in canvas units.
     Rect screenRect;
     Rect canvasRect;
+    // Written by layout: inside a scroll view the object is only visible (and hit) within
+    // screenClip (window pixels), the intersection of the enclosing scroll views' rectangles.
+    bool clipped = false;
+    Rect screenClip;
 };
 
 class Canvas final : public Component {
@@ -206,8 +210,12 @@ public:
     bool vertical = true;
     float scrollSensitivity = 40;
     void Fields(FieldVisitor& v) override;
-    // Scrolls the content by canvas units (positive: towards the end), kept within the content's size.
+    // Scrolls the content by canvas units (positive: towards the end), kept within the content's size
+    // minus the view's size, as measured by the last layout.
     void ScrollBy(float amount);
+    // How far the content is scrolled, in canvas units (0: at the start); layout moves the content
+    // up and left by this much.
+    glm::vec2 scrollPosition{0.0f};
 };
 
 // Places the active children of its object in a row, a column or a grid (scroll view contents).

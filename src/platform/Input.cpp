@@ -1,0 +1,169 @@
+#include "platform/Input.h"
+
+#include "platform/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace Platform {
+
+namespace {
+constexpr const char* kActionNames[] = {"Gas", "ShiftUp", "ShiftDown", "Nitro", "Pause", "Confirm", "Back"};
+static_assert(std::size(kActionNames) == size_t(Action::Count));
+
+const std::set<std::string>& KnownKeys() {
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> k;
+        for (char c = 'A'; c <= 'Z'; ++c) k.insert(std::string(1, c));
+        for (char c = '0'; c <= '9'; ++c) k.insert(std::string(1, c));
+        for (const char* name : {"Up", "Down", "Left", "Right", "Space", "Escape", "Return", "Backspace", "Tab",
+                                 "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt"})
+            k.insert(name);
+        for (int i = 1; i <= 12; ++i) k.insert("F" + std::to_string(i));
+        for (const char* pad : {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder",
+                                "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger",
+                                "RightTrigger"})
+            k.insert(std::string("Pad ") + pad);
+        return k;
+    }();
+    return keys;
+}
+} // namespace
+
+const char* ActionName(Action a) {
+    const int i = static_cast<int>(a);
+    return i >= 0 && i < int(Action::Count) ? kActionNames[i] : "?";
+}
+
+bool ParseAction(const std::string& name, Action* out) {
+    for (int i = 0; i < int(Action::Count); ++i) {
+        if (name == kActionNames[i]) {
+            *out = static_cast<Action>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Bindings ---
+
+Bindings::Bindings() {
+    const std::pair<Action, std::vector<const char*>> defaults[] = {
+        {Action::Gas, {"W", "Up", "Pad RightTrigger", "Pad A"}},
+        {Action::ShiftUp, {"E", "Pad RightShoulder"}},
+        {Action::ShiftDown, {"Q", "Pad LeftShoulder"}},
+        {Action::Nitro, {"Space", "N", "Pad X"}},
+        {Action::Pause, {"Escape", "P", "Pad Start"}},
+        {Action::Confirm, {"Return"}}, // Pad A already gives gas
+        {Action::Back, {"Backspace", "Pad B"}},
+    };
+    for (const auto& [action, keys] : defaults)
+        for (const char* key : keys) keyToAction_[key] = action;
+}
+
+bool Bindings::IsKnownKey(const std::string& key) { return KnownKeys().count(key) != 0; }
+
+bool Bindings::Lookup(const std::string& key, Action* out) const {
+    auto it = keyToAction_.find(key);
+    if (it == keyToAction_.end()) return false;
+    *out = it->second;
+    return true;
+}
+
+std::vector<std::string> Bindings::KeysOf(Action a) const {
+    std::vector<std::string> keys;
+    for (const auto& [key, action] : keyToAction_)
+        if (action == a) keys.push_back(key);
+    return keys;
+}
+
+void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Warning(fileName + ": input bindings are not a JSON object; using the default bindings");
+        return;
+    }
+    for (const auto& [name, value] : doc.items()) {
+        Action action;
+        if (!ParseAction(name, &action)) {
+            Log::Warning(fileName + ": \"" + name + "\" is not an action; entry skipped");
+            continue;
+        }
+        // The whole entry is checked first, so a bad entry leaves that action as it was.
+        std::vector<std::string> keys;
+        std::string problem;
+        if (!value.is_array() || value.empty()) {
+            problem = "is not a list of key names";
+        } else {
+            for (const auto& key : value) {
+                if (!key.is_string()) {
+                    problem = "holds a value that is not a key name";
+                    break;
+                }
+                if (!IsKnownKey(key.get<std::string>())) {
+                    problem = "names the unknown key \"" + key.get<std::string>() + "\"";
+                    break;
+                }
+                keys.push_back(key.get<std::string>());
+            }
+        }
+        if (!problem.empty()) {
+            Log::Warning(fileName + ": " + name + " " + problem + "; keeping its bindings " +
+                         "(" + std::to_string(KeysOf(action).size()) + " keys)");
+            continue;
+        }
+        for (auto it = keyToAction_.begin(); it != keyToAction_.end();)
+            it = it->second == action ? keyToAction_.erase(it) : std::next(it);
+        for (const auto& key : keys) {
+            auto [it, inserted] = keyToAction_.try_emplace(key, action);
+            if (!inserted && it->second != action) {
+                Log::Warning(fileName + ": key \"" + key + "\" moves from " + ActionName(it->second) + " to " + name);
+                it->second = action;
+            }
+        }
+    }
+}
+
+// --- Input ---
+
+int Input::AddActionListener(ActionListener l) {
+    const int id = nextListener_++;
+    listeners_[id] = std::move(l);
+    return id;
+}
+
+void Input::RemoveActionListener(int id) { listeners_.erase(id); }
+
+void Input::SetAction(Action a, bool down) {
+    auto copy = listeners_; // a listener may add or remove listeners
+    for (auto& [id, l] : copy)
+        if (listeners_.count(id)) l(a, down);
+}
+
+void Input::KeyChanged(const std::string& key, bool down) {
+    Action action;
+    if (!bindings.Lookup(key, &action)) return;
+    bool& isDown = keysDown_[key];
+    if (isDown == down) return; // key repeat, or a release we never saw pressed
+    isDown = down;
+    int& count = held_[int(action)];
+    if (!down && count == 0) return; // bindings changed while the key was held
+    count += down ? 1 : -1;
+    if (down && count == 1) SetAction(action, true);
+    if (!down && count == 0) SetAction(action, false);
+}
+
+void Input::FocusLost() {
+    keysDown_.clear();
+    for (int i = 0; i < int(Action::Count); ++i) {
+        if (held_[i] == 0) continue;
+        held_[i] = 0;
+        SetAction(static_cast<Action>(i), false);
+    }
+    auto listeners = focusLostListeners;
+    for (auto& l : listeners)
+        if (l) l();
+}
+
+} // namespace Platform
