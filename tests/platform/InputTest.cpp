@@ -1,0 +1,158 @@
+#include "platform/Input.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+TEST(Actions, NamesRoundTrip) {
+    for (int i = 0; i < int(Action::Count); ++i) {
+        Action parsed;
+        ASSERT_TRUE(ParseAction(ActionName(Action(i)), &parsed)) << i;
+        EXPECT_EQ(parsed, Action(i));
+    }
+    Action unused;
+    EXPECT_FALSE(ParseAction("gas", &unused));
+    EXPECT_FALSE(ParseAction("", &unused));
+}
+
+TEST(Bindings, Defaults) {
+    const Bindings b;
+    const std::pair<const char*, Action> bound[] = {
+        {"W", Action::Gas},           {"Up", Action::Gas},         {"Pad RightTrigger", Action::Gas},
+        {"Pad A", Action::Gas},       {"E", Action::ShiftUp},      {"Pad RightShoulder", Action::ShiftUp},
+        {"Q", Action::ShiftDown},     {"Pad LeftShoulder", Action::ShiftDown}, {"Space", Action::Nitro},
+        {"N", Action::Nitro},         {"Pad X", Action::Nitro},    {"Escape", Action::Pause},
+        {"P", Action::Pause},         {"Pad Start", Action::Pause}, {"Return", Action::Confirm},
+        {"Backspace", Action::Back},  {"Pad B", Action::Back},
+    };
+    for (const auto& [key, action] : bound) {
+        Action got;
+        ASSERT_TRUE(b.Lookup(key, &got)) << key;
+        EXPECT_EQ(got, action) << key;
+    }
+    EXPECT_EQ(b.KeysOf(Action::Confirm), std::vector<std::string>{"Return"});
+    Action unused;
+    EXPECT_FALSE(b.Lookup("Down", &unused));
+    EXPECT_FALSE(b.Lookup("w", &unused));
+}
+
+TEST(Bindings, KnownKeys) {
+    for (const char* key : {"A", "Z", "0", "9", "Up", "Space", "Escape", "Return", "Backspace", "Tab", "LeftShift",
+                            "RightAlt", "F1", "F12", "Pad A", "Pad Guide", "Pad DpadLeft", "Pad LeftTrigger"})
+        EXPECT_TRUE(Bindings::IsKnownKey(key)) << key;
+    for (const char* key : {"", "a", "F0", "F13", "AA", "Pad", "Pad Z", "PadA", "Enter", "space", " W"})
+        EXPECT_FALSE(Bindings::IsKnownKey(key)) << key;
+}
+
+TEST(Bindings, LoadJsonReplacesGoodEntriesAndLogsBadOnes) {
+    Bindings b;
+    LogCapture log;
+    b.LoadJson(R"({
+        "Gas": ["G", "Pad RightTrigger"],
+        "Nitro": "Space",
+        "Pause": ["Escape", "Nope"],
+        "Jump": ["J"],
+        "Back": [3],
+        "ShiftUp": []
+    })",
+               "input.json");
+    EXPECT_EQ(b.KeysOf(Action::Gas), (std::vector<std::string>{"G", "Pad RightTrigger"}));
+    Action got;
+    EXPECT_FALSE(b.Lookup("W", &got)) << "the old gas keys are replaced";
+    for (Action kept : {Action::Nitro, Action::Pause, Action::Back, Action::ShiftUp})
+        EXPECT_EQ(b.KeysOf(kept), Bindings().KeysOf(kept)) << ActionName(kept);
+    EXPECT_EQ(log.Count(), 5);
+    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back", "ShiftUp"}) EXPECT_TRUE(log.Contains(part)) << part;
+    // Every line names the file.
+    size_t lines = 0;
+    for (size_t at = log.Text().find("input.json:"); at != std::string::npos; at = log.Text().find("input.json:", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 5u);
+}
+
+TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
+    Bindings b;
+    LogCapture log;
+    b.LoadJson(R"({"Nitro": ["W"]})", "input.json");
+    Action got;
+    ASSERT_TRUE(b.Lookup("W", &got));
+    EXPECT_EQ(got, Action::Nitro);
+    EXPECT_TRUE(log.Contains("moves from Gas to Nitro"));
+}
+
+TEST(Bindings, LoadJsonThatIsNotAnObjectKeepsDefaults) {
+    for (const char* text : {"", "not json", "[\"W\"]", "{\"Gas\": [\"W\"", "42"}) {
+        Bindings b;
+        LogCapture log;
+        b.LoadJson(text, "bindings.json");
+        EXPECT_EQ(b.KeysOf(Action::Gas), Bindings().KeysOf(Action::Gas)) << text;
+        EXPECT_EQ(log.Count(), 1) << text;
+        EXPECT_TRUE(log.Contains("bindings.json")) << text;
+    }
+}
+
+namespace {
+struct Recorder {
+    std::vector<std::string> events;
+    void Attach(Input& input) {
+        input.AddActionListener([this](Action a, bool down) { events.push_back(std::string(ActionName(a)) + (down ? "+" : "-")); });
+        input.focusLostListeners.push_back([this] { events.push_back("focus lost"); });
+    }
+};
+} // namespace
+
+TEST(Input, ActionIsHeldWhileAnyOfItsKeysIsDown) {
+    Input input;
+    Recorder r;
+    r.Attach(input);
+    input.KeyChanged("W", true);
+    input.KeyChanged("W", true); // key repeat
+    input.KeyChanged("Up", true);
+    EXPECT_TRUE(input.IsHeld(Action::Gas));
+    input.KeyChanged("W", false);
+    EXPECT_TRUE(input.IsHeld(Action::Gas));
+    input.KeyChanged("Up", false);
+    input.KeyChanged("Up", false); // a second release
+    input.KeyChanged("Down", true); // not bound
+    input.KeyChanged("E", true);
+    input.KeyChanged("E", false);
+    EXPECT_FALSE(input.IsHeld(Action::Gas));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Gas+", "Gas-", "ShiftUp+", "ShiftUp-"}));
+}
+
+TEST(Input, FocusLossReleasesHeldGasExactlyOnce) {
+    Input input;
+    Recorder r;
+    r.Attach(input);
+    input.KeyChanged("W", true);
+    input.KeyChanged("Pad A", true);
+    input.KeyChanged("Space", true);
+    input.FocusLost();
+    EXPECT_FALSE(input.IsHeld(Action::Gas));
+    EXPECT_FALSE(input.IsHeld(Action::Nitro));
+    // The keys' real releases arrive after focus came back: nothing more happens.
+    input.KeyChanged("W", false);
+    input.KeyChanged("Pad A", false);
+    input.KeyChanged("Space", false);
+    input.FocusLost();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Gas+", "Nitro+", "Gas-", "Nitro-", "focus lost", "focus lost"}));
+    // And the keys work again afterwards.
+    input.KeyChanged("W", true);
+    EXPECT_TRUE(input.IsHeld(Action::Gas));
+}
+
+TEST(Input, RemovedListenerHearsNothing) {
+    Input input;
+    int calls = 0;
+    const int id = input.AddActionListener([&](Action, bool) { ++calls; });
+    int other = 0;
+    input.AddActionListener([&](Action, bool) {
+        ++other;
+        input.RemoveActionListener(id); // removed by another listener during the event
+    });
+    input.KeyChanged("Q", true);
+    input.KeyChanged("Q", false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(other, 2);
+}
