@@ -1,0 +1,232 @@
+#include "UiTestSupport.h"
+
+using namespace Platform;
+using namespace Platform::Testing;
+
+namespace {
+struct UiEvents : UiTest {
+    std::vector<std::string> log;
+    GameObject* canvas = nullptr;
+    void SetUp() override { canvas = MakeCanvas("Canvas"); }
+    Button* Watched(const std::string& name, float x = 0, float y = 0) {
+        Button* b = MakeButton(canvas, name, x, y);
+        b->onPointerDown.AddListener([this, name] { log.push_back(name + " down"); });
+        b->onPointerUp.AddListener([this, name] { log.push_back(name + " up"); });
+        b->onClick.AddListener([this, name] { log.push_back(name + " click"); });
+        return b;
+    }
+    using Log = std::vector<std::string>;
+};
+} // namespace
+
+TEST_F(UiEvents, ClickIsPressAndReleaseOnTheSameWidget) {
+    Button* a = Watched("A");
+    Button* b = Watched("B", 200, 0);
+    ui.Click(&a->gameObject());
+    EXPECT_EQ(log, (Log{"A down", "A up", "A click"}));
+
+    log.clear();
+    ui.PointerDown(&a->gameObject());
+    EXPECT_TRUE(a->pressed);
+    ui.PointerUp(&b->gameObject()); // dragged off A and let go over B
+    EXPECT_FALSE(a->pressed);
+    EXPECT_EQ(log, (Log{"A down", "A up"}));
+
+    log.clear();
+    ui.PointerUp(&a->gameObject()); // a release with no press before it
+    ui.PointerDown(nullptr);        // a press on nothing
+    ui.PointerUp(&a->gameObject());
+    EXPECT_TRUE(log.empty());
+
+    // A label inside the button stands for the button.
+    GameObject* label = Rect(&a->gameObject(), "Text", {});
+    label->AddComponent<Text>();
+    ui.Click(label);
+    EXPECT_EQ(log, (Log{"A down", "A up", "A click"}));
+}
+
+TEST_F(UiEvents, UnavailableWidgetsGetNothing) {
+    Button* off = Watched("Off");
+    off->interactable = false;
+    Button* hidden = Watched("Hidden");
+    hidden->gameObject().SetActive(false);
+    GameObject* panel = Rect(canvas, "Panel", {});
+    panel->SetActive(false);
+    Button* inHiddenPanel = MakeButton(panel, "Inner", 0, 0);
+    int inner = 0;
+    inHiddenPanel->onClick.AddListener([&] { ++inner; });
+    for (Button* b : {off, hidden, inHiddenPanel}) {
+        ui.Click(&b->gameObject());
+        ui.PointerMove(&b->gameObject());
+        EXPECT_FALSE(b->hovered);
+        EXPECT_FALSE(Ui::IsClickable(&b->gameObject()));
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(inner, 0);
+}
+
+TEST_F(UiEvents, WidgetHiddenWhilePressedIsReleasedButNotClicked) {
+    Button* gas = Watched("Gas");
+    ui.PointerDown(&gas->gameObject());
+    gas->gameObject().SetActive(false); // the start signal hides the gas button while it is held
+    ui.PointerUp(&gas->gameObject());
+    EXPECT_EQ(log, (Log{"Gas down", "Gas up"}));
+    EXPECT_FALSE(gas->pressed);
+}
+
+TEST_F(UiEvents, ListenersRunInTheOrderAdded) {
+    Button* b = MakeButton(canvas, "B", 0, 0);
+    for (int i = 1; i <= 3; ++i) b->onClick.AddListener([this, i] { log.push_back(std::to_string(i)); });
+    // A listener added during a click runs from the next click on.
+    b->onClick.AddListener([this, b] { b->onClick.AddListener([this] { log.push_back("late"); }); });
+    ui.Click(&b->gameObject());
+    EXPECT_EQ(log, (Log{"1", "2", "3"}));
+    log.clear();
+    ui.Click(&b->gameObject());
+    EXPECT_EQ(log, (Log{"1", "2", "3", "late"}));
+}
+
+TEST_F(UiEvents, HoverFollowsThePointer) {
+    Button* a = Watched("A");
+    Button* b = Watched("B", 200, 0);
+    ui.PointerMove(&a->gameObject());
+    EXPECT_TRUE(a->hovered);
+    ui.PointerMove(&b->gameObject());
+    EXPECT_FALSE(a->hovered);
+    EXPECT_TRUE(b->hovered);
+    ui.PointerMove(nullptr);
+    EXPECT_FALSE(b->hovered);
+    ui.PointerMove(&a->gameObject());
+    ui.Reset();
+    EXPECT_FALSE(a->hovered);
+}
+
+TEST_F(UiEvents, FindByPath) {
+    GameObject* menu = Rect(canvas, "Main Menu", {});
+    GameObject* start = Rect(menu, "Start", {});
+    GameObject* other = MakeCanvas("Popup Canvas");
+    GameObject* ok = Rect(other, "OK", {});
+    EXPECT_EQ(Ui::FindByPath(scene(), "Main Menu/Start"), start);
+    EXPECT_EQ(Ui::FindByPath(scene(), "Canvas/Main Menu/Start"), start);
+    EXPECT_EQ(Ui::FindByPath(scene(), "Canvas"), canvas);
+    EXPECT_EQ(Ui::FindByPath(scene(), "OK"), ok);
+    EXPECT_EQ(Ui::FindByPath(scene(), "Popup Canvas/OK"), ok);
+    EXPECT_EQ(Ui::FindByPath(scene(), "Main Menu/Nothing"), nullptr);
+    EXPECT_EQ(Ui::FindByPath(scene(), ""), nullptr);
+    // Under a canvas that is not at the top of the scene.
+    GameObject* root = engine.CreateObject("UI Manager");
+    GameObject* inner = Rect(root, "Canvas", {});
+    inner->AddComponent<Canvas>();
+    GameObject* pause = Rect(inner, "Pause", {});
+    EXPECT_EQ(Ui::FindByPath(scene(), "Pause"), pause);
+    EXPECT_EQ(Ui::FindByPath(scene(), "UI Manager/Canvas/Pause"), pause);
+    // Two matches: the active one is taken.
+    menu->SetActive(false);
+    GameObject* menu2 = Rect(inner, "Main Menu", {});
+    GameObject* start2 = Rect(menu2, "Start", {});
+    EXPECT_EQ(Ui::FindByPath(scene(), "Main Menu/Start"), start2);
+}
+
+TEST_F(UiEvents, TextFieldTakesFocusTypingAndEnter) {
+    GameObject* o = Rect(canvas, "Nickname", {});
+    auto* field = o->AddComponent<InputField>();
+    GameObject* shown = Rect(o, "Text", {});
+    field->textComponent = shown->AddComponent<Text>();
+    GameObject* hint = Rect(o, "Placeholder", {});
+    field->placeholder = hint->AddComponent<Text>();
+    field->characterLimit = 5;
+    field->onValueChanged.AddListener([this](const std::string& t) { log.push_back("changed " + t); });
+    field->onEndEdit.AddListener([this](const std::string& t) { log.push_back("end " + t); });
+
+    ui.TextInput("lost"); // nothing has focus yet
+    ui.Click(&field->gameObject());
+    EXPECT_EQ(ui.Focused(), field);
+    EXPECT_TRUE(field->focused);
+    ui.TextInput("Jö");
+    ui.TextInput("rg\n");
+    ui.TextInput("en"); // over the limit of five characters: one more fits
+    EXPECT_EQ(field->text, "Jörge");
+    EXPECT_EQ(shown->GetComponent<Text>()->text, "Jörge");
+    EXPECT_FALSE(hint->ActiveSelf());
+    ui.Backspace();
+    ui.Backspace();
+    ui.Backspace();
+    ui.Backspace(); // takes the two-byte ö whole
+    EXPECT_EQ(field->text, "J");
+    ui.Submit();
+    EXPECT_EQ(ui.Focused(), nullptr);
+    EXPECT_FALSE(field->focused);
+    ui.Backspace(); // no focus: nothing
+    EXPECT_EQ(log, (Log{"changed Jö", "changed Jörg", "changed Jörge", "changed Jörg", "changed Jör", "changed Jö",
+                        "changed J", "end J"}));
+
+    // A press elsewhere ends editing too; clearing the text shows the placeholder again.
+    log.clear();
+    Button* other = Watched("Other", 300, 300);
+    ui.Click(&field->gameObject());
+    ui.Backspace();
+    EXPECT_TRUE(hint->ActiveSelf());
+    ui.Click(&other->gameObject());
+    EXPECT_EQ(log, (Log{"changed ", "end ", "Other down", "Other up", "Other click"}));
+}
+
+TEST_F(UiEvents, TypeIntoReplacesTheTextAndEndsTheEdit) {
+    auto* field = Rect(canvas, "Nickname", {})->AddComponent<InputField>();
+    field->onEndEdit.AddListener([this](const std::string& t) { log.push_back("end " + t); });
+    GameObject* child = Rect(&field->gameObject(), "Text", {});
+    EXPECT_TRUE(Ui::TypeInto(child, "Racer"));
+    EXPECT_EQ(field->text, "Racer");
+    EXPECT_EQ(log, (Log{"end Racer"}));
+    field->interactable = false;
+    EXPECT_FALSE(Ui::TypeInto(&field->gameObject(), "Other"));
+    EXPECT_FALSE(Ui::TypeInto(&Watched("B")->gameObject(), "x")) << "not a text field";
+    EXPECT_FALSE(Ui::TypeInto(nullptr, "x"));
+    EXPECT_EQ(field->text, "Racer");
+}
+
+TEST(InputFieldLimit, CountsCharactersNotBytes) {
+    struct Case {
+        int limit;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {3, "abcdef", "abc"},
+        {3, "äöüß", "äöü"},            // two bytes each
+        {3, "a€b€", "a€b"},            // the euro sign is three bytes
+        {2, "🏎🏁🚦", "🏎🏁"},         // four bytes each
+        {1, "€", "€"},
+        {4, "ab", "ab"},
+        {0, "no limit at all", "no limit at all"},
+        {-1, "negative: none", "negative: none"},
+        {2, "", ""},
+    };
+    for (const Case& c : cases) {
+        InputField field;
+        field.characterLimit = c.limit;
+        field.SetText(c.typed);
+        EXPECT_EQ(field.text, c.kept) << c.limit << " " << c.typed;
+    }
+}
+
+TEST_F(UiEvents, DropdownClickSelectsTheNextOption) {
+    auto* d = Rect(canvas, "Regions", {})->AddComponent<Dropdown>();
+    d->options = {"Europe", "Asia", "America"};
+    d->captionText = Rect(&d->gameObject(), "Label", {})->AddComponent<Text>();
+    std::vector<int> changes;
+    d->onValueChanged.AddListener([&](int v) { changes.push_back(v); });
+    ui.Click(&d->gameObject());
+    EXPECT_EQ(d->value, 1);
+    EXPECT_EQ(d->captionText->text, "Asia");
+    ui.Click(&d->gameObject());
+    ui.Click(&d->gameObject()); // wraps round
+    EXPECT_EQ(d->value, 0);
+    d->SetValue(7);  // clamped to the last
+    d->SetValue(2);  // no change: no event
+    d->SetValue(-3); // clamped to the first
+    EXPECT_EQ(changes, (std::vector<int>{1, 2, 0, 2, 0}));
+    d->options.clear();
+    ui.Click(&d->gameObject());
+    d->SetValue(1);
+    EXPECT_EQ(d->value, 0);
+}
