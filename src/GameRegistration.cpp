@@ -2,6 +2,7 @@
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
 #include "platform/ClickCounter.h"
 #include "platform/Resources.h"
+#include "ui/UIManager.h"
 
 namespace Korvane::Velotrix {
 
@@ -10,6 +11,7 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     Platform::TypeRegistry::Get().RegisterComponent<Platform::ClickCounter>();
+    RegisterUiTypes();
 }
 
 } // namespace Korvane::Velotrix

@@ -1,0 +1,64 @@
+// UIHelper: the free operations of the user interface, grouped as statics: showing a widget with its
+// parents, a button's normal look, name correction, and the settings page's display, quality and
+// highlight operations. The panel records are reachable through it as well (UIHelper::SettingsButton).
+// Includes the panel records and the engine's display header. Called by the UI root, the race and
+// menu controllers and the car (EnableAllParents).
+#pragma once
+#include "platform/Display.h"
+#include "platform/Widgets.h"
+#include "ui/UIPanels.h"
+
+#include <string>
+#include <vector>
+
+namespace Korvane::Velotrix {
+
+class UIManager;
+
+struct UIHelper {
+    using GameOver = Korvane::Velotrix::GameOver;
+    using Pause = Korvane::Velotrix::Pause;
+    using PreGameTimer = Korvane::Velotrix::PreGameTimer;
+    using MainMenu = Korvane::Velotrix::MainMenu;
+    using SelectCarMenu = Korvane::Velotrix::SelectCarMenu;
+    using ProfileMenu = Korvane::Velotrix::ProfileMenu;
+    using SettingsButton = Korvane::Velotrix::SettingsButton;
+    using SettingsMenu = Korvane::Velotrix::SettingsMenu;
+    using UpgradeMenu = Korvane::Velotrix::UpgradeMenu;
+    using AvatarsMenu = Korvane::Velotrix::AvatarsMenu;
+    using InGameUI = Korvane::Velotrix::InGameUI;
+    using MenuUI = Korvane::Velotrix::MenuUI;
+
+    // Sets childObject active, then its parent, and so on up to the top of the tree. Null: nothing.
+    static void EnableAllParents(Platform::GameObject* childObject);
+    // Shows the object a widget reference points at (the widget's object) with its parents.
+    static void EnableAllParents(const Platform::RefBase& widget);
+
+    // The name without any "(Clone)" marker; unchanged when it has none.
+    static std::string CorrectName(const std::string& currentName);
+
+    // Gives a button a new normal look: the sprite (sprite swap; none given: nothing) or the normal
+    // state colour (colour tint); other transitions change nothing. Null button: nothing.
+    static void ChangeButtonColor(Platform::Button* button, const Platform::Color& color,
+                                  const Platform::AssetRef<Platform::Picture>& sprite);
+
+    // The display's modes offered for the current screen mode and, index by index, their labels.
+    static std::vector<Platform::DisplayMode> GetResolutions(std::vector<std::string>& stringResolutions);
+    // "{w}x{h}": the label of a resolution entry.
+    static std::string GetResolutionString(int w, int h);
+    // Reads width and height from a mode's text form ("1280 x 720 @ 60Hz"); false when malformed.
+    static bool ParseResolutionText(const std::string& text, int& w, int& h);
+
+    // Captures the normal looks of the page's entries and binds their click handlers.
+    static void ManageSettingsButtons(UIManager& uiManager);
+    // Switches the display for window mode index (0 full screen, 1 windowed; others nothing).
+    static void SetWindowMode(int index, const SettingsResolution& currentResolution);
+    // Asks the display for the resolution's size in screen mode mode; hz 0: any refresh rate.
+    static void SetResolution(const SettingsResolution& resolution, Platform::ScreenMode mode, int hz);
+    // Selects quality level value; on a non-mobile platform vertical sync is then off.
+    static void SetQuality(int value);
+    // Every entry gets its normal look, entry currentButtonIndex its button's selected look.
+    static void ResetSettingsButtons(std::vector<SettingsButton>& buttons, int currentButtonIndex);
+};
+
+} // namespace Korvane::Velotrix

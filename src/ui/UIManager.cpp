@@ -1,0 +1,155 @@
+#include "ui/UIManager.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+
+namespace Korvane::Velotrix {
+
+using Platform::Engine;
+using Platform::Field;
+
+void UIManager::Fields(Platform::FieldVisitor& v) {
+    Field(v, "currentDashboard", currentDashboard);
+    Field(v, "previousDashboard", previousDashboard);
+    Field(v, "currentMenuInGame", currentMenuInGame);
+    Field(v, "delete", delete_);
+    Field(v, "rename", rename);
+    Field(v, "renameError", renameError);
+    Field(v, "curName", curName);
+    Field(v, "setTachometerArrowRange", setTachometerArrowRange);
+    Field(v, "setSpeedometerArrowRange", setSpeedometerArrowRange);
+    Field(v, "setNitrometerArrowRange", setNitrometerArrowRange);
+    Field(v, "setPerfectStartRange", setPerfectStartRange);
+    Field(v, "setPerfectShiftRange", setPerfectShiftRange);
+    Field(v, "currentMenusInGame", currentMenusInGame);
+    Field(v, "currentMenuPage", currentMenuPage);
+    Field(v, "previousMenuPage", previousMenuPage);
+    Field(v, "hierarchy", hierarchy);
+    Field(v, "inGameUI", inGameUI);
+    Field(v, "menuUI", menuUI);
+}
+
+void UIManager::Awake() {
+    gameObject().name = UIHelper::CorrectName(gameObject().name);
+    SetUpSettings();
+    currentMenuPage = MenuPages::LobbyMainMenu;
+    previousMenuPage = MenuPages::Avatars;
+}
+
+void UIManager::HideAllInGameUI() {
+    inGameUI.gameUI.DisableAll();
+    inGameUI.preGameTimer.DisableAll();
+    inGameUI.pauseMenu.DisableAll();
+    inGameUI.gameOver.DisableAll();
+}
+
+void UIManager::HideAllMenuUI() {
+    menuUI.mainMenu.DisableAll();
+    menuUI.selectCarMenu.DisableAll();
+    menuUI.profileMenu.DisableAll();
+    menuUI.settingsMenu.DisableAll();
+    menuUI.upgradeMenu.DisableAll();
+    menuUI.avatarsMenu.DisableAll();
+}
+
+void UIManager::SetUpSettings() {
+    InstantiateResolutionButtons();
+    UIHelper::ManageSettingsButtons(*this);
+    SettingsMenu& page = menuUI.settingsMenu;
+    SetSettingsParameter(page.graphicsButtons, -1, kQualityKey, "quality");
+    if (!Engine::Get().platform().isMobile) {
+        SetSettingsParameter(page.resolutionButtons, -1, kResolutionKey, "resolution");
+        SetWindowMode(kWindowModeKey, -1);
+    }
+}
+
+void UIManager::InstantiateResolutionButtons() {
+    SettingsMenu& page = menuUI.settingsMenu;
+    Platform::Button* templateButton = page.resolutionButtonPlaceholder.button.Get();
+    if (!templateButton) return;
+    Platform::GameObject& templateObject = templateButton->gameObject();
+
+    std::vector<std::string> labels;
+    const std::vector<Platform::DisplayMode> modes = UIHelper::GetResolutions(labels);
+
+    Engine& engine = Engine::Get();
+    for (SettingsButton& entry : page.resolutionButtons)
+        if (entry.button && &entry.button->gameObject() != &templateObject) engine.Destroy(&entry.button->gameObject());
+    page.resolutionButtons.clear();
+
+    templateObject.SetActive(false);
+
+    // Entries go into the scroll view's content; without one, beside the template.
+    Platform::GameObject* parent = templateObject.Parent();
+    if (page.resolutionsScrollRect && page.resolutionsScrollRect->content)
+        parent = &page.resolutionsScrollRect->content->gameObject();
+
+    for (size_t i = 0; i < modes.size(); ++i) {
+        Platform::GameObject* copy = engine.Instantiate(templateObject, parent);
+        copy->name = UIHelper::CorrectName(copy->name) + " " + labels[i];
+        SettingsButton entry;
+        entry.button = copy->GetComponent<Platform::Button>();
+        entry.resolution = {modes[i].width, modes[i].height, 0};
+        if (Platform::GameObject* label = copy->Child(0)) entry.textPlaceholder = label->GetComponent<Platform::Text>();
+        if (entry.textPlaceholder) entry.textPlaceholder->text = labels[i];
+        page.resolutionButtons.push_back(entry);
+        copy->SetActive(true);
+    }
+}
+
+void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButtons, int index,
+                                     const std::string& value, const std::string& type) {
+    if (settingsButtons.empty()) return;
+    Engine& engine = Engine::Get();
+    Platform::Preferences& prefs = engine.prefs();
+    const int last = static_cast<int>(settingsButtons.size()) - 1;
+    const int firstChoice = engine.platform().isMobile ? 0 : last;
+
+    if (!prefs.HasKey(value)) {
+        index = firstChoice;
+        prefs.SetInt(value, index);
+    } else if (index == -1) {
+        index = prefs.GetInt(value);
+    }
+    // A stored index below 0 is never written by the game: treat it as no choice yet.
+    if (index < 0) index = firstChoice;
+    index = std::min(index, last);
+    prefs.SetInt(value, index);
+
+    const SettingsButton& chosen = settingsButtons[static_cast<size_t>(index)];
+    if (type == "resolution") {
+        const bool windowed = prefs.HasKey(kWindowModeKey) && prefs.GetInt(kWindowModeKey) != 0;
+        const auto mode = windowed ? Platform::ScreenMode::Windowed : Platform::ScreenMode::ExclusiveFullScreen;
+        UIHelper::SetResolution(chosen.resolution, mode, engine.quality().VSyncCount());
+    } else if (type == "quality") {
+        UIHelper::SetQuality(chosen.qualitySettings);
+    }
+    UIHelper::ResetSettingsButtons(settingsButtons, index);
+}
+
+void UIManager::SetWindowMode(const std::string& value, int index) {
+    SettingsMenu& page = menuUI.settingsMenu;
+    if (page.resolutionButtons.empty()) return;
+    Platform::Preferences& prefs = Engine::Get().prefs();
+    if (!prefs.HasKey(value)) {
+        index = 0;
+    } else if (index == -1) {
+        index = prefs.GetInt(value);
+    }
+    prefs.SetInt(value, index);
+
+    // The stored resolution is corrected at set-up; keep it inside the list anyway.
+    const int last = static_cast<int>(page.resolutionButtons.size()) - 1;
+    const int stored = std::clamp(prefs.GetInt(kResolutionKey, 0), 0, last);
+    UIHelper::SetWindowMode(index, page.resolutionButtons[static_cast<size_t>(stored)].resolution);
+
+    std::vector<SettingsButton> modes{page.fullscreenMode, page.windowedMode};
+    UIHelper::ResetSettingsButtons(modes, index);
+}
+
+void RegisterUiTypes() { Platform::TypeRegistry::Get().RegisterComponent<UIManager>(); }
+
+} // namespace Korvane::Velotrix

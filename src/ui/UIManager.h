@@ -1,0 +1,71 @@
+// UIManager: the UI root of a scene, a component on the top object of the "UI Manager" template.
+// Owns the two groups of panel records (race and menu), hides whole groups for page changes and runs
+// the settings page: resolution entries from the display's modes, quality and window-mode entries,
+// and the three stored choices ("CurrentQualityButton", "CurrentResolutionButton",
+// "CurrentWindowModeButton").
+// Includes the panel records and UIHelper. Found or instantiated by the race and menu controllers.
+#pragma once
+#include "platform/GameObject.h"
+#include "ui/UIHelper.h"
+#include "ui/UIPanels.h"
+
+#include <string>
+#include <vector>
+
+namespace Korvane::Velotrix {
+
+class UIManager final : public Platform::Component {
+    VELOTRIX_COMPONENT(UIManager)
+public:
+    static constexpr const char* kQualityKey = "CurrentQualityButton";
+    static constexpr const char* kResolutionKey = "CurrentResolutionButton";
+    static constexpr const char* kWindowModeKey = "CurrentWindowModeButton";
+
+    int32_t currentDashboard = 0;   // index into inGameUI.gameUI.dashboards of the dashboard in use
+    int32_t previousDashboard = 0;
+    int32_t currentMenuInGame = 0;
+    // Authoring state for editing dashboards; the running game never reads or writes these.
+    bool delete_ = false;           // content name "delete" (a keyword here)
+    bool rename = false;
+    bool renameError = false;
+    std::string curName;
+    bool setTachometerArrowRange = false;
+    bool setSpeedometerArrowRange = false;
+    bool setNitrometerArrowRange = false;
+    bool setPerfectStartRange = false;
+    bool setPerfectShiftRange = false;
+    std::vector<MenuPages> currentMenusInGame;
+    MenuPages currentMenuPage = MenuPages::MainMenu;   // page markers: written, read by nothing
+    MenuPages previousMenuPage = MenuPages::MainMenu;
+    std::vector<Platform::Ref<Platform::GameObject>> hierarchy;
+    InGameUI inGameUI;
+    MenuUI menuUI;
+
+    void Fields(Platform::FieldVisitor& v) override;
+
+    // Creation: name correction, settings set-up, page markers.
+    void Awake() override;
+    bool WantsUpdate() const override { return false; }
+    bool WantsFixedUpdate() const override { return false; }
+
+    // DisableAll of gameUI, preGameTimer, pauseMenu, gameOver, in this order.
+    void HideAllInGameUI();
+    // DisableAll of mainMenu, selectCarMenu, profileMenu, settingsMenu, upgradeMenu, avatarsMenu.
+    void HideAllMenuUI();
+
+    // The settings set-up run at creation (resolution entries, handlers, stored choices applied).
+    void SetUpSettings();
+    // Rebuilds settingsMenu.resolutionButtons from the display's modes, as copies of the template.
+    void InstantiateResolutionButtons();
+    // Applies, stores and highlights a quality ("quality") or resolution ("resolution") choice;
+    // value is the preference key, index -1 the stored choice.
+    void SetSettingsParameter(std::vector<SettingsButton>& settingsButtons, int index, const std::string& value,
+                              const std::string& type);
+    // Applies, stores and highlights a window-mode choice (0 full screen, 1 windowed, -1 stored).
+    void SetWindowMode(const std::string& value, int index);
+};
+
+// Registers the UI's component types with the content loader.
+void RegisterUiTypes();
+
+} // namespace Korvane::Velotrix
