@@ -3,6 +3,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <optional>
 
@@ -183,6 +184,22 @@ template <class T> T* NearestWith(GameObject* o) {
     for (; o; o = o->Parent())
         if (T* c = Enabled<T>(*o)) return c;
     return nullptr;
+}
+
+// A drop-down option by its text, else by its index written in decimal.
+bool ChooseOption(Dropdown& d, const std::string& text) {
+    for (size_t i = 0; i < d.options.size(); ++i)
+        if (d.options[i] == text) {
+            d.SetValue(static_cast<int>(i));
+            return true;
+        }
+    int index = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (ec != std::errc() || end != text.data() + text.size() || index < 0 ||
+        index >= static_cast<int>(d.options.size()))
+        return false;
+    d.SetValue(index);
+    return true;
 }
 
 bool Usable(const Selectable* s) { return s && s->enabled && s->interactable && s->gameObject().ActiveInHierarchy(); }
@@ -369,6 +386,7 @@ void Ui::Backspace() {
 void Ui::Submit() { EndEdit(); }
 
 bool Ui::TypeInto(GameObject* target, const std::string& text) {
+    if (Dropdown* d = NearestWith<Dropdown>(target)) return Usable(d) && ChooseOption(*d, text);
     InputField* f = NearestWith<InputField>(target);
     if (!Usable(f)) return false;
     f->SetText(text);

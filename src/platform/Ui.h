@@ -31,7 +31,8 @@ public:
     // Wheel over target: amount in wheel steps, positive towards the end of the content.
     void Scroll(GameObject* target, float amount);
     void TextInput(const std::string& text);
-    // Replaces the text of a text field, as typing into it and confirming does.
+    // Replaces the text of a text field, as typing into it and confirming does; on a drop-down,
+    // selects the option with that text (or that index). False if target takes no text.
     static bool TypeInto(GameObject* target, const std::string& text);
     void Backspace();
     void Submit(); // Enter: ends editing of the focused field

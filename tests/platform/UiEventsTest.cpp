@@ -225,6 +225,18 @@ TEST_F(UiEvents, DropdownClickSelectsTheNextOption) {
     d->SetValue(2);  // no change: no event
     d->SetValue(-3); // clamped to the first
     EXPECT_EQ(changes, (std::vector<int>{1, 2, 0, 2, 0}));
+
+    // A script chooses an option by its text or its index.
+    EXPECT_TRUE(Ui::TypeInto(&d->gameObject(), "America"));
+    EXPECT_EQ(d->value, 2);
+    EXPECT_TRUE(Ui::TypeInto(d->captionText.Get() ? &d->captionText->gameObject() : nullptr, "1"));
+    EXPECT_EQ(d->value, 1);
+    for (const char* bad : {"Africa", "3", "-1", "1x", ""}) EXPECT_FALSE(Ui::TypeInto(&d->gameObject(), bad)) << bad;
+    EXPECT_EQ(d->value, 1);
+    d->interactable = false;
+    EXPECT_FALSE(Ui::TypeInto(&d->gameObject(), "Europe"));
+    d->interactable = true;
+
     d->options.clear();
     ui.Click(&d->gameObject());
     d->SetValue(1);
