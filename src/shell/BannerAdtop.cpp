@@ -1,0 +1,17 @@
+#include "shell/BannerAdtop.h"
+
+#include "shell/AdSettings.h"
+
+void BannerAdtop::RequestBanner() {
+    DestroyBannerAD(); // a second request replaces the first banner rather than stacking another
+    bannerView = Platform::Ads().CreateBanner(AdSettings::Current().bannerAdUnitId, Platform::AdSize::Banner(),
+                                              Platform::AdPosition::Top);
+    const Platform::AdRequest request = Platform::AdRequest::Builder().Build();
+    bannerView->LoadAd(request);
+}
+
+void BannerAdtop::DestroyBannerAD() {
+    if (!bannerView) return;
+    bannerView->Destroy();
+    bannerView.Reset();
+}
