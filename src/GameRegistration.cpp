@@ -1,7 +1,11 @@
 // Registers the component and record types that content files may name.
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
 #include "platform/ClickCounter.h"
+#include "platform/PitchStepper.h"
 #include "platform/Resources.h"
+#include "shell/MinMaxSliderAttribute.h"
+#include "shell/ShellRegistration.h"
+#include "ui/Dashboard.h"
 #include "ui/UIManager.h"
 
 namespace Korvane::Velotrix {
@@ -11,7 +15,13 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     Platform::TypeRegistry::Get().RegisterComponent<Platform::ClickCounter>();
+    Platform::TypeRegistry::Get().RegisterComponent<Platform::PitchStepper>();
     RegisterUiTypes();
+    ::RegisterShellTypes();
+    // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).
+    for (const char* field :
+         {"perfectStartRange", "perfectShiftRange", "tachometerLimits", "speedometerLimits", "nitrometerLimits"})
+        RangeAnnotations::Attach<Dashboard>(field, MinMaxSliderAttribute(-180, 180));
 }
 
 } // namespace Korvane::Velotrix

@@ -1,6 +1,7 @@
 // The app shell: frame rate, the two advertisements over the local stand-in, the camera height lock
 // and the range annotation.
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "shell/AdSettings.h"
 #include "shell/BannerAdtop.h"

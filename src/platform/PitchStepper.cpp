@@ -1,0 +1,31 @@
+#include "platform/PitchStepper.h"
+
+#include <cstdio>
+
+namespace Platform {
+
+void PitchStepper::Fields(FieldVisitor& v) {
+    Field(v, "source", source);
+    Field(v, "button", button);
+    Field(v, "label", label);
+    Field(v, "step", step);
+}
+
+void PitchStepper::Show() {
+    if (!label || !source) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "Pitch: %.2f", double(source->pitch));
+    label->text = text;
+}
+
+void PitchStepper::Awake() {
+    Show();
+    if (!button) return;
+    button->onClick.AddListener([this] {
+        if (!source) return;
+        source->pitch += step;
+        Show();
+    });
+}
+
+} // namespace Platform
