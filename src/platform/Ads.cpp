@@ -35,6 +35,7 @@ public:
         state->waited += Engine::Get().time().unscaledDeltaTime;
         if (state->waited < state->loadSeconds) return;
         state->loaded = true;
+        state->requested = false; // one request, one ad
         if (state->showWhenLoaded) state->showWhenLoaded->SetActive(true);
     }
 };
