@@ -242,3 +242,30 @@ TEST_F(UiEvents, DropdownClickSelectsTheNextOption) {
     d->SetValue(1);
     EXPECT_EQ(d->value, 0);
 }
+
+TEST_F(UiEvents, PointerEventsInWindowPixelsReachTheWidget) {
+    engine.SetWindowSize(1920, 1080); // canvas scale 1.5
+    Button* start = Watched("Start", 100, 100); // 150 .. 300 × 150 .. 210 in pixels
+    Watched("Other", 400, 100);
+    auto push = [&](InputEvent::Kind kind, float x, float y) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        engine.input().Push(e);
+    };
+    push(InputEvent::Kind::PointerMove, 160, 160);
+    push(InputEvent::Kind::PointerDown, 160, 160);
+    push(InputEvent::Kind::PointerUp, 299, 209);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(log, (Log{"Start down", "Start up", "Start click"}));
+    EXPECT_TRUE(start->hovered);
+
+    log.clear();
+    push(InputEvent::Kind::PointerDown, 160, 160);
+    push(InputEvent::Kind::PointerUp, 160 + 450, 160); // let go over Other
+    push(InputEvent::Kind::PointerDown, 140, 160);     // just left of Start
+    push(InputEvent::Kind::PointerUp, 140, 160);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(log, (Log{"Start down", "Start up"}));
+}
