@@ -1,5 +1,6 @@
 // Registers the component and record types that content files may name.
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
+#include "data/GameAssets.h"
 #include "platform/ClickCounter.h"
 #include "platform/PitchStepper.h"
 #include "platform/Resources.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     done = true;
     Platform::TypeRegistry::Get().RegisterComponent<Platform::ClickCounter>();
     Platform::TypeRegistry::Get().RegisterComponent<Platform::PitchStepper>();
+    RegisterDataTypes();
     RegisterUiTypes();
     ::RegisterShellTypes();
     // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).

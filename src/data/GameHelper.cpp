@@ -1,0 +1,174 @@
+// The level calculation and the car-parameter arithmetic. Percentages are worked in 32-bit floats and
+// truncated, exactly as the garage has always shown them (100 with +5 gives 104).
+#include "data/GameHelper.h"
+
+#include "data/GameAssets.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Korvane::Velotrix {
+
+namespace {
+
+using Platform::Log;
+
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+
+// Adds in 32 bits, saturating instead of wrapping so an absurd stage cannot turn a car's mass negative.
+int32_t AddSaturated(int32_t a, int32_t b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, kIntMin, kIntMax));
+}
+
+// Truncates toward zero; values beyond 32 bits stop at the range's ends.
+int32_t TruncateToInt32(float value) {
+    if (value >= 2147483648.0f) return kIntMax;
+    if (value <= -2147483648.0f) return kIntMin;
+    return static_cast<int32_t>(value);
+}
+
+// The five parameters of a record with the key suffixes they are stored under, in read/write order.
+struct ParameterSlot {
+    const char* suffix;
+    int32_t CarHelper::CarInfo::*field;
+};
+constexpr ParameterSlot kParameterSlots[5] = {
+    {GameHelper::kSpeed, &CarHelper::CarInfo::MaxSpeed},
+    {GameHelper::kAcceleration, &CarHelper::CarInfo::Acceleration},
+    {GameHelper::kPower, &CarHelper::CarInfo::Power},
+    {GameHelper::kNitro, &CarHelper::CarInfo::nitroTime},
+    {GameHelper::kMass, &CarHelper::CarInfo::Mass},
+};
+
+// Reads the five parameter keys of carId into info; a missing key leaves its field as it is.
+void ReadParameters(const UpgradesDictionary& map, const std::string& carId, CarHelper::CarInfo& info) {
+    for (const ParameterSlot& slot : kParameterSlots) {
+        const std::string key = carId + slot.suffix;
+        if (const int32_t* value = map.Find(key)) {
+            info.*slot.field = *value;
+        } else {
+            Log::Warning("Car parameter key \"" + key + "\" is missing from the save record; keeping " +
+                         std::to_string(info.*slot.field));
+        }
+    }
+}
+
+GameAssets* SharedCatalogue() {
+    Platform::Engine* engine = Platform::Engine::TryGet();
+    GameAssets* catalogue = engine ? engine->resources().Load<GameAssets>("GameAssets").get() : nullptr;
+    if (!catalogue) Log::Warning("Car parameters not loaded: the catalogue \"GameAssets\" is not available");
+    return catalogue;
+}
+
+} // namespace
+
+bool GameHelper::IsBetween(float value, float bound1, float bound2) {
+    return std::min(bound1, bound2) <= value && value <= std::max(bound1, bound2);
+}
+
+bool GameHelper::CalculateLevel(GameAssets& gameAssets) {
+    ValuesToSave& values = gameAssets.valuesToSave;
+    const float score = static_cast<float>(values.currentScore);
+    const int32_t count = static_cast<int32_t>(std::min<size_t>(gameAssets.levels.size(), kIntMax));
+    // The level never falls: the search starts at the current one (a negative level counts as 0).
+    for (int32_t i = std::max(values.currentLevel, 0); i < count; ++i) {
+        const float upper = gameAssets.levels[size_t(i)].limits.y;
+        if (upper > score || (upper < score && i == count - 1)) {
+            values.currentLevel = i;
+            GameAssets::SaveDataToFile(values);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameHelper::LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
+                                   const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType) {
+    AddParameters(kEngineStage, vehicleController, gameData, upgradesParameters.engineUpgrades, upgradesType);
+    AddParameters(kTurboStage, vehicleController, gameData, upgradesParameters.turboUpgrades, upgradesType);
+    AddParameters(kTransmissionStage, vehicleController, gameData, upgradesParameters.transmissionUpgrades,
+                  upgradesType);
+    AddParameters(kNitroStage, vehicleController, gameData, upgradesParameters.nitroUpgrades, upgradesType);
+    AddParameters(kWeightStage, vehicleController, gameData, upgradesParameters.weightUpgrades, upgradesType);
+}
+
+void GameHelper::AddParameters(std::string_view type, VehicleController& vehicleController,
+                               const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
+                               UpgradesType upgradeType) {
+    const std::string key = vehicleController.carId + std::string(type);
+    int32_t stage = -1;
+    if (const int32_t* found = gameData.valuesToSave.installedUpgrades.Find(key)) {
+        stage = *found;
+    } else {
+        Log::Warning("Upgrade key \"" + key + "\" is missing from the save record; counting no stage installed");
+    }
+    const int32_t last = static_cast<int32_t>(std::min<size_t>(upgradesParameters.size(), kIntMax)) - 1;
+    if (stage < -1) {
+        Log::Warning("Upgrade key \"" + key + "\" holds " + std::to_string(stage) + "; counting no stage installed");
+        stage = -1;
+    } else if (stage > last) {
+        Log::Warning("Upgrade key \"" + key + "\" holds stage " + std::to_string(stage) + " but the list has " +
+                     std::to_string(last + 1) + " stages; counting the last stage");
+        stage = last;
+    }
+    CarHelper::CarInfo& info = vehicleController.carInfo;
+    for (int32_t i = 0; i <= stage; ++i) {
+        const UpgradeParameter& p = upgradesParameters[size_t(i)];
+        const int32_t amounts[5] = {p.addSpeedValue, p.addAccelerationValue, p.addPowerValue, p.addNitroValue,
+                                    p.addMassValue};
+        for (size_t k = 0; k < 5; ++k) {
+            int32_t& field = info.*kParameterSlots[k].field;
+            if (upgradeType == UpgradesType::AddValue) field = AddSaturated(field, amounts[k]);
+            else AddPercent(field, amounts[k]);
+        }
+    }
+}
+
+void GameHelper::AddPercent(int32_t& currentValue, int32_t upgradeValue) {
+    // Kept as separate 32-bit float steps: no wider intermediate, no fused multiply-add.
+    const float factor = static_cast<float>(upgradeValue) / 100.0f + 1.0f;
+    const float product = factor * static_cast<float>(currentValue);
+    currentValue = TruncateToInt32(product);
+}
+
+void GameHelper::CheckCarParameters(VehicleController& vehicleController) {
+    for (const ParameterSlot& slot : kParameterSlots) {
+        int32_t& field = vehicleController.carInfo.*slot.field;
+        if (field <= 0) field = 1;
+    }
+}
+
+void GameHelper::SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController) {
+    UpgradesDictionary& map = gameData.valuesToSave.installedUpgrades;
+    for (const ParameterSlot& slot : kParameterSlots) {
+        map.Set(vehicleController.carId + slot.suffix, vehicleController.carInfo.*slot.field);
+    }
+}
+
+void GameHelper::LoadCarParameters(VehicleController& vehicleController) {
+    if (const GameAssets* catalogue = SharedCatalogue()) LoadCarParameters(vehicleController, *catalogue);
+}
+
+void GameHelper::LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData) {
+    ReadParameters(gameData.valuesToSave.installedUpgrades, vehicleController.carId, vehicleController.carInfo);
+}
+
+void GameHelper::LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                                           const VehicleController& playerVehicleController) {
+    if (const GameAssets* catalogue = SharedCatalogue()) {
+        LoadOpponentCarParameters(opponentVehicleController, playerVehicleController, *catalogue);
+    }
+}
+
+void GameHelper::LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                                           const VehicleController& playerVehicleController,
+                                           const GameAssets& gameData) {
+    ReadParameters(gameData.valuesToSave.installedUpgrades, playerVehicleController.carId,
+                   opponentVehicleController.carInfo);
+}
+
+} // namespace Korvane::Velotrix

@@ -1,0 +1,145 @@
+// GameHelper: the catalogue's plain records (cars, upgrade stages, reward tables, level bands, camera
+// poses), the road and upgrade enumerations, and the game's shared operations: the level calculation
+// and the arithmetic that turns installed upgrade stages into a car's parameters.
+// Includes the engine's field and widget headers and the car component (for the template handle).
+// Used by the catalogue, the garage, the race controller and the race results.
+#pragma once
+#include "data/CarHelper.h"
+#include "data/VelotrixEvent.h"
+#include "platform/Fields.h"
+#include "platform/Widgets.h"
+#include "vehicle/VehicleController.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Korvane::Velotrix {
+
+class GameAssets;
+
+struct GameHelper {
+    // How the road is made: pieces added ahead of the leader, or placed by the designer.
+    enum class RoadType : int32_t { AutoGeneration = 0, SetManually = 1 };
+    // Whether a stage's values are percentages of the current parameters or amounts to add.
+    enum class UpgradesType : int32_t { AddPercent = 0, AddValue = 1 };
+
+    using VelotrixEvent = Korvane::Velotrix::VelotrixEvent;
+
+    // One level's score band: x where the level begins, y where the next one begins.
+    struct LevelParameters {
+        glm::vec2 limits{0.0f, 0.0f};
+        void Fields(Platform::FieldVisitor& v) { Platform::Field(v, "limits", limits); }
+    };
+
+    // One purchasable stage of one upgrade category.
+    struct UpgradeParameter {
+        int32_t price = 500;
+        int32_t level = 1; // lowest level as shown to the player (1 = first)
+        int32_t addSpeedValue = 1;
+        int32_t addAccelerationValue = 1;
+        int32_t addPowerValue = 1;
+        int32_t addNitroValue = 10;
+        int32_t addMassValue = -1;
+        void Fields(Platform::FieldVisitor& v);
+    };
+
+    // The upgrade shop's five stage lists, stage 0 first; one set serves every car.
+    struct AllUpgradeParameters {
+        std::vector<UpgradeParameter> engineUpgrades;
+        std::vector<UpgradeParameter> turboUpgrades;
+        std::vector<UpgradeParameter> transmissionUpgrades;
+        std::vector<UpgradeParameter> nitroUpgrades;
+        std::vector<UpgradeParameter> weightUpgrades;
+        void Fields(Platform::FieldVisitor& v);
+    };
+
+    // One catalogue entry of a car.
+    struct Car {
+        Platform::Ref<VehicleController> vehicleController; // the car template; none: skipped by the reset
+        int32_t price = 100;
+        int32_t level = 1; // lowest level as shown to the player at which it can be bought
+        std::string name;  // opponent name when opponents are not random
+        Platform::AssetRef<Platform::Picture> avatar;
+        void Fields(Platform::FieldVisitor& v);
+    };
+
+    // A reward table: what a race pays (score or money).
+    struct ScoreAndMoneyValues {
+        int32_t winRace = 0;
+        int32_t loseRace = 0;
+        int32_t perfectStart = 0;
+        int32_t goodStart = 0;
+        int32_t perfectShift = 0;  // per perfect shift
+        int32_t distanceBonus = 0; // per world unit of lead at the finish
+        void Fields(Platform::FieldVisitor& v);
+    };
+
+    // A camera pose of the garage; all zero by default.
+    struct CameraPosition {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{0.0f, 0.0f, 0.0f, 0.0f};
+        void Fields(Platform::FieldVisitor& v) {
+            Platform::Field(v, "position", position);
+            Platform::Field(v, "rotation", rotation);
+        }
+    };
+
+    // Suffixes appended to a car's carId (no separator) to make its keys in the save record's map.
+    static constexpr const char* kEngineStage = "engineStage";
+    static constexpr const char* kTurboStage = "turboStage";
+    static constexpr const char* kTransmissionStage = "transmissionStage";
+    static constexpr const char* kNitroStage = "nitroStage";
+    static constexpr const char* kWeightStage = "weightStage";
+    static constexpr const char* kSpeed = "speed";
+    static constexpr const char* kAcceleration = "acceleration";
+    static constexpr const char* kPower = "power";
+    static constexpr const char* kNitro = "nitro";
+    static constexpr const char* kMass = "mass";
+    // The five stage suffixes in the order the rebuild applies them.
+    static constexpr const char* kStageSuffixes[5] = {kEngineStage, kTurboStage, kTransmissionStage,
+                                                      kNitroStage, kWeightStage};
+
+    // True when min(bound1, bound2) <= value <= max(bound1, bound2), bounds included.
+    static bool IsBetween(float value, float bound1, float bound2);
+
+    // Raises currentLevel to the band that currentScore lies in (never lowers it) and saves the file
+    // when a band is found. Returns whether it found one (and so saved).
+    static bool CalculateLevel(GameAssets& gameAssets);
+
+    // Garage: applies the car's installed stages of all five categories to its record, in the order
+    // engine, turbo, transmission, nitro, weight. The caller clamps with CheckCarParameters.
+    static void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
+                                  const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType);
+    // Applies stages 0..n of one category, n read under carId + type. A missing key counts as no stage,
+    // a stage past the list as the last stage (each logged).
+    static void AddParameters(std::string_view type, VehicleController& vehicleController,
+                              const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
+                              UpgradesType upgradeType);
+    // currentValue becomes (upgradeValue / 100 + 1) * currentValue in 32-bit floats, truncated.
+    static void AddPercent(int32_t& currentValue, int32_t upgradeValue);
+    // Each of the five parameters that is 0 or less becomes 1.
+    static void CheckCarParameters(VehicleController& vehicleController);
+    // Writes the car's five parameters under its parameter keys (overwriting or adding them).
+    static void SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController);
+    // Race: reads the five parameters from the car's own keys in the shared catalogue. A missing key
+    // leaves that parameter as it is (logged). No clamp.
+    static void LoadCarParameters(VehicleController& vehicleController);
+    static void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData);
+    // Race: gives the opponent the five parameters stored under the player's car's keys.
+    static void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                                          const VehicleController& playerVehicleController);
+    static void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                                          const VehicleController& playerVehicleController,
+                                          const GameAssets& gameData);
+};
+
+} // namespace Korvane::Velotrix
+
+template <> struct Platform::EnumNames<Korvane::Velotrix::GameHelper::RoadType> {
+    static inline const EnumInfo info{{"AutoGeneration", "SetManually"}};
+};
+template <> struct Platform::EnumNames<Korvane::Velotrix::GameHelper::UpgradesType> {
+    static inline const EnumInfo info{{"AddPercent", "AddValue"}};
+};
