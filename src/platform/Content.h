@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 namespace Platform {
 
 class Scene;
@@ -25,12 +27,15 @@ public:
     std::unique_ptr<GameObject> LoadTree(const nlohmann::json& object);
     // Builds the roots of a scene into it.
     void LoadScene(const nlohmann::json& doc, Scene& scene);
-    // Sets a record's fields from a JSON object (unknown members are errors).
-    void LoadFields(const nlohmann::json& object, FieldVisitor& target, const std::string& path);
+    // Sets the fields that the visit function lists from a JSON object (unknown members are errors);
+    // path names the object in errors. Use: LoadFields(j, [&](FieldVisitor& v) { rec.Fields(v); }, "").
+    void LoadFields(const nlohmann::json& object, const std::function<void(FieldVisitor&)>& visit,
+                    const std::string& path);
     void LoadRecord(const nlohmann::json& object, RecordAsset& asset);
 
 private:
     friend class JsonFieldReader;
+    friend class Resources; // builds templates in two steps, registering the tree in between
     struct Pending {
         Component* component;
         const nlohmann::json* json;
@@ -48,6 +53,9 @@ private:
     GameObject* treeRoot_ = nullptr;
     Scene* scene_ = nullptr;
 };
+
+// Parses the text of a content file; on failure returns a discarded value and says where it goes wrong.
+nlohmann::json ParseContentJson(const std::string& text, std::string* why);
 
 // Reads the scene list (content/scenes.json).
 std::vector<std::string> LoadSceneList(Resources& resources);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -74,14 +75,24 @@ public:
     // Registers an asset made in code under a name (tests, generated content).
     void Add(const std::string& name, std::shared_ptr<const AssetBase> asset);
     void AddTemplate(const std::string& name, std::unique_ptr<GameObject> root);
+    // Quiet: errors are only collected, not logged (the content check prints them itself).
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    bool Quiet() const { return quiet_; }
+    // Records one problem and logs it (unless quiet).
+    void Report(ContentError error);
 
 private:
+    // False (reported once) when the file is absent or the name cannot be a file name.
+    bool CheckFile(const std::string& file);
+    std::optional<std::string> ReadContentFile(const std::string& file);
+
     std::filesystem::path dir_;
     std::map<std::string, std::shared_ptr<const AssetBase>> pictures_, clips_;
     std::map<std::string, std::shared_ptr<RecordAsset>> assets_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
     std::map<std::string, bool> missing_; // names already reported absent
     std::vector<ContentError> errors_;
+    bool quiet_ = false;
 };
 
 } // namespace Platform

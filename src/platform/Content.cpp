@@ -1,0 +1,565 @@
+#include "platform/Content.h"
+
+#include "platform/Audio.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <limits>
+#include <set>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace Platform {
+
+namespace {
+
+// "a.b" + "c" -> "a.b.c"; "list" + "[2]" -> "list[2]".
+std::string Join(const std::string& path, std::string_view name) {
+    if (path.empty()) return std::string(name);
+    if (!name.empty() && name.front() == '[') return path + std::string(name);
+    return path + "." + std::string(name);
+}
+
+// A C++ type as content authors know it: "Text", "VehicleController".
+std::string ShortTypeName(std::type_index type) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && raw ? raw : type.name();
+    std::free(raw);
+    const size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::string AssetKind(std::type_index type) {
+    if (type == std::type_index(typeid(Picture))) return "picture";
+    if (type == std::type_index(typeid(AudioClip))) return "sound";
+    return "asset";
+}
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseHexColor(const std::string& text, Color& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    float channel[4] = {1, 1, 1, 1};
+    for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        channel[c] = float(hi * 16 + lo) / 255.0f;
+    }
+    out = {channel[0], channel[1], channel[2], channel[3]};
+    return true;
+}
+
+// Reads an array of exactly n (or, when min > 0, min..n) numbers.
+bool ReadNumbers(const json& j, size_t n, float* out, size_t min = 0) {
+    if (!j.is_array() || j.size() > n || j.size() < (min ? min : n)) return false;
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return false;
+        const double d = j[i].get<double>();
+        if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return false;
+        out[i] = float(d);
+    }
+    return true;
+}
+
+} // namespace
+
+// Reads one JSON object into the fields a record or component lists; in element mode it reads a
+// single JSON value (a list element) into whatever field is visited.
+class JsonFieldReader final : public FieldVisitor {
+public:
+    // Object mode: fields are members of object; members named in skip belong to the caller.
+    JsonFieldReader(ContentLoader& loader, const json& object, std::string path, std::set<std::string> skip = {})
+        : loader_(loader), json_(object), path_(std::move(path)), skip_(std::move(skip)) {}
+    // Element mode: every field visited is the value itself.
+    static JsonFieldReader Element(ContentLoader& loader, const json& value, std::string listPath) {
+        JsonFieldReader r(loader, value, std::move(listPath));
+        r.element_ = true;
+        return r;
+    }
+
+    // Members of the object that no field took.
+    void ReportUnknown() {
+        if (element_ || !json_.is_object()) return;
+        for (auto it = json_.begin(); it != json_.end(); ++it)
+            if (!used_.count(it.key()) && !skip_.count(it.key())) loader_.Error(Join(path_, it.key()), "unknown field");
+    }
+
+    void Value(std::string_view name, int32_t& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (j.is_number_integer()) {
+                const bool fits = j.is_number_unsigned()
+                                      ? j.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                                      : j.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                            j.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+                if (!fits) return loader_.Error(at, j.dump() + " is out of range for a 32-bit integer");
+                v = int32_t(j.get<int64_t>());
+            } else if (j.is_number_float() && std::nearbyint(j.get<double>()) == j.get<double>()) {
+                const double d = j.get<double>();
+                if (d < double(std::numeric_limits<int32_t>::min()) || d > double(std::numeric_limits<int32_t>::max()))
+                    return loader_.Error(at, j.dump() + " is out of range for a 32-bit integer");
+                v = int32_t(d);
+            } else {
+                loader_.Error(at, "expected an integer");
+            }
+        });
+    }
+    void Value(std::string_view name, float& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (!j.is_number()) return loader_.Error(at, "expected a number");
+            const double d = j.get<double>();
+            if (std::abs(d) > double(std::numeric_limits<float>::max()))
+                return loader_.Error(at, j.dump() + " is out of range for a number");
+            v = float(d);
+        });
+    }
+    void Value(std::string_view name, bool& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (!j.is_boolean()) return loader_.Error(at, "expected true or false");
+            v = j.get<bool>();
+        });
+    }
+    void Value(std::string_view name, std::string& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (!j.is_string()) return loader_.Error(at, "expected a string");
+            v = j.get<std::string>();
+        });
+    }
+    void Value(std::string_view name, glm::vec2& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            float f[2];
+            if (!ReadNumbers(j, 2, f)) return loader_.Error(at, "expected [x, y]");
+            v = {f[0], f[1]};
+        });
+    }
+    void Value(std::string_view name, glm::vec3& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            float f[3];
+            if (!ReadNumbers(j, 3, f)) return loader_.Error(at, "expected [x, y, z]");
+            v = {f[0], f[1], f[2]};
+        });
+    }
+    void Value(std::string_view name, glm::quat& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            float f[4];
+            if (!ReadNumbers(j, 4, f)) return loader_.Error(at, "expected a quaternion [x, y, z, w]");
+            const glm::quat q(f[3], f[0], f[1], f[2]);
+            if (glm::length(q) < 1e-6f) return loader_.Error(at, "a rotation quaternion cannot be all zeros");
+            v = glm::normalize(q);
+        });
+    }
+    void Value(std::string_view name, Color& v) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (j.is_string()) {
+                if (!ParseHexColor(j.get<std::string>(), v))
+                    loader_.Error(at, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+                return;
+            }
+            float f[4] = {1, 1, 1, 1};
+            if (!ReadNumbers(j, 4, f, 3)) return loader_.Error(at, "expected a colour [r, g, b, a] or \"#RRGGBBAA\"");
+            v = {f[0], f[1], f[2], f[3]};
+        });
+    }
+    void Enum(std::string_view name, int32_t& v, const EnumInfo& info) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            std::string names;
+            for (auto n : info.names) names += (names.empty() ? "" : ", ") + std::string(n);
+            if (j.is_string()) {
+                const std::string text = j.get<std::string>();
+                auto it = std::find(info.names.begin(), info.names.end(), text);
+                if (it == info.names.end()) return loader_.Error(at, "unknown value " + Quoted(text) + " (one of " + names + ")");
+                v = int32_t(it - info.names.begin());
+            } else if (j.is_number_integer()) {
+                const int64_t n = j.get<int64_t>();
+                if (n < 0 || n >= int64_t(info.names.size()))
+                    return loader_.Error(at, j.dump() + " is not a value of this list (0.." +
+                                                 std::to_string(info.names.size() - 1) + ": " + names + ")");
+                v = int32_t(n);
+            } else {
+                loader_.Error(at, "expected a name (one of " + names + ") or its number");
+            }
+        });
+    }
+    void Reference(std::string_view name, RefBase& ref) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (j.is_null()) return ref.Reset();
+            if (!j.is_string()) return loader_.Error(at, "expected a reference: a path, \"@Template:path\" or null");
+            loader_.ResolveReference(j.get<std::string>(), ref, at);
+        });
+    }
+    void Asset(std::string_view name, AssetRefBase& asset) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            const std::string kind = AssetKind(asset.AssetType());
+            if (j.is_null()) {
+                asset.AssignBase(nullptr);
+                return;
+            }
+            if (!j.is_string()) return loader_.Error(at, "expected the name of a " + kind + " or null");
+            const std::string assetName = j.get<std::string>();
+            auto found = loader_.resources_.LoadByType(asset.AssetType(), assetName);
+            if (!found) return loader_.Error(at, "no " + kind + " named " + Quoted(assetName));
+            const AssetBase& got = *found;
+            if (!asset.AssignBase(found))
+                loader_.Error(at, "asset " + Quoted(assetName) + " is a " + ShortTypeName(typeid(got)) +
+                                      ", not a " + ShortTypeName(asset.AssetType()));
+        });
+    }
+    void Record(std::string_view name, RecordAccess& record) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (!j.is_object()) return loader_.Error(at, "expected an object with the fields of " + ShortTypeName(record.Type()));
+            JsonFieldReader inner(loader_, j, at);
+            record.VisitFields(inner);
+            inner.ReportUnknown();
+        });
+    }
+    void List(std::string_view name, ListAccess& list) override {
+        Read(name, [&](const json& j, const std::string& at) {
+            if (!j.is_array()) return loader_.Error(at, "expected a list [...]");
+            list.Resize(j.size());
+            if (list.Size() != j.size())
+                loader_.Error(at, "expected exactly " + std::to_string(list.Size()) + " elements, found " +
+                                      std::to_string(j.size()));
+            const size_t n = std::min(list.Size(), j.size());
+            for (size_t i = 0; i < n; ++i) {
+                JsonFieldReader element = Element(loader_, j[i], at);
+                list.VisitElement(i, element);
+            }
+        });
+    }
+
+private:
+    // Finds the field's JSON value (absent members keep their defaults) and reads it with fn.
+    template <class Fn> void Read(std::string_view name, Fn&& fn) {
+        const std::string at = Join(path_, name);
+        if (element_) return fn(json_, at);
+        if (!json_.is_object()) return;
+        auto it = json_.find(std::string(name));
+        if (it == json_.end()) return;
+        used_.insert(std::string(name));
+        fn(*it, at);
+    }
+
+    ContentLoader& loader_;
+    const json& json_;
+    std::string path_;
+    std::set<std::string> skip_;
+    std::set<std::string> used_;
+    bool element_ = false;
+};
+
+// ---------------------------------------------------------------- ContentLoader
+
+void ContentLoader::Error(const std::string& field, const std::string& reason) {
+    ContentError e{file_, field, reason};
+    if (&errors_ == &resources_.Errors()) {
+        resources_.Report(std::move(e)); // collected and logged in one place
+        return;
+    }
+    if (!resources_.Quiet()) Log::Warning(e.ToString());
+    errors_.push_back(std::move(e));
+}
+
+std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std::string& path,
+                                                       std::vector<Pending>& pending) {
+    if (!o.is_object()) {
+        Error(path, "expected an object {\"name\": ..., \"components\": [...], \"children\": [...]}");
+        return nullptr;
+    }
+    auto object = std::make_unique<GameObject>();
+    static const std::set<std::string> kMembers{"name", "active", "position", "rotation", "scale", "components", "children"};
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (!kMembers.count(it.key())) Error(Join(path, it.key()), "unknown field");
+
+    // The object's own members are plain values: read them with a reader over a small record.
+    struct Own {
+        std::string name = "GameObject";
+        bool active = true;
+        glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
+        void Fields(FieldVisitor& v) {
+            Field(v, "name", name);
+            Field(v, "active", active);
+            Field(v, "position", position);
+            Field(v, "rotation", rotation);
+            Field(v, "scale", scale);
+        }
+    } own;
+    JsonFieldReader reader(*this, o, path);
+    own.Fields(reader);
+    object->name = own.name;
+    object->transform.localPosition = own.position;
+    object->transform.localRotation = Transform::Euler(own.rotation);
+    object->transform.localScale = own.scale;
+    if (!own.active) object->SetActive(false); // not in a scene yet: no creation step runs
+
+    if (auto it = o.find("components"); it != o.end()) {
+        const std::string listPath = Join(path, "components");
+        if (!it->is_array()) Error(listPath, "expected a list of components [...]");
+        for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
+            const json& c = (*it)[i];
+            std::string at = listPath + "[" + std::to_string(i) + "]";
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                Error(at, "expected a component {\"type\": \"Name\", fields...}");
+                continue;
+            }
+            const std::string type = c["type"].get<std::string>();
+            std::unique_ptr<Component> component = TypeRegistry::Get().MakeComponent(type);
+            if (!component) {
+                Error(at, "unknown component type " + Quoted(type));
+                continue;
+            }
+            at += "(" + type + ")";
+            if (auto e = c.find("enabled"); e != c.end()) {
+                if (e->is_boolean()) {
+                    component->enabled = e->get<bool>();
+                } else {
+                    Error(at + ".enabled", "expected true or false");
+                }
+            }
+            pending.push_back({object->AddComponent(std::move(component)), &c, at});
+        }
+    }
+    if (auto it = o.find("children"); it != o.end()) {
+        const std::string listPath = Join(path, "children");
+        if (!it->is_array()) Error(listPath, "expected a list of objects [...]");
+        for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
+            auto child = BuildObject((*it)[i], listPath + "[" + std::to_string(i) + "]", pending);
+            if (child) object->AddChild(std::move(child));
+        }
+    }
+    return object;
+}
+
+void ContentLoader::ResolveAll(std::vector<Pending>& pending) {
+    for (const Pending& p : pending) {
+        JsonFieldReader reader(*this, *p.json, p.path, {"type", "enabled"});
+        p.component->Fields(reader);
+        reader.ReportUnknown();
+    }
+    pending.clear();
+}
+
+Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, const std::string& path) {
+    GameObject* target = nullptr;
+    if (text.empty()) {
+        Error(path, "empty reference (use null for none)");
+        return nullptr;
+    }
+    if (text.front() == '@') {
+        const size_t colon = text.find(':');
+        const std::string name = text.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
+        const std::string inner = colon == std::string::npos ? "" : text.substr(colon + 1);
+        GameObject* root = resources_.LoadTemplate(name);
+        if (!root) {
+            Error(path, "no template named " + Quoted(name));
+            return nullptr;
+        }
+        target = inner.empty() ? root : root->Find(inner);
+        if (!target) {
+            Error(path, "template " + Quoted(name) + " has no object " + Quoted(inner));
+            return nullptr;
+        }
+    } else if (treeRoot_) {
+        target = treeRoot_->Find(text);
+        if (!target) {
+            Error(path, "no object " + Quoted(text) + " in this template (paths start below the root; \".\" is the root)");
+            return nullptr;
+        }
+    } else if (scene_) {
+        target = text == "." ? nullptr : scene_->Find(text);
+        if (!target) {
+            Error(path, "no object " + Quoted(text) + " in this scene (paths start at a root object's name)");
+            return nullptr;
+        }
+    } else {
+        Error(path, "a record can only refer to objects inside templates (\"@Template:path\")");
+        return nullptr;
+    }
+    if (!ref.AssignFrom(target)) {
+        Error(path, "object " + Quoted(text) + " has no " + ShortTypeName(ref.TargetType()) + " component");
+        return nullptr;
+    }
+    return ref.GetObject();
+}
+
+std::unique_ptr<GameObject> ContentLoader::LoadTree(const json& object) {
+    std::vector<Pending> pending;
+    std::unique_ptr<GameObject> root = BuildObject(object, "", pending);
+    if (!root) return nullptr;
+    GameObject* previous = std::exchange(treeRoot_, root.get());
+    ResolveAll(pending);
+    treeRoot_ = previous;
+    return root;
+}
+
+void ContentLoader::LoadScene(const json& doc, Scene& scene) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        Error("", "expected a scene {\"objects\": [...]}");
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects") Error(it.key(), "unknown field");
+    std::vector<Pending> pending;
+    const json& objects = doc["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        auto root = BuildObject(objects[i], "objects[" + std::to_string(i) + "]", pending);
+        if (root) scene.AddRoot(std::move(root)); // in the scene before fields are set; no creation step yet
+    }
+    Scene* previous = std::exchange(scene_, &scene);
+    ResolveAll(pending);
+    scene_ = previous;
+}
+
+void ContentLoader::LoadFields(const json& object, const std::function<void(FieldVisitor&)>& visit,
+                               const std::string& path) {
+    if (!object.is_object()) {
+        Error(path, "expected an object {\"field\": value, ...}");
+        return;
+    }
+    JsonFieldReader reader(*this, object, path);
+    visit(reader);
+    reader.ReportUnknown();
+}
+
+void ContentLoader::LoadRecord(const json& object, RecordAsset& asset) {
+    if (!object.is_object()) {
+        Error("", "expected an object {\"type\": ..., fields}");
+        return;
+    }
+    JsonFieldReader reader(*this, object, "", {"type"});
+    asset.Fields(reader);
+    reader.ReportUnknown();
+}
+
+// ---------------------------------------------------------------- scene list, scenes, check
+
+namespace {
+// Parses a content file; reports (once) and returns null when it is absent or not JSON.
+std::optional<json> ReadJson(Resources& resources, const std::string& file) {
+    std::string why;
+    const fs::path full = resources.ContentDir() / file;
+    if (!FileSystem::Exists(full)) {
+        resources.Report({file, "", "file not found in the content folder"});
+        return std::nullopt;
+    }
+    auto text = FileSystem::ReadWholeFile(full, &why);
+    if (!text) {
+        resources.Report({file, "", "cannot be read: " + why});
+        return std::nullopt;
+    }
+    json doc = ParseContentJson(*text, &why);
+    if (doc.is_discarded()) {
+        resources.Report({file, "", why});
+        return std::nullopt;
+    }
+    return doc;
+}
+} // namespace
+
+json ParseContentJson(const std::string& text, std::string* why) {
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() && why) {
+        // Parse again with exceptions only to name where the text goes wrong.
+        *why = "not valid JSON";
+        try {
+            (void)json::parse(text);
+        } catch (const json::parse_error& e) {
+            std::string what = e.what();
+            const size_t bracket = what.find("] ");
+            if (bracket != std::string::npos) what = what.substr(bracket + 2);
+            *why = "not valid JSON: " + what;
+        }
+    }
+    return doc;
+}
+
+std::vector<std::string> LoadSceneList(Resources& resources) {
+    std::vector<std::string> names;
+    const std::string file = "scenes.json";
+    auto doc = ReadJson(resources, file);
+    if (!doc) return names;
+    if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
+        resources.Report({file, "", "expected {\"scenes\": [\"Garage\", ...]}"});
+        return names;
+    }
+    for (auto it = doc->begin(); it != doc->end(); ++it)
+        if (it.key() != "scenes") resources.Report({file, it.key(), "unknown field"});
+    const json& list = (*doc)["scenes"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "scenes[" + std::to_string(i) + "]";
+        if (!list[i].is_string() || list[i].get<std::string>().empty()) {
+            resources.Report({file, at, "expected a scene name"});
+            continue;
+        }
+        const std::string name = list[i].get<std::string>();
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            resources.Report({file, at, "scene " + Quoted(name) + " is listed twice"});
+            continue;
+        }
+        names.push_back(name);
+    }
+    if (names.empty()) resources.Report({file, "scenes", "no scene listed (scene 0 is the garage)"});
+    return names;
+}
+
+bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scene) {
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+        resources.Report({"scenes.json", "", "not a valid scene name " + Quoted(name)});
+        return false;
+    }
+    const std::string file = "scenes/" + name + ".json";
+    auto doc = ReadJson(resources, file);
+    if (!doc) return false;
+    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+        resources.Report({file, "", "expected a scene {\"objects\": [...]}"});
+        return false;
+    }
+    ContentLoader loader(resources, file, resources.Errors());
+    loader.LoadScene(*doc, scene);
+    return true;
+}
+
+std::vector<ContentError> CheckContent(const fs::path& dir) {
+    Resources resources(dir);
+    resources.SetQuiet(true);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        resources.Report({dir.string(), "", "not a content folder"});
+        return resources.Errors();
+    }
+    const std::vector<std::string> scenes = LoadSceneList(resources);
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        Scene scene(scenes[i], int(i));
+        LoadSceneContent(resources, scenes[i], scene);
+    }
+    // Every file of each kind, sorted so the report reads the same on every machine.
+    auto each = [&](const char* folder, const char* extension, auto&& load) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / folder, ec))
+            if (entry.is_regular_file() && entry.path().extension() == extension)
+                names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) load(n);
+    };
+    each("templates", ".json", [&](const std::string& n) { resources.LoadTemplate(n); });
+    each("assets", ".json", [&](const std::string& n) { resources.LoadAsset(n); });
+    each("pictures", ".png", [&](const std::string& n) { resources.LoadPicture(n); });
+    each("sounds", ".wav", [&](const std::string& n) { resources.LoadClip(n); });
+    return resources.Errors();
+}
+
+} // namespace Platform

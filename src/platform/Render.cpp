@@ -1,0 +1,28 @@
+#include "platform/Render.h"
+
+namespace Platform {
+
+void MeshRenderer::Fields(FieldVisitor& v) {
+    Field(v, "mesh", mesh);
+    Field(v, "size", size);
+    Field(v, "offset", offset);
+    Field(v, "color", color);
+    Field(v, "secondColor", secondColor);
+    Field(v, "checkerCells", checkerCells);
+    Field(v, "texture", texture);
+}
+
+void Camera::Fields(FieldVisitor& v) {
+    Field(v, "fieldOfView", fieldOfView);
+    Field(v, "nearClip", nearClip);
+    Field(v, "farClip", farClip);
+    Field(v, "background", background);
+}
+
+void Light::Fields(FieldVisitor& v) {
+    Field(v, "color", color);
+    Field(v, "intensity", intensity);
+    Field(v, "ambient", ambient);
+}
+
+} // namespace Platform

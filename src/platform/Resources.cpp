@@ -1,0 +1,267 @@
+#include "platform/Resources.h"
+
+#include "platform/Audio.h"
+#include "platform/Content.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Widgets.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace Platform {
+
+// ---------------------------------------------------------------- TypeRegistry
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeRegistry::TypeRegistry() {
+    // The engine's own components; the game adds its types in RegisterGameTypes().
+    RegisterComponent<AudioSource>();
+    RegisterComponent<BoxCollider>();
+    RegisterComponent<Rigidbody>();
+    RegisterComponent<RectTransform>();
+    RegisterComponent<Canvas>();
+    RegisterComponent<Image>();
+    RegisterComponent<RawImage>();
+    RegisterComponent<Text>();
+    RegisterComponent<Button>();
+    RegisterComponent<InputField>();
+    RegisterComponent<Dropdown>();
+    RegisterComponent<ScrollRect>();
+    RegisterComponent<LayoutGroup>();
+    RegisterComponent<MeshRenderer>();
+    RegisterComponent<Camera>();
+    RegisterComponent<Light>();
+}
+
+std::unique_ptr<Component> TypeRegistry::MakeComponent(const std::string& type) const {
+    auto it = components_.find(type);
+    return it == components_.end() ? nullptr : it->second();
+}
+
+std::shared_ptr<RecordAsset> TypeRegistry::MakeAsset(const std::string& type) const {
+    auto it = assets_.find(type);
+    return it == assets_.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> TypeRegistry::ComponentNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : components_) names.push_back(name);
+    return names;
+}
+
+// ---------------------------------------------------------------- ContentError
+
+std::string ContentError::ToString() const {
+    std::string out = file;
+    if (!field.empty()) out += ": " + field;
+    out += ": " + reason;
+    return out;
+}
+
+// ---------------------------------------------------------------- Resources
+
+namespace {
+// Names become file names inside the content folder: no folders, no way out of it.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+
+uint32_t ReadBigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+} // namespace
+
+Resources::Resources(fs::path contentDir) : dir_(std::move(contentDir)) {}
+
+Resources::~Resources() = default;
+
+void Resources::Report(ContentError error) {
+    if (!quiet_) Log::Warning(error.ToString());
+    errors_.push_back(std::move(error));
+}
+
+bool Resources::CheckFile(const std::string& file) {
+    if (missing_.count(file)) return false;
+    if (!FileSystem::Exists(dir_ / file)) {
+        missing_[file] = true;
+        Report({file, "", "file not found in the content folder"});
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Resources::ReadContentFile(const std::string& file) {
+    if (!CheckFile(file)) return std::nullopt;
+    std::string why;
+    auto bytes = FileSystem::ReadWholeFile(dir_ / file, &why);
+    if (!bytes) {
+        missing_[file] = true;
+        Report({file, "", "cannot be read: " + why});
+    }
+    return bytes;
+}
+
+std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
+    if (auto it = pictures_.find(name); it != pictures_.end())
+        return std::dynamic_pointer_cast<const Picture>(it->second);
+    const std::string file = "pictures/" + name + ".png";
+    if (!IsPlainName(name)) {
+        if (!missing_.count(file)) Report({file, "", "not a valid picture name"});
+        missing_[file] = true;
+        return nullptr;
+    }
+    if (!CheckFile(file)) return nullptr;
+    // Only the header is needed here: the backend decodes the pixels when it draws the picture.
+    unsigned char head[24] = {};
+    std::ifstream in(dir_ / file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const bool ok = in.gcount() == sizeof head && std::equal(kSignature, kSignature + 8, head) &&
+                    std::equal(head + 12, head + 16, reinterpret_cast<const unsigned char*>("IHDR"));
+    const uint32_t w = ok ? ReadBigEndian32(head + 16) : 0, h = ok ? ReadBigEndian32(head + 20) : 0;
+    if (!ok || w == 0 || h == 0 || w > 65535 || h > 65535) {
+        missing_[file] = true;
+        Report({file, "", "not a PNG picture (bad or truncated header)"});
+        return nullptr;
+    }
+    auto picture = std::make_shared<Picture>();
+    picture->name = name;
+    picture->file = file;
+    picture->width = int(w);
+    picture->height = int(h);
+    pictures_[name] = picture;
+    return picture;
+}
+
+std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
+    if (auto it = clips_.find(name); it != clips_.end()) return std::dynamic_pointer_cast<const AudioClip>(it->second);
+    const std::string file = "sounds/" + name + ".wav";
+    if (!IsPlainName(name)) {
+        if (!missing_.count(file)) Report({file, "", "not a valid sound name"});
+        missing_[file] = true;
+        return nullptr;
+    }
+    auto bytes = ReadContentFile(file);
+    if (!bytes) return nullptr;
+    std::string why;
+    std::shared_ptr<AudioClip> clip = AudioClip::LoadWav(*bytes, &why);
+    if (!clip) {
+        missing_[file] = true;
+        Report({file, "", why});
+        return nullptr;
+    }
+    clip->name = name;
+    clips_[name] = clip;
+    return clip;
+}
+
+GameObject* Resources::LoadTemplate(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
+    const std::string file = "templates/" + name + ".json";
+    if (!IsPlainName(name)) {
+        if (!missing_.count(file)) Report({file, "", "not a valid template name"});
+        missing_[file] = true;
+        return nullptr;
+    }
+    auto text = ReadContentFile(file);
+    if (!text) return nullptr;
+    std::string why;
+    nlohmann::json doc = ParseContentJson(*text, &why);
+    if (doc.is_discarded()) {
+        missing_[file] = true;
+        Report({file, "", why});
+        return nullptr;
+    }
+    // A template is one object; {"objects": [object]} (the scene form with a single root) works too.
+    const nlohmann::json* object = &doc;
+    std::string path;
+    if (doc.is_object() && doc.contains("objects") && !doc.contains("components") && !doc.contains("children")) {
+        const auto& list = doc["objects"];
+        if (!list.is_array() || list.size() != 1) {
+            missing_[file] = true;
+            Report({file, "objects", "a template holds exactly one root object"});
+            return nullptr;
+        }
+        object = &list[0];
+        path = "objects[0]";
+    }
+    ContentLoader loader(*this, file, errors_);
+    std::vector<ContentLoader::Pending> pending;
+    std::unique_ptr<GameObject> root = loader.BuildObject(*object, path, pending);
+    if (!root) {
+        missing_[file] = true;
+        return nullptr;
+    }
+    if (!object->contains("name")) root->name = name;
+    // Registered before its fields are set, so references back into this template (or a template
+    // that points back here) find it instead of loading it again.
+    GameObject* raw = root.get();
+    templates_[name] = std::move(root);
+    loader.treeRoot_ = raw;
+    loader.ResolveAll(pending);
+    return raw;
+}
+
+std::shared_ptr<RecordAsset> Resources::LoadAsset(const std::string& name) {
+    if (auto it = assets_.find(name); it != assets_.end()) return it->second;
+    const std::string file = "assets/" + name + ".json";
+    if (!IsPlainName(name)) {
+        if (!missing_.count(file)) Report({file, "", "not a valid asset name"});
+        missing_[file] = true;
+        return nullptr;
+    }
+    auto text = ReadContentFile(file);
+    if (!text) return nullptr;
+    std::string why;
+    nlohmann::json doc = ParseContentJson(*text, &why);
+    auto fail = [&](const std::string& field, const std::string& reason) {
+        missing_[file] = true;
+        Report({file, field, reason});
+        return nullptr;
+    };
+    if (doc.is_discarded()) return fail("", why);
+    if (!doc.is_object()) return fail("", "expected an object {\"type\": ..., fields}");
+    if (!doc.contains("type") || !doc["type"].is_string()) return fail("type", "expected the asset's type name");
+    const std::string type = doc["type"].get<std::string>();
+    std::shared_ptr<RecordAsset> asset = TypeRegistry::Get().MakeAsset(type);
+    if (!asset) return fail("type", "unknown asset type \"" + type + "\"");
+    asset->name = name;
+    // Cached before its fields are read, so assets that refer to each other load once.
+    assets_[name] = asset;
+    ContentLoader loader(*this, file, errors_);
+    loader.LoadRecord(doc, *asset);
+    return asset;
+}
+
+std::shared_ptr<const AssetBase> Resources::LoadByType(std::type_index type, const std::string& name) {
+    if (type == std::type_index(typeid(Picture))) return LoadPicture(name);
+    if (type == std::type_index(typeid(AudioClip))) return LoadClip(name);
+    return LoadAsset(name);
+}
+
+void Resources::Add(const std::string& name, std::shared_ptr<const AssetBase> asset) {
+    if (!asset) return;
+    if (dynamic_cast<const Picture*>(asset.get())) {
+        pictures_[name] = std::move(asset);
+    } else if (dynamic_cast<const AudioClip*>(asset.get())) {
+        clips_[name] = std::move(asset);
+    } else if (auto record = std::dynamic_pointer_cast<const RecordAsset>(asset)) {
+        // Record assets are handed out as writable (the catalogue carries the save record).
+        assets_[name] = std::const_pointer_cast<RecordAsset>(record);
+    }
+}
+
+void Resources::AddTemplate(const std::string& name, std::unique_ptr<GameObject> root) {
+    if (root) templates_[name] = std::move(root);
+}
+
+} // namespace Platform
