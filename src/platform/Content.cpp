@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <cctype>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -92,6 +94,9 @@ public:
         r.element_ = true;
         return r;
     }
+
+    // Reads the field called name from the member called key instead (a field whose name is taken).
+    void Alias(std::string name, std::string key) { aliases_[std::move(name)] = std::move(key); }
 
     // Members of the object that no field took.
     void ReportUnknown() {
@@ -211,6 +216,8 @@ public:
             }
             if (!j.is_string()) return loader_.Error(at, "expected the name of a " + kind + " or null");
             const std::string assetName = j.get<std::string>();
+            if (kind == "asset" && loader_.resources_.IsLoading(assetName))
+                return loader_.Error(at, "asset " + Quoted(assetName) + " refers back to itself (assets may not form a circle)");
             auto found = loader_.resources_.LoadByType(asset.AssetType(), assetName);
             if (!found) return loader_.Error(at, "no " + kind + " named " + Quoted(assetName));
             const AssetBase& got = *found;
@@ -245,13 +252,14 @@ public:
 private:
     // Finds the field's JSON value (absent members keep their defaults) and reads it with fn.
     template <class Fn> void Read(std::string_view name, Fn&& fn) {
-        const std::string at = Join(path_, name);
-        if (element_) return fn(json_, at);
+        if (element_) return fn(json_, Join(path_, name));
         if (!json_.is_object()) return;
-        auto it = json_.find(std::string(name));
+        std::string key(name);
+        if (auto a = aliases_.find(key); a != aliases_.end()) key = a->second;
+        auto it = json_.find(key);
         if (it == json_.end()) return;
-        used_.insert(std::string(name));
-        fn(*it, at);
+        used_.insert(key);
+        fn(*it, Join(path_, key));
     }
 
     ContentLoader& loader_;
@@ -259,6 +267,7 @@ private:
     std::string path_;
     std::set<std::string> skip_;
     std::set<std::string> used_;
+    std::map<std::string, std::string> aliases_;
     bool element_ = false;
 };
 
@@ -347,6 +356,11 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
 void ContentLoader::ResolveAll(std::vector<Pending>& pending) {
     for (const Pending& p : pending) {
         JsonFieldReader reader(*this, *p.json, p.path, {"type", "enabled"});
+        // "type" names the component, so a field of that name is written "<component>Type"
+        // (an Image's type is "imageType").
+        std::string prefix = p.component->TypeName();
+        if (!prefix.empty()) prefix[0] = char(std::tolower(static_cast<unsigned char>(prefix[0])));
+        reader.Alias("type", prefix + "Type");
         p.component->Fields(reader);
         reader.ReportUnknown();
     }
@@ -476,7 +490,8 @@ json ParseContentJson(const std::string& text, std::string* why) {
         // Parse again with exceptions only to name where the text goes wrong.
         *why = "not valid JSON";
         try {
-            (void)json::parse(text);
+            json again = json::parse(text);
+            (void)again;
         } catch (const json::parse_error& e) {
             std::string what = e.what();
             const size_t bracket = what.find("] ");

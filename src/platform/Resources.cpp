@@ -235,10 +235,13 @@ std::shared_ptr<RecordAsset> Resources::LoadAsset(const std::string& name) {
     std::shared_ptr<RecordAsset> asset = TypeRegistry::Get().MakeAsset(type);
     if (!asset) return fail("type", "unknown asset type \"" + type + "\"");
     asset->name = name;
-    // Cached before its fields are read, so assets that refer to each other load once.
     assets_[name] = asset;
+    // Assets hold each other by shared pointer: a circle would never be freed, so the loader
+    // refuses a reference back to an asset whose fields are still being read.
+    loading_.insert(name);
     ContentLoader loader(*this, file, errors_);
     loader.LoadRecord(doc, *asset);
+    loading_.erase(name);
     return asset;
 }
 

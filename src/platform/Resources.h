@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -78,6 +79,8 @@ public:
     // Quiet: errors are only collected, not logged (the content check prints them itself).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     bool Quiet() const { return quiet_; }
+    // True while the record asset's own fields are being read (a reference to it would be a circle).
+    bool IsLoading(const std::string& assetName) const { return loading_.count(assetName) != 0; }
     // Records one problem and logs it (unless quiet).
     void Report(ContentError error);
 
@@ -91,6 +94,7 @@ private:
     std::map<std::string, std::shared_ptr<RecordAsset>> assets_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
     std::map<std::string, bool> missing_; // names already reported absent
+    std::set<std::string> loading_;       // record assets whose fields are being read
     std::vector<ContentError> errors_;
     bool quiet_ = false;
 };
