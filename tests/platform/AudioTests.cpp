@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,4 +192,21 @@ TEST(RecordingAudioBackend, RecordsStartsRestartsAndStops) {
                                              "3 Car/Engine stop"}));
     EXPECT_FALSE(backend.LastPaused());
     EXPECT_TRUE(backend.LastVoices().empty());
+}
+
+TEST(WavLoader, CorruptedHeadersNeverCrash) {
+    const std::string good = MakeWav(1, 2, 8000, 16, Pcm16({1, 2, 3, 4, 5, 6, 7, 8}));
+    std::mt19937 rng(99);
+    for (int i = 0; i < 3000; ++i) {
+        std::string bad = good;
+        for (int k = 0; k < 1 + i % 4; ++k) bad[rng() % 56] = char(rng() & 0xFF); // header and first chunks
+        std::string error;
+        auto clip = AudioClip::LoadWav(bad, &error);
+        if (clip) {
+            EXPECT_GT(clip->sampleRate, 0);
+            for (float s : clip->samples) EXPECT_TRUE(s >= -1.0f && s <= 1.0f);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
 }

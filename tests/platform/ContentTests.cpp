@@ -2,11 +2,14 @@
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -276,4 +279,41 @@ TEST_F(ContentTests, CheckContentPassesAGoodFolder) {
 TEST_F(ContentTests, ShippedContentPassesTheCheck) {
     Korvane::Velotrix::RegisterGameTypes();
     EXPECT_EQ(Strings(CheckContent(VELOTRIX_CONTENT_DIR)), std::vector<std::string>{});
+}
+
+namespace {
+// Replaces one randomly chosen value anywhere in doc by a value of another kind.
+void MutateOnce(nlohmann::json& doc, std::mt19937& rng) {
+    std::vector<nlohmann::json*> nodes;
+    std::function<void(nlohmann::json&)> collect = [&](nlohmann::json& j) {
+        nodes.push_back(&j);
+        if (j.is_structured())
+            for (auto& child : j) collect(child);
+    };
+    collect(doc);
+    static const nlohmann::json kReplacements[] = {
+        nullptr, "x", "@", "@Car:", "#zz", 1e40, -1, 4294967296LL, 0.5, true,
+        nlohmann::json::array(), nlohmann::json::object(), nlohmann::json::array({1, "a", nullptr}),
+        nlohmann::json::parse(R"({"type": "TestWheel"})"), nlohmann::json::parse(R"({"children": [{}]})"),
+    };
+    *nodes[rng() % nodes.size()] = kReplacements[rng() % std::size(kReplacements)];
+}
+} // namespace
+
+TEST_F(ContentTests, DamagedFilesNeverCrashTheLoader) {
+    const std::string text = *FileSystem::ReadWholeFile(kFixtures / "content_ok" / "templates" / "Car.json");
+    const nlohmann::json original = nlohmann::json::parse(text);
+    std::mt19937 rng(1234);
+    int reported = 0;
+    for (int i = 0; i < 400; ++i) {
+        nlohmann::json doc = original;
+        for (int m = 0; m < 1 + i % 3; ++m) MutateOnce(doc, rng);
+        Resources resources(kFixtures / "content_ok");
+        std::vector<ContentError> errors;
+        ContentLoader loader(resources, "Car.json", errors);
+        auto root = loader.LoadTree(doc);
+        reported += !errors.empty();
+        for (const auto& e : errors) EXPECT_EQ(e.file, "Car.json");
+    }
+    EXPECT_GT(reported, 200); // most damage is noticed (a few replacements are still valid content)
 }
