@@ -137,7 +137,7 @@ bool GameAssets::FromJson(std::string_view text, ValuesToSave& out, std::string_
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) { // parse errors, and numbers too large for a double
         if (error) {
             // Drop the library's "[json.exception...] " tag; keep the position and the reason.
             const std::string what = e.what();

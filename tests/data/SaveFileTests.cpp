@@ -185,6 +185,7 @@ const BadFile kBadFiles[] = {
     {"not_json.json", true, nullptr, {"line 1"}},
     {"not_object.json", true, nullptr, {"array"}},
     {"unclosed_object.json", true, nullptr, {"parse error"}},
+    {"number_overflow.json", true, nullptr, {"number overflow", "1e99999"}},
     {"missing_members.json", false, [](ValuesToSave& v) { v.currentMoney = 250; v.nickname = "Ana"; }, {}},
     {"unknown_members.json", false, [](ValuesToSave& v) { v.currentMoney = 250; v.nickname = "Ana"; }, {}},
     {"byte_order_mark.json", false, [](ValuesToSave& v) { v.currentMoney = 5; }, {}},
