@@ -16,6 +16,7 @@ namespace Korvane::Velotrix {
 class UIManager;
 class VehicleController;
 struct GameUI;
+struct Dashboard;
 
 class GameManager final : public Platform::Component {
     VELOTRIX_COMPONENT(GameManager)
@@ -51,6 +52,8 @@ public:
 
     // The race screen of the UI root, or nullptr without one.
     GameUI* RaceScreen() const;
+    // The dashboard the race screen shows (entry currentDashboard of its list), or nullptr.
+    Dashboard* CurrentDashboard() const;
 
     // Routine: waits 2 s of game time, then hides the race screen's popup (if any). It belongs to the
     // component that starts it, so a car stopping its routines drops a pending hide.

@@ -1,7 +1,11 @@
 // VehicleController: creation, fields, start and the order of work in each physics step and frame.
 #include "vehicle/VehicleController.h"
 
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
 #include "race/GameManager.h"
+#include "ui/Dashboard.h"
 
 namespace Korvane::Velotrix {
 
@@ -51,19 +55,109 @@ void VehicleController::Fields(Platform::FieldVisitor& v) {
     Field(v, "nitroAudioClip", nitroAudioClip);
 }
 
-// The simulation lands in the next change; these keep the component usable as data meanwhile.
-void VehicleController::Start() {}
-void VehicleController::FixedUpdate() {}
-void VehicleController::Update() {}
-void VehicleController::NextTransmission() {}
-void VehicleController::PreviousTransmission() {}
-void VehicleController::EnableNitro() {}
-void VehicleController::Finish() {}
-void VehicleController::RotateCarBody(float) {}
-void VehicleController::CalculateTachometerArrowAngle(float, float) {}
-void VehicleController::ShowSpeedometerArrowAngle(float) {}
-void VehicleController::ShowNitroArrowAngle() {}
-void VehicleController::CalculateNitro() {}
-Dashboard* VehicleController::CurrentDashboard() const { return nullptr; }
+namespace {
+
+// True when an object of the scene carries a component of the given content type (the garage's
+// controller marks the showroom; the car only needs to know that it is there).
+bool SceneHasComponent(const Platform::Scene* scene, std::string_view typeName) {
+    if (!scene) return false;
+    bool found = false;
+    scene->ForEachObject([&](Platform::GameObject& o) {
+        if (found) return;
+        for (const auto& c : o.Components())
+            if (typeName == c->TypeName()) found = true;
+    });
+    return found;
+}
+
+} // namespace
+
+void VehicleController::Start() {
+    // Cars are moved by setting their position, never by physics.
+    auto& engine = Platform::Engine::Get();
+    if (auto* body = gameObject().GetComponent<Platform::Rigidbody>()) engine.Destroy(body);
+    if (auto* box = gameObject().GetComponent<Platform::BoxCollider>()) engine.Destroy(box);
+
+    if (SceneHasComponent(gameObject().GetScene(), "MenuManager")) {
+        isMenu = true; // the showroom car: no simulation, no sound
+        return;
+    }
+    if (gears.empty())
+        Platform::Log::Warning("Car '" + gameObject().name + "' has no gears: it cannot accelerate or shift.");
+
+    currentTransmission = 0;
+    currentNitro = static_cast<float>(carInfo.nitroTime);
+    maxTransferSpeed = GearLimit(0);
+    PrepareSounds();
+    if (rotationPart) defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
+}
+
+// One physics step. The order below is the car's contract with the race controller and the gauges.
+void VehicleController::FixedUpdate() {
+    if (isMenu) return;
+    const float step = Platform::Engine::Get().time().fixedDeltaTime;
+    GameManager* race = gameManager.Get();
+
+    elapsed += step * bodyRotationSpeed;
+    if (ai) FaceLabelsToCamera();
+    if (lowerEngineSound) {
+        lowerEngineSoundTimer += step;
+        if (lowerEngineSoundTimer > 0.7f) lowerEngineSound = false;
+    }
+    BlendBodyRotation();
+
+    currentAcceleration = (currentSpeed - speedInLastFrame) / step;
+    speedInLastFrame = currentSpeed;
+
+    if (race && !race->pause && race->gameStarted && IsRolling()) SpinWheels();
+    if (!multiplayerCar) CalculateTachometerArrowAngle(maxTransferSpeed, currentSpeed);
+
+    if (currentSpeed < 0.0f) currentSpeed = 0.0f;
+    const float top = static_cast<float>(carInfo.MaxSpeed);
+    if (currentSpeed > top) currentSpeed = top;
+
+    const bool started = race && race->gameStarted;
+    const bool paused = race && race->pause;
+    if (ai) {
+        if ((!started || paused) && !multiplayerCar) return;
+        if (!startDriving && !(race && race->opponentPerfectStart)) return;
+        Advance(step);
+        if (startDriving && !multiplayerCar) DriveStep(step);
+        return;
+    }
+
+    ShowNitroArrowAngle();
+    if (!started) {
+        LaunchRev(step);
+        return;
+    }
+    if (!startDriving && !race->playerPerfectStart && !race->playerGoodStart) return;
+    Advance(step);
+    if (!startDriving || paused) return;
+    ShowSpeedometerArrowAngle(currentSpeed);
+    DriveStep(step);
+}
+
+// Once per frame: only a remote-driven opponent does anything here.
+void VehicleController::Update() {
+    if (isMenu || !ai || !multiplayerCar) return;
+    UpdateRemoteDriven(Platform::Engine::Get().time().deltaTime);
+}
+
+Dashboard* VehicleController::CurrentDashboard() const {
+    const GameManager* race = gameManager.Get();
+    return race ? race->CurrentDashboard() : nullptr;
+}
+
+const Dashboard& VehicleController::Scale() const {
+    static const Dashboard kDefaultLayout{};
+    const Dashboard* d = CurrentDashboard();
+    return d ? *d : kDefaultLayout;
+}
+
+float VehicleController::GearLimit(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= gears.size()) return 0.0f;
+    return static_cast<float>(gears[static_cast<size_t>(index)].maxTransferSpeed);
+}
 
 } // namespace Korvane::Velotrix

@@ -112,6 +112,11 @@ private:
     friend struct CarHelper;
     friend class VehicleControllerTestAccess;
 
+    // The current dashboard, or the default layout's scales when the race screen has none.
+    const Dashboard& Scale() const;
+    // Limit of gear index as a float; 0 for an index outside the gearbox.
+    float GearLimit(int32_t index) const;
+
     // Drive model (VehicleDrive.cpp).
     void DriveStep(float step);
     void LaunchRev(float step);

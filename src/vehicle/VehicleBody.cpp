@@ -1,0 +1,102 @@
+// The car body on screen: the lean toward a target angle (driving, shifting, braking), the wheel spin,
+// the labels over the opponent that face the camera, and the remote-driven car's frame update.
+#include "race/GameManager.h"
+#include "vehicle/VehicleController.h"
+#include "vehicle/VehicleMath.h"
+
+#include "platform/Engine.h"
+
+#include <cmath>
+
+namespace Korvane::Velotrix {
+
+using namespace VehicleMath;
+
+void VehicleController::RotateCarBody(float rotationAngle) {
+    if (std::fabs(currentAngle - rotationAngle) > 0.1f) elapsed = 0; // a new target restarts the blend
+    desiredRotation = defaultBodyRotation;
+    if (float* c = AxisComponent(desiredRotation, bodyRotationAxis)) *c += rotationAngle;
+    currentAngle = rotationAngle;
+}
+
+// The lean deepens with the acceleration and halves near the gear's limit.
+void VehicleController::DrivingRotation() {
+    const float nearLimit = maxTransferSpeed - 5.0f;
+    float target;
+    if (currentSpeed < nearLimit) {
+        float w = std::fabs(currentAcceleration) / (isNitro ? 4.0f : 7.0f);
+        if (w > 1.0f) w = 1.0f;
+        if (w < 0.5f) w = 0.0f;
+        target = (drivingRotation < 0.0f ? drivingRotation - w : drivingRotation + w) - switchGearBodyRotation;
+    } else {
+        target = drivingRotation * 0.5f;
+    }
+    RotateCarBody(target);
+}
+
+// One second after a perfect shift the lean and the engine volume return to normal.
+Platform::Routine VehicleController::AddRotationAfterPerfectShift() {
+    co_await Platform::WaitSeconds{1.0f};
+    switchGearBodyRotation = 0;
+    targetEngineVolume = defaultEngineVolume;
+}
+
+// Moves the body's angle on the lean axis toward its target along the shorter way round.
+void VehicleController::BlendBodyRotation() {
+    if (!rotationPart || multiplayerCar) return;
+    glm::vec3 euler = rotationPart->transform.LocalEulerAngles();
+    float* current = AxisComponent(euler, bodyRotationAxis);
+    if (!current) return;
+    glm::vec3 desired = desiredRotation;
+    const float b = *AxisComponent(desired, bodyRotationAxis);
+    const float a = *current;
+    float d = (b - a) - 360.0f * std::floor((b - a) / 360.0f);
+    d = std::min(std::max(d, 0.0f), 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    *current = a + d * Clamp01(elapsed);
+    rotationPart->transform.SetLocalEulerAngles(euler);
+}
+
+void VehicleController::SpinWheels() {
+    if (wheels.empty()) return;
+    glm::vec3 axis{0.0f};
+    switch (wheelsRotationAxis) {
+    case CarHelper::BodyRotationAxis::X: axis = transform().Right(); break;
+    case CarHelper::BodyRotationAxis::Y: axis = transform().Forward(); break;
+    case CarHelper::BodyRotationAxis::Z: axis = transform().Up(); break;
+    }
+    const glm::vec3 turn = axis * (currentSpeed * 0.3f);
+    for (const auto& wheel : wheels)
+        if (wheel) wheel->transform.Rotate(turn);
+}
+
+// The opponent's avatar and name turn their readable face toward the race camera.
+void VehicleController::FaceLabelsToCamera() {
+    const GameManager* race = gameManager.Get();
+    const Platform::Camera* camera = race ? race->mainCamera.Get() : nullptr;
+    if (!camera) return;
+    const glm::vec3 eye = camera->transform().Position();
+    auto face = [&](Platform::Transform& t) {
+        t.LookAt(eye);
+        t.Rotate({0.0f, 180.0f, 0.0f});
+    };
+    if (avatarPlaceholder) face(avatarPlaceholder->transform());
+    if (nicknamePlaceholder) face(nicknamePlaceholder->transform());
+}
+
+// A remote-driven opponent takes its speed and lean from outside; after the finish it brakes per frame.
+void VehicleController::UpdateRemoteDriven(float frameTime) {
+    if (isFinished) {
+        StopDriving(frameTime);
+        return;
+    }
+    currentSpeed = networkSpeed;
+    if (!rotationPart) return;
+    glm::vec3 euler = rotationPart->transform.LocalEulerAngles();
+    if (float* c = AxisComponent(euler, bodyRotationAxis)) {
+        *c = networkBodyRotation;
+        rotationPart->transform.SetLocalEulerAngles(euler);
+    }
+}
+
+} // namespace Korvane::Velotrix

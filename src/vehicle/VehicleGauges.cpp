@@ -1,0 +1,81 @@
+// The dashboard's three needles: tachometer (with creep near top speed and shake at the limit),
+// speedometer and nitro gauge. Needles are turned by absolute Euler angles (0, 0, angle).
+#include "race/GameManager.h"
+#include "ui/Dashboard.h"
+#include "vehicle/VehicleController.h"
+#include "vehicle/VehicleMath.h"
+
+#include "platform/Engine.h"
+
+#include <cmath>
+
+namespace Korvane::Velotrix {
+
+using namespace VehicleMath;
+
+namespace {
+
+void TurnNeedle(Platform::RawImage& needle, float angle) {
+    needle.transform().SetEulerAngles({0.0f, 0.0f, angle});
+}
+
+float TachometerAngle(const Dashboard& d, float limit, float speed) {
+    const float t = limit == 0.0f ? 0.0f : Clamp01(speed / limit);
+    return Lerp(d.tachometerLimits.y, d.tachometerLimits.x, t);
+}
+
+} // namespace
+
+float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager) {
+    static const Dashboard kDefaultLayout{};
+    const Dashboard* d = gameManager ? gameManager->CurrentDashboard() : nullptr;
+    float angle = TachometerAngle(d ? *d : kDefaultLayout, maxTransferSpeed, currentSpeed);
+    if (angle > 180.0f) angle -= 360.0f;
+    return angle;
+}
+
+void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) {
+    const float step = Platform::Engine::Get().time().fixedDeltaTime;
+    Dashboard* dash = CurrentDashboard();
+    const Dashboard& scale = Scale();
+
+    // Near top speed the needle keeps creeping upward although the speed is held.
+    if (speed < TopSpeedThreshold(carInfo))
+        estimatedSpeed = speed;
+    else
+        estimatedSpeed += 10.0f * step;
+
+    float angle = TachometerAngle(scale, limit, estimatedSpeed);
+    if (!ai && dash && dash->tachometerArrow) {
+        float shown = angle;
+        // At the limit the drawn needle shakes between 2 degrees past and 1 short of the red line.
+        if (estimatedSpeed >= limit) shown = angle - Platform::Engine::Get().random().Range(-1.0f, 2.0f);
+        TurnNeedle(*dash->tachometerArrow, shown);
+    }
+    if (angle > 180.0f) angle -= 360.0f;
+    currentTacho = angle;
+
+    const GameManager* race = gameManager.Get();
+    if (race && race->gameStarted && !isFinished) UpdateEngineSound(angle, scale.tachometerLimits.x, step);
+}
+
+void VehicleController::ShowSpeedometerArrowAngle(float speed) {
+    Dashboard* dash = CurrentDashboard();
+    if (!dash || !dash->speedometerArrow) return;
+    const float span = dash->maxSpeed - dash->minSpeed;
+    const float t = span == 0.0f ? 0.0f : Clamp01((speed - dash->minSpeed) / span);
+    float angle = Lerp(dash->speedometerLimits.y, dash->speedometerLimits.x, t);
+    if (speed >= TopSpeedThreshold(carInfo) || speed >= maxTransferSpeed)
+        angle -= Platform::Engine::Get().random().Range(-1.0f, 1.0f);
+    TurnNeedle(*dash->speedometerArrow, angle);
+}
+
+void VehicleController::ShowNitroArrowAngle() {
+    Dashboard* dash = CurrentDashboard();
+    if (!dash || !dash->nitrometerArrow) return;
+    const float tank = static_cast<float>(carInfo.nitroTime);
+    const float t = tank == 0.0f ? 0.0f : Clamp01(currentNitro / tank);
+    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t));
+}
+
+} // namespace Korvane::Velotrix
