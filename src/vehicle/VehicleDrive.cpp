@@ -142,7 +142,11 @@ void VehicleController::PopUp(const char* text) {
 }
 
 // Once per frame after a perfect shift: pulls the speed toward 10 % (opponent 12 %) above the speed
-// at the shift. The clamp of each physics step keeps it within MaxSpeed.
+// at the shift. The clamp of each physics step keeps it within MaxSpeed, so a target above MaxSpeed
+// keeps the boost running until the car's routines are stopped.
+// The boost only ever pulls upward and ends once the speed is within 0.5 of the target or past it:
+// a car whose own gain carries it beyond the target is not pulled back down (an endless pull toward
+// a fixed target would hold the car at that speed, gear after gear).
 Platform::Routine VehicleController::AddSpeedAfterPerfectShift() {
     const float target = currentSpeed * (ai ? 1.12f : 1.10f);
     const float rate = ai ? 4.0f : 3.0f;
@@ -150,8 +154,9 @@ Platform::Routine VehicleController::AddSpeedAfterPerfectShift() {
     StartRoutine(AddRotationAfterPerfectShift());
     for (;;) {
         const float frameTime = Platform::Engine::Get().time().deltaTime;
-        currentSpeed += (target - currentSpeed) * std::min(1.0f, std::max(0.0f, frameTime * rate));
-        if (std::fabs(currentSpeed - target) < 0.5f) co_return;
+        if (currentSpeed < target)
+            currentSpeed += (target - currentSpeed) * std::min(1.0f, std::max(0.0f, frameTime * rate));
+        if (currentSpeed > target - 0.5f) co_return;
         co_await Platform::NextFrame{};
     }
 }

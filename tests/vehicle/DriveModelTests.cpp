@@ -150,8 +150,8 @@ TEST(Gearbox, UpShiftWithTheNeedleInsideTheWindowIsPerfectAndCounted) {
         EXPECT_EQ(perfectEvents, c.perfect ? 1 : 0);
         EXPECT_FLOAT_EQ(car->targetEngineVolume, c.perfect ? 2.0f * car->defaultEngineVolume : 0.0f);
         EXPECT_EQ(rig.popup().gameObject().ActiveInHierarchy(), c.perfect);
-        if (c.perfect) EXPECT_EQ(rig.popup().text, "Perfect Shift");
-        if (c.gearText) EXPECT_EQ(rig.dash().currentGearText->text, "2");
+        if (c.perfect) { EXPECT_EQ(rig.popup().text, "Perfect Shift"); }
+        if (c.gearText) { EXPECT_EQ(rig.dash().currentGearText->text, "2"); }
     }
 }
 
@@ -174,7 +174,7 @@ TEST(Gearbox, OpponentShiftsSilentlyWithoutEventsOrJudgement) {
 TEST(Gearbox, DownShiftInFirstGearReappliesTheGearButFiresNothing) {
     CarRig rig;
     auto* car = rig.AddCar("car", {60, 100, 140});
-    auto clip = std::make_shared<Platform::AudioClip>();
+    const std::shared_ptr<const Platform::AudioClip> clip = std::make_shared<Platform::AudioClip>();
     car->gears[0].specificEngineSound = clip;
     rig.Boot();
     int downs = 0;
@@ -232,6 +232,19 @@ TEST(Boost, PerfectShiftPullsTheSpeedTenPercentUpOverFramesThenEnds) {
     EXPECT_FLOAT_EQ(car->targetEngineVolume, car->defaultEngineVolume);
 }
 
+TEST(Boost, NeverHoldsBackACarWhoseOwnGainCarriesItPastTheTarget) {
+    CarRig rig;
+    auto* car = StandingCarInRace(rig);
+    car->carInfo.Acceleration = 300; // 0.5 per step in second gear: faster than the boost closes in
+    car->startDriving = true;
+    car->currentSpeed = 20;
+    car->currentTacho = 0;
+    car->NextTransmission();
+    ASSERT_EQ(rig.race->perfectShifts, 1);
+    rig.Frames(120); // 2 s: 100 steps of 0.5
+    EXPECT_GT(car->currentSpeed, 20.0f * 1.1f + 40.0f) << "the car kept accelerating after the boost";
+}
+
 TEST(Boost, PopupHidesTwoSecondsAfterTheLatestPerfectShift) {
     CarRig rig;
     auto* car = StandingCarInRace(rig);
@@ -259,7 +272,7 @@ TEST(Finish, BrakesToAStopWithinOneSecondPerSixtySpeedUnitsAndLevelsTheBody) {
     int steps = 0;
     while (car->currentSpeed > 0.0f && steps < 1000) {
         car->FixedUpdate();
-        if (car->currentSpeed > 0.0f) EXPECT_FLOAT_EQ(car->CurrentAngle(), car->brakingRotation);
+        if (car->currentSpeed > 0.0f) { EXPECT_FLOAT_EQ(car->CurrentAngle(), car->brakingRotation); }
         ++steps;
     }
     EXPECT_LE(steps, maxSteps);

@@ -37,7 +37,7 @@ TEST(Tachometer, AngleRunsFromStandstillToTheRedLineAcrossTheGear) {
         car->CalculateTachometerArrowAngle(c.limit, c.speed);
         EXPECT_NEAR(car->currentTacho, c.angle, 1e-4f) << c.speed << " of " << c.limit;
         EXPECT_FLOAT_EQ(car->EstimatedSpeed(), c.speed);
-        if (c.speed < c.limit) EXPECT_NEAR(NeedleAngle(*rig.dash().tachometerArrow), c.angle, 1e-3f);
+        if (c.speed < c.limit) { EXPECT_NEAR(NeedleAngle(*rig.dash().tachometerArrow), c.angle, 1e-3f); }
     }
 }
 

@@ -59,11 +59,11 @@ TEST(Pitch, FollowsThePredictedGearWhenTwoApartAndDropsNearTheRedLine) {
 
 TEST(EngineSound, SetUpLoopsTheEngineAtHalfVolumeAndRaisesThePlayersPriority) {
     CarRig rig;
-    auto engineClip = std::make_shared<Platform::AudioClip>();
+    const std::shared_ptr<const Platform::AudioClip> engineClip = std::make_shared<Platform::AudioClip>();
     auto* player = rig.AddCar("player", {60});
     auto* opponent = rig.AddCar("opponent", {60}, true);
     player->engineAudioClip = engineClip;
-    player->switchGearAudioClip = std::make_shared<Platform::AudioClip>();
+    player->switchGearAudioClip = std::shared_ptr<const Platform::AudioClip>(std::make_shared<Platform::AudioClip>());
     opponent->nitroAudioSource.Reset(); // an absent source is skipped
     rig.Boot();
     auto& engine = *player->engineAudioSource;
