@@ -8,6 +8,7 @@
 #include "shell/ShellRegistration.h"
 #include "ui/Dashboard.h"
 #include "ui/UIManager.h"
+#include "vehicle/VehicleTypes.h"
 
 namespace Korvane::Velotrix {
 
@@ -19,6 +20,7 @@ void RegisterGameTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<Platform::PitchStepper>();
     RegisterDataTypes();
     RegisterUiTypes();
+    RegisterVehicleTypes();
     ::RegisterShellTypes();
     // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).
     for (const char* field :

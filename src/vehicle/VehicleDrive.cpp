@@ -3,6 +3,7 @@
 #include "race/GameManager.h"
 #include "ui/Dashboard.h"
 #include "ui/GameUI.h"
+#include "ui/UIHelper.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/VehicleMath.h"
 
@@ -135,8 +136,7 @@ void VehicleController::PopUp(const char* text) {
     GameUI* screen = race ? race->RaceScreen() : nullptr;
     if (!screen || !screen->gamePopUp) return;
     Platform::Text& label = *screen->gamePopUp;
-    if (!label.gameObject().ActiveInHierarchy())
-        for (Platform::GameObject* o = &label.gameObject(); o; o = o->Parent()) o->SetActive(true);
+    if (!label.gameObject().ActiveInHierarchy()) UIHelper::EnableAllParents(&label.gameObject());
     label.text = text;
     StartRoutine(race->DisableGamePopup());
 }
