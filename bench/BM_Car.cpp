@@ -63,6 +63,7 @@ static void BM_TwoCarRace(benchmark::State& state) {
     const float step = rig.engine.time().fixedDeltaTime;
     double simulated = 0;
     for (auto _ : state) {
+        rig.engine.RunFrame(0.0); // no time passes: only lets the scheduler drop the routines stopped last race
         PutOnTheGrid(*player, -2);
         PutOnTheGrid(*opponent, 2);
         int steps = 0;

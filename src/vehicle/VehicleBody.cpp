@@ -53,7 +53,9 @@ void VehicleController::BlendBodyRotation() {
     float d = (b - a) - 360.0f * std::floor((b - a) / 360.0f);
     d = std::min(std::max(d, 0.0f), 360.0f);
     if (d > 180.0f) d -= 360.0f;
-    *current = a + d * Clamp01(elapsed);
+    const float next = a + d * Clamp01(elapsed);
+    if (next == a) return; // on target: leave the pose exactly as it is
+    *current = next;
     rotationPart->transform.SetLocalEulerAngles(euler);
 }
 
@@ -65,9 +67,10 @@ void VehicleController::SpinWheels() {
     case CarHelper::BodyRotationAxis::Y: axis = transform().Forward(); break;
     case CarHelper::BodyRotationAxis::Z: axis = transform().Up(); break;
     }
-    const glm::vec3 turn = axis * (currentSpeed * 0.3f);
+    // One turn for every wheel, applied about each wheel's own axes (as Transform::Rotate does).
+    const glm::quat turn = Platform::Transform::Euler(axis * (currentSpeed * 0.3f));
     for (const auto& wheel : wheels)
-        if (wheel) wheel->transform.Rotate(turn);
+        if (wheel) wheel->transform.localRotation = glm::normalize(wheel->transform.localRotation * turn);
 }
 
 // The opponent's avatar and name turn their readable face toward the race camera.
@@ -75,10 +78,11 @@ void VehicleController::FaceLabelsToCamera() {
     const GameManager* race = gameManager.Get();
     const Platform::Camera* camera = race ? race->mainCamera.Get() : nullptr;
     if (!camera) return;
+    static const glm::quat kHalfTurn = Platform::Transform::Euler({0.0f, 180.0f, 0.0f});
     const glm::vec3 eye = camera->transform().Position();
     auto face = [&](Platform::Transform& t) {
         t.LookAt(eye);
-        t.Rotate({0.0f, 180.0f, 0.0f});
+        t.localRotation = glm::normalize(t.localRotation * kHalfTurn); // half a turn about its own up axis
     };
     if (avatarPlaceholder) face(avatarPlaceholder->transform());
     if (nicknamePlaceholder) face(nicknamePlaceholder->transform());

@@ -15,8 +15,9 @@ using namespace VehicleMath;
 
 namespace {
 
+// Absolute rotation with Euler angles (0, 0, angle): a turn about the screen normal only.
 void TurnNeedle(Platform::RawImage& needle, float angle) {
-    needle.transform().SetEulerAngles({0.0f, 0.0f, angle});
+    needle.transform().SetRotation(glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 0.0f, 1.0f)));
 }
 
 float TachometerAngle(const Dashboard& d, float limit, float speed) {
