@@ -44,7 +44,9 @@ Platform::Routine VehicleController::AddRotationAfterPerfectShift() {
 // Moves the body's angle on the lean axis toward its target along the shorter way round.
 void VehicleController::BlendBodyRotation() {
     if (!rotationPart || multiplayerCar) return;
-    glm::vec3 euler = rotationPart->transform.LocalEulerAngles();
+    Platform::Transform& body = rotationPart->transform;
+    // The angles last written are the body's angles as long as nobody else has turned it since.
+    glm::vec3 euler = body.localRotation == bodyPoseWritten ? bodyEulerWritten : body.LocalEulerAngles();
     float* current = AxisComponent(euler, bodyRotationAxis);
     if (!current) return;
     glm::vec3 desired = desiredRotation;
@@ -54,9 +56,12 @@ void VehicleController::BlendBodyRotation() {
     d = std::min(std::max(d, 0.0f), 360.0f);
     if (d > 180.0f) d -= 360.0f;
     const float next = a + d * Clamp01(elapsed);
-    if (next == a) return; // on target: leave the pose exactly as it is
-    *current = next;
-    rotationPart->transform.SetLocalEulerAngles(euler);
+    if (next != a) { // on target: the pose stays exactly as it is
+        *current = next;
+        body.SetLocalEulerAngles(euler);
+    }
+    bodyPoseWritten = body.localRotation;
+    bodyEulerWritten = euler;
 }
 
 void VehicleController::SpinWheels() {

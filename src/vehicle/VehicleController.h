@@ -157,6 +157,10 @@ private:
     int32_t randomNitroChance = 90;
     bool isMenu = false;
     bool lowerEngineSound = false;
+
+    // The body's pose after the last lean step and its Euler angles, so a step need not read them back.
+    glm::quat bodyPoseWritten{0.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 bodyEulerWritten{0.0f};
 };
 
 } // namespace Korvane::Velotrix

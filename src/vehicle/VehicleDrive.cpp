@@ -1,5 +1,6 @@
 // The car's drive model: speed integration per physics step, the launch rev before the start,
 // gear changes with the perfect-shift judgement and boost, the finish and braking.
+#include "data/GameHelper.h"
 #include "race/GameManager.h"
 #include "ui/Dashboard.h"
 #include "ui/GameUI.h"
@@ -103,7 +104,7 @@ void VehicleController::NextTransmission() {
     Dashboard* d = CurrentDashboard();
     if (!d || !d->currentGearText) return; // no gear label: no judgement either
     d->currentGearText->text = std::to_string(currentTransmission + 1);
-    if (!Between(tachoBeforeShift, d->perfectShiftRange.x, d->perfectShiftRange.y)) return;
+    if (!GameHelper::IsBetween(tachoBeforeShift, d->perfectShiftRange.x, d->perfectShiftRange.y)) return;
 
     if (race) {
         race->perfectShifts += 1;

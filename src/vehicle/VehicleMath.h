@@ -10,11 +10,6 @@ namespace Korvane::Velotrix::VehicleMath {
 inline float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-// True when value lies between the two bounds, both included, whatever their order.
-inline bool Between(float value, float bound1, float bound2) {
-    return std::min(bound1, bound2) <= value && value <= std::max(bound1, bound2);
-}
-
 // MaxSpeed - 5, worked out in whole numbers: the threshold for shifting and the tachometer creep.
 inline float TopSpeedThreshold(const CarHelper::CarInfo& info) {
     return static_cast<float>(static_cast<int64_t>(info.MaxSpeed) - 5);
