@@ -59,7 +59,9 @@ TEST(Pitch, FollowsThePredictedGearWhenTwoApartAndDropsNearTheRedLine) {
 
 TEST(EngineSound, SetUpLoopsTheEngineAtHalfVolumeAndRaisesThePlayersPriority) {
     CarRig rig;
-    const std::shared_ptr<const Platform::AudioClip> engineClip = std::make_shared<Platform::AudioClip>();
+    auto loop = std::make_shared<Platform::AudioClip>();
+    loop->samples.assign(4410, 0.0f); // a tenth of a second, looped
+    const std::shared_ptr<const Platform::AudioClip> engineClip = loop;
     auto* player = rig.AddCar("player", {60});
     auto* opponent = rig.AddCar("opponent", {60}, true);
     player->engineAudioClip = engineClip;
