@@ -6,7 +6,9 @@
 //   record asset: {"type": "GameAssets", "field": value, ...}
 // References: "path/to/object" from the root of the file (a template) or from the scene's roots;
 // "." is the root itself; "@Template" or "@Template:path" point into a template; null is none.
-// Pictures, clips and record assets in fields are given by name.
+// Pictures, clips and record assets in fields are given by name. A component field that is itself
+// called "type" is written "<component>Type" ("imageType"), since "type" names the component.
+// The full format is documented in content/README.md.
 #pragma once
 #include "platform/Resources.h"
 
