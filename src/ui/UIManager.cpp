@@ -89,7 +89,8 @@ void UIManager::InstantiateResolutionButtons() {
 
     for (size_t i = 0; i < modes.size(); ++i) {
         Platform::GameObject* copy = engine.Instantiate(templateObject, parent);
-        copy->name = UIHelper::CorrectName(copy->name) + " " + labels[i];
+        // Named by position, the same number the stored choice uses, so scripts can click them.
+        copy->name = UIHelper::CorrectName(templateObject.name) + " " + std::to_string(i);
         SettingsButton entry;
         entry.button = copy->GetComponent<Platform::Button>();
         entry.resolution = {modes[i].width, modes[i].height, 0};

@@ -1,0 +1,283 @@
+// Showing and hiding whole panels: each panel's ActivateAll and DisableAll over a UI root whose every
+// widget reference is filled, and over one with none filled.
+#include "PanelFixture.h"
+
+#include "platform/Log.h"
+#include "ui/PanelWalk.h"
+
+#include <functional>
+#include <set>
+
+using namespace Korvane::Velotrix;
+using Korvane::Velotrix::Testing::FilledWidget;
+using Korvane::Velotrix::Testing::WidgetFiller;
+using Platform::GameObject;
+
+namespace {
+
+enum class Effect { Untouched, Self, WithParents, Hidden };
+
+const char* Name(Effect e) {
+    switch (e) {
+    case Effect::Untouched: return "untouched";
+    case Effect::Self: return "shown by itself";
+    case Effect::WithParents: return "shown with its parents";
+    case Effect::Hidden: return "hidden";
+    }
+    return "?";
+}
+
+struct FilledRootTest : ::testing::Test {
+    Platform::Engine engine{Platform::EngineConfig{}};
+    GameObject* canvas = nullptr;
+    UIManager* root = nullptr;
+    std::map<std::string, FilledWidget> widgets;
+
+    FilledRootTest() {
+        // The root's creation step runs on an empty root; the widgets are filled in afterwards.
+        root = engine.CreateObject("UI Root")->AddComponent<UIManager>();
+        canvas = engine.CreateObject("Canvas");
+        canvas->AddComponent<Platform::Canvas>();
+        WidgetFiller filler(*canvas, widgets);
+        root->Fields(filler);
+    }
+    void SetAll(bool active) {
+        for (auto& [path, w] : widgets) {
+            w.object->SetActive(active);
+            w.parent->SetActive(active);
+        }
+    }
+    static Effect Observed(const FilledWidget& w) {
+        if (!w.object->ActiveSelf()) return w.parent->ActiveSelf() ? Effect::Hidden : Effect::Untouched;
+        return w.parent->ActiveSelf() ? Effect::WithParents : Effect::Self;
+    }
+};
+
+// What a panel operation does to the widgets under prefix: every one gets the default effect unless
+// an exception names it ("x*" names every path that starts with x). Widgets outside stay untouched.
+struct PanelCase {
+    const char* operation;
+    std::string prefix;
+    std::function<void(UIManager&)> run;
+    Effect byDefault;
+    std::map<std::string, Effect> exceptions;
+
+    Effect Expected(const std::string& path) const {
+        if (path.rfind(prefix, 0) != 0) return byDefault == Effect::Hidden ? Effect::WithParents : Effect::Untouched;
+        const std::string rest = path.substr(prefix.size());
+        for (const auto& [key, effect] : exceptions) {
+            if (key == rest) return effect;
+            if (key.back() == '*' && rest.rfind(key.substr(0, key.size() - 1), 0) == 0) return effect;
+        }
+        return byDefault;
+    }
+};
+
+using E = Effect;
+
+std::vector<PanelCase> ShowCases() {
+    return {
+        {"Dashboard.ActivateAll", "inGameUI.gameUI.dashboards[1].",
+         [](UIManager& m) { m.inGameUI.gameUI.dashboards[1].ActivateAll(); }, E::WithParents, {}},
+        {"GameUI.ActivateAll(1)", "inGameUI.gameUI.", [](UIManager& m) { m.inGameUI.gameUI.ActivateAll(1); },
+         E::WithParents, {{"mainObject", E::Self}, {"gamePopUp", E::Untouched}, {"dashboards[0]*", E::Untouched}}},
+        {"GameOver.ActivateAll", "inGameUI.gameOver.", [](UIManager& m) { m.inGameUI.gameOver.ActivateAll(); },
+         E::WithParents, {}},
+        {"Pause.ActivateAll", "inGameUI.pauseMenu.", [](UIManager& m) { m.inGameUI.pauseMenu.ActivateAll(); },
+         E::WithParents, {}},
+        {"PreGameTimer.ActivateAll", "inGameUI.preGameTimer.",
+         [](UIManager& m) { m.inGameUI.preGameTimer.ActivateAll(); }, E::WithParents, {}},
+        {"MainMenu.ActivateAll", "menuUI.mainMenu.", [](UIManager& m) { m.menuUI.mainMenu.ActivateAll(); },
+         E::WithParents, {}},
+        {"SelectCarMenu.ActivateAll", "menuUI.selectCarMenu.",
+         [](UIManager& m) { m.menuUI.selectCarMenu.ActivateAll(); }, E::WithParents, {{"mainObject", E::Self}}},
+        {"ProfileMenu.ActivateAll", "menuUI.profileMenu.", [](UIManager& m) { m.menuUI.profileMenu.ActivateAll(); },
+         E::WithParents, {}},
+        {"SettingsMenu.ActivateAll", "menuUI.settingsMenu.",
+         [](UIManager& m) { m.menuUI.settingsMenu.ActivateAll(); }, E::WithParents,
+         {{"graphicsButtons[0].textPlaceholder", E::Untouched}, {"graphicsButtons[1].textPlaceholder", E::Untouched},
+          {"resolutionButtons[0].textPlaceholder", E::Untouched}, {"resolutionButtons[1].textPlaceholder", E::Untouched},
+          {"fullscreenMode.textPlaceholder", E::Untouched}, {"windowedMode.textPlaceholder", E::Untouched},
+          {"currentSelectedSettingsButton", E::Untouched}, {"resolutionButtonPlaceholder*", E::Untouched},
+          {"resolutionsScrollRect*", E::Untouched}}},
+        {"UpgradeMenu.ActivateAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
+         E::WithParents, {}},
+        // The scroll view's object comes up as a parent of its content.
+        {"AvatarsMenu.ActivateAll", "menuUI.avatarsMenu.", [](UIManager& m) { m.menuUI.avatarsMenu.ActivateAll(); },
+         E::WithParents, {{"avatarSelectionIndicator", E::Untouched}}},
+    };
+}
+
+const std::map<std::string, Effect> kSettingsKept{
+    {"graphicsButtons[0].textPlaceholder", E::WithParents}, {"graphicsButtons[1].textPlaceholder", E::WithParents},
+    {"resolutionButtons[0].textPlaceholder", E::WithParents}, {"resolutionButtons[1].textPlaceholder", E::WithParents},
+    {"fullscreenMode.textPlaceholder", E::WithParents}, {"windowedMode.textPlaceholder", E::WithParents},
+    {"currentSelectedSettingsButton", E::WithParents}, {"resolutionButtonPlaceholder*", E::WithParents},
+    {"resolutionsScrollRect*", E::WithParents}};
+
+const std::map<std::string, Effect> kAvatarsKept{{"avatarSelectionIndicator", E::WithParents},
+                                                 {"scrollRect", E::WithParents}};
+
+std::vector<PanelCase> HideCases() {
+    std::map<std::string, Effect> menuKept;
+    for (const auto& [k, e] : kSettingsKept) menuKept["settingsMenu." + k] = e;
+    for (const auto& [k, e] : kAvatarsKept) menuKept["avatarsMenu." + k] = e;
+    return {
+        {"Dashboard.DisableAll", "inGameUI.gameUI.dashboards[0].",
+         [](UIManager& m) { m.inGameUI.gameUI.dashboards[0].DisableAll(); }, E::Hidden, {}},
+        {"GameUI.DisableAll", "inGameUI.gameUI.", [](UIManager& m) { m.inGameUI.gameUI.DisableAll(); }, E::Hidden, {}},
+        {"GameOver.DisableAll", "inGameUI.gameOver.", [](UIManager& m) { m.inGameUI.gameOver.DisableAll(); },
+         E::Hidden, {}},
+        {"Pause.DisableAll", "inGameUI.pauseMenu.", [](UIManager& m) { m.inGameUI.pauseMenu.DisableAll(); },
+         E::Hidden, {}},
+        {"PreGameTimer.DisableAll", "inGameUI.preGameTimer.",
+         [](UIManager& m) { m.inGameUI.preGameTimer.DisableAll(); }, E::Hidden, {}},
+        {"MainMenu.DisableAll", "menuUI.mainMenu.", [](UIManager& m) { m.menuUI.mainMenu.DisableAll(); }, E::Hidden, {}},
+        {"SelectCarMenu.DisableAll", "menuUI.selectCarMenu.",
+         [](UIManager& m) { m.menuUI.selectCarMenu.DisableAll(); }, E::Hidden, {}},
+        {"ProfileMenu.DisableAll", "menuUI.profileMenu.", [](UIManager& m) { m.menuUI.profileMenu.DisableAll(); },
+         E::Hidden, {}},
+        {"SettingsMenu.DisableAll", "menuUI.settingsMenu.", [](UIManager& m) { m.menuUI.settingsMenu.DisableAll(); },
+         E::Hidden, kSettingsKept},
+        {"UpgradeMenu.DisableAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
+         E::Hidden, {}},
+        {"AvatarsMenu.DisableAll", "menuUI.avatarsMenu.", [](UIManager& m) { m.menuUI.avatarsMenu.DisableAll(); },
+         E::Hidden, kAvatarsKept},
+        {"HideAllInGameUI", "inGameUI.", [](UIManager& m) { m.HideAllInGameUI(); }, E::Hidden, {}},
+        {"HideAllMenuUI", "menuUI.", [](UIManager& m) { m.HideAllMenuUI(); }, E::Hidden, menuKept},
+    };
+}
+
+} // namespace
+
+TEST_F(FilledRootTest, EveryPanelShowsExactlyItsWidgets) {
+    ASSERT_GT(widgets.size(), 100u);
+    for (const PanelCase& c : ShowCases()) {
+        SetAll(false);
+        c.run(*root);
+        for (const auto& [path, w] : widgets)
+            EXPECT_EQ(Name(Observed(w)), Name(c.Expected(path))) << c.operation << ": " << path;
+    }
+}
+
+TEST_F(FilledRootTest, EveryPanelHidesExactlyItsWidgetsAndLeavesTheirParents) {
+    for (const PanelCase& c : HideCases()) {
+        SetAll(true);
+        c.run(*root);
+        for (const auto& [path, w] : widgets)
+            EXPECT_EQ(Name(Observed(w)), Name(c.Expected(path))) << c.operation << ": " << path;
+    }
+}
+
+TEST(EmptyRootTest, PanelsWithNoWidgetsDoNothingAndReportNothing) {
+    Platform::Engine engine{Platform::EngineConfig{}};
+    Platform::LogCapture log;
+    GameObject* object = engine.CreateObject("UI Root");
+    UIManager* root = object->AddComponent<UIManager>();
+    GameUI& hud = root->inGameUI.gameUI;
+    const std::vector<std::function<void()>> all{
+        [&] { hud.ActivateAll(0); }, [&] { hud.ActivateAll(7); }, [&] { hud.DisableAll(); },
+        [&] { root->inGameUI.gameOver.ActivateAll(); }, [&] { root->inGameUI.pauseMenu.ActivateAll(); },
+        [&] { root->inGameUI.preGameTimer.ActivateAll(); }, [&] { root->menuUI.mainMenu.ActivateAll(); },
+        [&] { root->menuUI.selectCarMenu.ActivateAll(); }, [&] { root->menuUI.profileMenu.ActivateAll(); },
+        [&] { root->menuUI.settingsMenu.ActivateAll(); }, [&] { root->menuUI.upgradeMenu.ActivateAll(); },
+        [&] { root->menuUI.avatarsMenu.ActivateAll(); }, [&] { root->HideAllInGameUI(); },
+        [&] { root->HideAllMenuUI(); }, [&] { hud.dashboards.clear(); hud.ActivateAll(0); hud.DisableAll(); }};
+    for (const auto& step : all) step();
+    EXPECT_TRUE(object->ActiveSelf());
+    EXPECT_EQ(engine.ActiveScene().Roots().size(), 1u);
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+TEST_F(FilledRootTest, ShowingAWidgetRaisesEveryAncestorIncludingOtherPanels) {
+    // The popup sits inside the pause page, which sits in a hidden group: all of it comes up.
+    SetAll(false);
+    GameObject* pausePage = widgets["inGameUI.pauseMenu.mainObject"].object;
+    GameObject* group = canvas->CreateChild("Group");
+    pausePage->SetParent(group);
+    GameObject* popup = widgets["inGameUI.gameUI.gamePopUp"].object;
+    popup->SetParent(pausePage);
+    group->SetActive(false);
+    canvas->SetActive(false);
+
+    UIHelper::EnableAllParents(popup);
+    for (const GameObject* o : {popup, pausePage, group, canvas}) EXPECT_TRUE(o->ActiveSelf()) << o->name;
+    EXPECT_FALSE(widgets["inGameUI.pauseMenu.resumeButton"].object->ActiveSelf());
+}
+
+TEST_F(FilledRootTest, RaceScreenNeverBringsThePopupBackAndShowsOnlyTheChosenDashboard) {
+    SetAll(true);
+    GameUI& hud = root->inGameUI.gameUI;
+    hud.DisableAll();
+    hud.ActivateAll(0);
+    EXPECT_FALSE(hud.gamePopUp->gameObject().ActiveSelf());
+    EXPECT_TRUE(hud.dashboards[0].mainObject->ActiveSelf());
+    EXPECT_FALSE(hud.dashboards[1].mainObject->ActiveSelf());
+
+    hud.dashboards.clear(); // no dashboard: the screen alone
+    hud.ActivateAll(0);
+    EXPECT_TRUE(hud.mainObject->ActiveSelf());
+}
+
+TEST_F(FilledRootTest, SettingsOpenedFromThePausePageCloseWithTheMenuGroup) {
+    root->HideAllInGameUI();
+    root->HideAllMenuUI();
+    root->inGameUI.pauseMenu.ActivateAll();
+    root->HideAllInGameUI();
+    root->HideAllMenuUI();
+    root->menuUI.settingsMenu.ActivateAll();
+    ASSERT_TRUE(root->menuUI.settingsMenu.mainObject->ActiveSelf());
+    root->HideAllInGameUI();
+    root->HideAllMenuUI();
+    EXPECT_FALSE(root->menuUI.settingsMenu.mainObject->ActiveSelf());
+    EXPECT_FALSE(root->menuUI.settingsMenu.backButton->gameObject().ActiveSelf());
+}
+
+namespace {
+// A record the panels do not know: the walk must still find its fields by their exact kind.
+struct KindsRecord {
+    Platform::Ref<Platform::RawImage> raw;
+    Platform::Ref<Platform::Image> picture;
+    Platform::Ref<Platform::Text> label;
+    Platform::Ref<Platform::InputField> input;
+    std::vector<Platform::Ref<Platform::Button>> buttonList;
+    Platform::Color tint;
+    Platform::Ref<Platform::Button> button;
+    Platform::Ref<Platform::GameObject> plain;
+    void Fields(Platform::FieldVisitor& v) {
+        Platform::Field(v, "raw", raw);
+        Platform::Field(v, "picture", picture);
+        Platform::Field(v, "label", label);
+        Platform::Field(v, "input", input);
+        Platform::Field(v, "buttonList", buttonList);
+        Platform::Field(v, "tint", tint);
+        Platform::Field(v, "button", button);
+        Platform::Field(v, "plain", plain);
+    }
+};
+} // namespace
+
+TEST(PanelWalkTest, TakesFieldsOfExactlyTheAskedKindInDeclarationOrder) {
+    Platform::Engine engine{Platform::EngineConfig{}};
+    GameObject* canvas = engine.CreateObject("Canvas");
+    std::map<std::string, FilledWidget> widgets;
+    KindsRecord record;
+    WidgetFiller filler(*canvas, widgets);
+    record.Fields(filler);
+    ASSERT_EQ(record.buttonList.size(), 2u);
+
+    auto names = [&record]<class K>(K*) {
+        std::vector<std::string> out;
+        PanelWalk::ForEachOfKind<K>(record, [&](Platform::RefBase& r) { out.push_back(PanelWalk::ObjectOf(r)->name); });
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(static_cast<Platform::RawImage*>(nullptr)), V{"raw"});
+    EXPECT_EQ(names(static_cast<Platform::Image*>(nullptr)), V{"picture"});
+    EXPECT_EQ(names(static_cast<Platform::Text*>(nullptr)), V{"label"});
+    EXPECT_EQ(names(static_cast<Platform::Button*>(nullptr)), V{"button"});
+    EXPECT_EQ(names(static_cast<GameObject*>(nullptr)), V{"plain"});
+
+    record.label.Reset(); // an absent reference is skipped
+    EXPECT_TRUE(names(static_cast<Platform::Text*>(nullptr)).empty());
+}
