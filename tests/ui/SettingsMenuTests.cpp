@@ -19,6 +19,23 @@ const Color kNormal{1, 1, 1, 1};
 const Color kSelected{0.2f, 0.8f, 0.3f, 1};
 const int kLevels[5] = {0, 1, 2, 4, 5};
 
+// A display request as text, so failures print what was asked.
+struct Request {
+    int width, height;
+    ScreenMode mode;
+    int hz;
+};
+std::string Str(int w, int h, ScreenMode m, int hz) {
+    return std::to_string(w) + "x" + std::to_string(h) + " mode " + std::to_string(static_cast<int>(m)) + " hz " +
+           std::to_string(hz);
+}
+std::string Str(const Request& r) { return Str(r.width, r.height, r.mode, r.hz); }
+std::vector<std::string> Str(const std::vector<Request>& list) {
+    std::vector<std::string> out;
+    for (const Request& r : list) out.push_back(Str(r));
+    return out;
+}
+
 struct SettingsTest : ::testing::Test {
     Platform::Engine engine{Platform::EngineConfig{}};
     GameObject* canvas = nullptr;
@@ -82,6 +99,11 @@ struct SettingsTest : ::testing::Test {
     Platform::HeadlessDisplay& Display() { return static_cast<Platform::HeadlessDisplay&>(engine.display()); }
     Platform::HeadlessQuality& Quality() { return static_cast<Platform::HeadlessQuality&>(engine.quality()); }
     Platform::Preferences& Prefs() { return engine.prefs(); }
+    std::vector<std::string> Asked() {
+        std::vector<std::string> out;
+        for (const auto& r : Display().requests) out.push_back(Str(r.width, r.height, r.mode, r.hz));
+        return out;
+    }
     void SetModes(std::vector<DisplayMode> modes) { Display().modes = std::move(modes); }
 
     void Click(const std::string& path) {
@@ -105,14 +127,6 @@ struct SettingsTest : ::testing::Test {
     }
 };
 
-bool operator==(const Platform::HeadlessDisplay::Request& a, const Platform::HeadlessDisplay::Request& b) {
-    return a.width == b.width && a.height == b.height && a.mode == b.mode && a.hz == b.hz;
-}
-std::ostream& operator<<(std::ostream& os, const Platform::HeadlessDisplay::Request& r) {
-    return os << r.width << "x" << r.height << " mode " << static_cast<int>(r.mode) << " hz " << r.hz;
-}
-using Request = Platform::HeadlessDisplay::Request;
-
 } // namespace
 
 TEST_F(SettingsTest, FirstStartOnDesktopTakesTheLastEntriesInExclusiveFullScreen) {
@@ -123,7 +137,7 @@ TEST_F(SettingsTest, FirstStartOnDesktopTakesTheLastEntriesInExclusiveFullScreen
     EXPECT_EQ(Quality().level, 5);
     EXPECT_TRUE(Quality().lastApplyExpensive);
     EXPECT_EQ(Quality().vSync, 0);
-    EXPECT_EQ(Display().requests, (std::vector<Request>{{1920, 1080, ScreenMode::ExclusiveFullScreen, 0}}));
+    EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::ExclusiveFullScreen, 0}}));
     EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen);
 
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1280x720", "1600x900", "1920x1080"}));
@@ -177,7 +191,7 @@ TEST_F(SettingsTest, StoredIndexBeyondTheListIsAppliedAsTheLastAndStoredAgain) {
     EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionKey), 4);
     EXPECT_EQ(Prefs().GetInt(UIManager::kQualityKey), 4);
     ASSERT_FALSE(Display().requests.empty());
-    EXPECT_EQ(Display().requests.front(), (Request{1600, 900, ScreenMode::ExclusiveFullScreen, 0}));
+    EXPECT_EQ(Asked().front(), Str({1600, 900, ScreenMode::ExclusiveFullScreen, 0}));
     EXPECT_EQ(Highlighted(Page().resolutionButtons), (std::vector<bool>{false, false, false, false, true}));
 }
 
@@ -216,7 +230,7 @@ TEST_F(SettingsTest, WindowedKeepsASmallerResolutionAndOtherwiseFitsInsideTheDis
         Display().requests.clear();
         Click("Settings/Windowed");
         ASSERT_EQ(Display().requests.size(), 1u) << c.what;
-        EXPECT_EQ(Display().requests[0], c.expected) << c.what;
+        EXPECT_EQ(Asked()[0], Str(c.expected)) << c.what;
         EXPECT_EQ(Display().screenMode, ScreenMode::Windowed) << c.what;
         EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 1) << c.what;
         EXPECT_EQ(WindowHighlight(), (std::vector<bool>{false, true})) << c.what;
@@ -239,9 +253,9 @@ TEST_F(SettingsTest, ResolutionChosenWhileWindowedIsAppliedWindowedWithoutASizeC
     Create();
     Display().requests.clear();
     Click(Resolution(2)); // 1920 x 1080 on a 1920 x 1080 display
-    EXPECT_EQ(Display().requests, (std::vector<Request>{{1920, 1080, ScreenMode::Windowed, 0}}));
+    EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}}));
     Click(Resolution(0));
-    EXPECT_EQ(Display().requests.back(), (Request{1280, 720, ScreenMode::Windowed, 0}));
+    EXPECT_EQ(Asked().back(), Str({1280, 720, ScreenMode::Windowed, 0}));
     EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionKey), 0);
     EXPECT_EQ(Highlighted(Page().resolutionButtons), (std::vector<bool>{true, false, false}));
 }
@@ -252,7 +266,7 @@ TEST_F(SettingsTest, OneSizeAtSeveralRefreshRatesGivesOneEntryEach) {
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1280x720", "1280x720", "1920x1080"}));
     Click(Resolution(1));
     EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionKey), 1);
-    EXPECT_EQ(Display().requests.back(), (Request{1280, 720, ScreenMode::ExclusiveFullScreen, 0}));
+    EXPECT_EQ(Asked().back(), Str({1280, 720, ScreenMode::ExclusiveFullScreen, 0}));
     EXPECT_EQ(Highlighted(Page().resolutionButtons), (std::vector<bool>{false, true, false}));
 }
 

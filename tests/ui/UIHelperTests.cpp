@@ -24,8 +24,8 @@ TEST(CorrectName, RemovesEveryCloneMarkerAndNothingElse) {
 
 TEST(ChangeButtonColor, ChangesOnlyTheNormalLookOfItsTransition) {
     Platform::Engine engine{Platform::EngineConfig{}};
-    auto before = std::make_shared<Platform::Picture>();
-    auto given = std::make_shared<Platform::Picture>();
+    const std::shared_ptr<const Platform::Picture> before = std::make_shared<Platform::Picture>();
+    const std::shared_ptr<const Platform::Picture> given = std::make_shared<Platform::Picture>();
     const Color red{1, 0, 0, 1};
     struct Case {
         Transition transition;

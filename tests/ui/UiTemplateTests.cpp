@@ -1,0 +1,156 @@
+// The shipped UI template: every widget reference filled, the root sets itself up from it, and each
+// page, shown alone, fits the 1280 x 720 canvas with its clickable widgets apart.
+#include "platform/Engine.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+namespace Korvane::Velotrix {
+void RegisterGameTypes();
+}
+
+using namespace Korvane::Velotrix;
+using Platform::GameObject;
+
+namespace {
+
+// Lists every reference field of a record with its path, descending into records and lists.
+class RefLister final : public Platform::FieldVisitor {
+public:
+    RefLister(std::vector<std::pair<std::string, Platform::RefBase*>>& out, std::string prefix = "")
+        : out_(out), prefix_(std::move(prefix)) {}
+    void Reference(std::string_view name, Platform::RefBase& ref) override {
+        out_.emplace_back(prefix_ + std::string(name), &ref);
+    }
+    void Record(std::string_view name, Platform::RecordAccess& r) override {
+        RefLister inner(out_, prefix_ + std::string(name) + ".");
+        r.VisitFields(inner);
+    }
+    void List(std::string_view name, Platform::ListAccess& l) override {
+        RefLister inner(out_, prefix_ + std::string(name));
+        for (size_t i = 0; i < l.Size(); ++i) l.VisitElement(i, inner);
+    }
+
+private:
+    std::vector<std::pair<std::string, Platform::RefBase*>>& out_;
+    std::string prefix_;
+};
+
+struct UiTemplateTest : ::testing::Test {
+    Platform::Engine engine{Platform::EngineConfig{VELOTRIX_CONTENT_DIR, {}, {}}};
+    GameObject* original = nullptr;
+
+    UiTemplateTest() {
+        RegisterGameTypes();
+        original = engine.resources().LoadTemplate("UI Manager");
+    }
+    std::string Errors() {
+        std::string out;
+        for (const auto& e : engine.resources().Errors()) out += e.ToString() + "\n";
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(UiTemplateTest, EveryWidgetReferenceOfEveryPanelIsFilled) {
+    ASSERT_NE(original, nullptr) << Errors();
+    EXPECT_EQ(Errors(), "");
+    UIManager* root = original->GetComponent<UIManager>();
+    ASSERT_NE(root, nullptr);
+    std::vector<std::pair<std::string, Platform::RefBase*>> refs;
+    RefLister lister(refs);
+    root->Fields(lister);
+    EXPECT_GT(refs.size(), 150u);
+    for (const auto& [path, ref] : refs) EXPECT_TRUE(ref->IsSet()) << path;
+
+    const GameUI& hud = root->inGameUI.gameUI;
+    EXPECT_EQ(hud.dashboards.size(), 2u);
+    const SettingsMenu& settings = root->menuUI.settingsMenu;
+    EXPECT_EQ(settings.graphicsButtons.size(), 5u);
+    EXPECT_TRUE(settings.resolutionButtons.empty());
+    EXPECT_EQ(settings.resolutionButtonPlaceholder.button->gameObject().Parent(),
+              &settings.resolutionsScrollRect->content->gameObject());
+    EXPECT_NE(settings.resolutionButtonPlaceholder.button->gameObject().Child(0)->GetComponent<Platform::Text>(),
+              nullptr);
+    const AvatarsMenu& avatars = root->menuUI.avatarsMenu;
+    EXPECT_EQ(avatars.avatarPlaceholder->gameObject().Parent(), &avatars.scrollRect->content->gameObject());
+}
+
+TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap) {
+    ASSERT_NE(original, nullptr) << Errors();
+    GameObject* copy = engine.Instantiate(*original);
+    UIManager* root = copy->GetComponent<UIManager>();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(copy->name, "UI Manager");
+    ASSERT_EQ(root->menuUI.settingsMenu.resolutionButtons.size(), 3u); // the headless display's modes
+
+    const std::vector<std::pair<const char*, std::function<void()>>> pages{
+        {"race screen", [&] { root->inGameUI.gameUI.ActivateAll(0); }},
+        {"race screen, second dashboard", [&] { root->inGameUI.gameUI.ActivateAll(1); }},
+        {"pre-game", [&] { root->inGameUI.preGameTimer.ActivateAll(); }},
+        {"pause", [&] { root->inGameUI.pauseMenu.ActivateAll(); }},
+        {"results", [&] { root->inGameUI.gameOver.ActivateAll(); }},
+        {"main menu", [&] { root->menuUI.mainMenu.ActivateAll(); }},
+        {"car shop", [&] { root->menuUI.selectCarMenu.ActivateAll(); }},
+        {"profile", [&] { root->menuUI.profileMenu.ActivateAll(); }},
+        {"settings", [&] { root->menuUI.settingsMenu.ActivateAll(); }},
+        {"upgrades", [&] { root->menuUI.upgradeMenu.ActivateAll(); }},
+        {"avatars", [&] { root->menuUI.avatarsMenu.ActivateAll(); }},
+    };
+    for (const auto& [page, show] : pages) {
+        root->HideAllInGameUI();
+        root->HideAllMenuUI();
+        show();
+        engine.ui().Layout(engine.ActiveScene(), 1280, 720);
+        std::vector<const Platform::Selectable*> clickable;
+        std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+            if (!o.ActiveSelf()) return;
+            if (const auto* rt = o.GetComponent<Platform::RectTransform>()) {
+                const Platform::Rect& r = rt->canvasRect;
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= 1280.5f && r.y + r.h <= 720.5f)
+                    << page << ": " << o.Path() << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
+            }
+            if (const auto* s = o.GetComponent<Platform::Selectable>()) clickable.push_back(s);
+            for (const auto& child : o.Children()) walk(*child);
+        };
+        walk(*copy);
+        EXPECT_FALSE(clickable.empty()) << page;
+        for (size_t i = 0; i < clickable.size(); ++i)
+            for (size_t j = i + 1; j < clickable.size(); ++j) {
+                const Platform::Rect& a = clickable[i]->gameObject().GetComponent<Platform::RectTransform>()->canvasRect;
+                const Platform::Rect& b = clickable[j]->gameObject().GetComponent<Platform::RectTransform>()->canvasRect;
+                const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << page << ": " << clickable[i]->gameObject().Path() << " overlaps "
+                                   << clickable[j]->gameObject().Path();
+            }
+    }
+}
+
+TEST_F(UiTemplateTest, TheSettingsPageOfTheTemplateWorksByClicks) {
+    ASSERT_NE(original, nullptr) << Errors();
+    GameObject* copy = engine.Instantiate(*original);
+    UIManager* root = copy->GetComponent<UIManager>();
+    root->HideAllInGameUI();
+    root->HideAllMenuUI();
+    root->menuUI.settingsMenu.ActivateAll();
+    auto click = [&](const std::string& path) {
+        GameObject* o = Platform::Ui::FindByPath(engine.ActiveScene(), path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(Platform::Ui::IsClickable(o)) << path;
+        engine.ui().Click(o);
+    };
+    auto& quality = static_cast<Platform::HeadlessQuality&>(engine.quality());
+    auto& display = static_cast<Platform::HeadlessDisplay&>(engine.display());
+    click("Settings/Quality/Low");
+    EXPECT_EQ(quality.level, 1);
+    EXPECT_EQ(engine.prefs().GetInt(UIManager::kQualityKey), 1);
+    click("Settings/Resolutions/Viewport/Content/Resolution Entry 0");
+    EXPECT_EQ(engine.prefs().GetInt(UIManager::kResolutionKey), 0);
+    EXPECT_EQ(display.current.width, 1280);
+    click("Settings/Windowed");
+    EXPECT_EQ(display.screenMode, Platform::ScreenMode::Windowed);
+    EXPECT_EQ(engine.prefs().GetInt(UIManager::kWindowModeKey), 1);
+    click("Settings/Full Screen");
+    EXPECT_EQ(display.screenMode, Platform::ScreenMode::ExclusiveFullScreen);
+}
