@@ -368,7 +368,9 @@ TEST(ResolutionText, WidthAndHeightAreReadFromTheModesTextForm) {
     for (const Case& c : cases) {
         int w = 0, h = 0;
         EXPECT_EQ(UIHelper::ParseResolutionText(c.text, w, h), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.text;
+        }
     }
     EXPECT_EQ(UIHelper::GetResolutionString(1280, 720), "1280x720");
     EXPECT_EQ(DisplayMode({2560, 1440, 75}).ToString(), "2560 x 1440 @ 75Hz");

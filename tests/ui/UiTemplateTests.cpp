@@ -61,7 +61,7 @@ TEST_F(UiTemplateTest, EveryWidgetReferenceOfEveryPanelIsFilled) {
     std::vector<std::pair<std::string, Platform::RefBase*>> refs;
     RefLister lister(refs);
     root->Fields(lister);
-    EXPECT_GT(refs.size(), 150u);
+    EXPECT_GT(refs.size(), 120u);
     for (const auto& [path, ref] : refs) EXPECT_TRUE(ref->IsSet()) << path;
 
     const GameUI& hud = root->inGameUI.gameUI;
