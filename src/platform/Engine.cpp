@@ -363,7 +363,10 @@ void Engine::DispatchInput() {
         }
         case K::TextInput: ui_.TextInput(ev.text); break;
         case K::TypeInto: Ui::TypeInto(Ui::FindByPath(*scene_, ev.path), ev.text); break;
-        case K::FocusLost: input_.FocusLost(); break;
+        case K::FocusLost: // everything held is let go: pointer first, then keys and pad buttons
+            ui_.CancelPointer();
+            input_.FocusLost();
+            break;
         }
     }
 }

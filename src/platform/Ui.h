@@ -38,6 +38,8 @@ public:
     void Submit(); // Enter: ends editing of the focused field
     // Forgets pointer and focus state (scene change).
     void Reset();
+    // The pointer went away (focus lost): a held widget is released without a click.
+    void CancelPointer() { ReleasePressed(); }
     InputField* Focused() const;
 
     static bool IsClickable(const GameObject* o);
