@@ -26,6 +26,8 @@ void RegisterGameTypes() {
     for (const char* field :
          {"perfectStartRange", "perfectShiftRange", "tachometerLimits", "speedometerLimits", "nitrometerLimits"})
         RangeAnnotations::Attach<Dashboard>(field, MinMaxSliderAttribute(-180, 180));
+    // A level's score band, picked within 0..10000.
+    RangeAnnotations::Attach<GameHelper::LevelParameters>("limits", MinMaxSliderAttribute(0, 10000));
 }
 
 } // namespace Korvane::Velotrix
