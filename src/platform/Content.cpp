@@ -548,6 +548,25 @@ bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scen
     return true;
 }
 
+namespace {
+std::vector<ContentCheck>& ContentChecks() {
+    static std::vector<ContentCheck> checks;
+    return checks;
+}
+
+void RunContentChecks(const GameObject& root, const std::string& file, std::vector<ContentError>& errors) {
+    for (const auto& c : root.Components()) {
+        Component& component = *c;
+        for (const auto& check : ContentChecks())
+            check(typeid(component), [&component](FieldVisitor& v) { component.Fields(v); }, file,
+                  root.Path() + "." + component.TypeName(), errors);
+    }
+    for (const auto& child : root.Children()) RunContentChecks(*child, file, errors);
+}
+} // namespace
+
+void AddContentCheck(ContentCheck check) { ContentChecks().push_back(std::move(check)); }
+
 std::vector<ContentError> CheckContent(const fs::path& dir) {
     Resources resources(dir);
     resources.SetQuiet(true);
@@ -557,9 +576,11 @@ std::vector<ContentError> CheckContent(const fs::path& dir) {
         return resources.Errors();
     }
     const std::vector<std::string> scenes = LoadSceneList(resources);
+    std::vector<ContentError> checked; // problems of the added checks, after the loading problems
     for (size_t i = 0; i < scenes.size(); ++i) {
         Scene scene(scenes[i], int(i));
-        LoadSceneContent(resources, scenes[i], scene);
+        if (!LoadSceneContent(resources, scenes[i], scene)) continue;
+        for (const auto& root : scene.Roots()) RunContentChecks(*root, "scenes/" + scenes[i] + ".json", checked);
     }
     // Every file of each kind, sorted so the report reads the same on every machine.
     auto each = [&](const char* folder, const char* extension, auto&& load) {
@@ -570,11 +591,22 @@ std::vector<ContentError> CheckContent(const fs::path& dir) {
         std::sort(names.begin(), names.end());
         for (const auto& n : names) load(n);
     };
-    each("templates", ".json", [&](const std::string& n) { resources.LoadTemplate(n); });
-    each("assets", ".json", [&](const std::string& n) { resources.LoadAsset(n); });
+    each("templates", ".json", [&](const std::string& n) {
+        if (GameObject* root = resources.LoadTemplate(n)) RunContentChecks(*root, "templates/" + n + ".json", checked);
+    });
+    each("assets", ".json", [&](const std::string& n) {
+        auto asset = resources.LoadAsset(n);
+        if (!asset) return;
+        RecordAsset& record = *asset;
+        for (const auto& check : ContentChecks())
+            check(typeid(record), [&record](FieldVisitor& v) { record.Fields(v); }, "assets/" + n + ".json", "",
+                  checked);
+    });
     each("pictures", ".png", [&](const std::string& n) { resources.LoadPicture(n); });
     each("sounds", ".wav", [&](const std::string& n) { resources.LoadClip(n); });
-    return resources.Errors();
+    std::vector<ContentError> errors = resources.Errors();
+    errors.insert(errors.end(), checked.begin(), checked.end());
+    return errors;
 }
 
 } // namespace Platform

@@ -66,4 +66,12 @@ bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scen
 // Validates a whole content folder: every file, every field; returns every problem found.
 std::vector<ContentError> CheckContent(const std::filesystem::path& dir);
 
+// A further check the game adds to CheckContent (authored value ranges): called once for every
+// component of the scenes and templates and for every record asset, with its type, a way to visit
+// its fields, its file and its path in that file ("Canvas/Panel.GameUI"; "" for an asset).
+using ContentCheck = std::function<void(std::type_index type, const std::function<void(FieldVisitor&)>& fields,
+                                        const std::string& file, const std::string& path,
+                                        std::vector<ContentError>& errors)>;
+void AddContentCheck(ContentCheck check);
+
 } // namespace Platform
