@@ -104,6 +104,9 @@ struct GameHelper {
     // True when min(bound1, bound2) <= value <= max(bound1, bound2), bounds included.
     static bool IsBetween(float value, float bound1, float bound2);
 
+    // The name without any "(Clone)" marker; unchanged when it has none (defined with the UI helpers).
+    static std::string CorrectName(const std::string& currentName);
+
     // Raises currentLevel to the band that currentScore lies in (never lowers it) and saves the file
     // when a band is found. Returns whether it found one (and so saved).
     static bool CalculateLevel(GameAssets& gameAssets);

@@ -1,5 +1,6 @@
 #include "ui/UIHelper.h"
 
+#include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "ui/PanelWalk.h"
@@ -19,7 +20,7 @@ void UIHelper::EnableAllParents(Platform::GameObject* childObject) {
 
 void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelWalk::ObjectOf(widget)); }
 
-std::string UIHelper::CorrectName(const std::string& currentName) {
+std::string GameHelper::CorrectName(const std::string& currentName) {
     static constexpr std::string_view kMarker = "(Clone)";
     std::string name = currentName;
     for (size_t at = name.find(kMarker); at != std::string::npos; at = name.find(kMarker, at))

@@ -1,6 +1,7 @@
 // UIHelper: the free operations of the user interface, grouped as statics: showing a widget with its
-// parents, a button's normal look, name correction, and the settings page's display, quality and
-// highlight operations. The panel records are reachable through it as well (UIHelper::SettingsButton).
+// parents, a button's normal look, and the settings page's display, quality and highlight operations
+// (name correction is GameHelper::CorrectName, defined in UIHelper.cpp). The panel records are
+// reachable through it as well (UIHelper::SettingsButton).
 // Includes the panel records and the engine's display header. Called by the UI root, the race and
 // menu controllers and the car (EnableAllParents).
 #pragma once
@@ -33,9 +34,6 @@ struct UIHelper {
     static void EnableAllParents(Platform::GameObject* childObject);
     // Shows the object a widget reference points at (the widget's object) with its parents.
     static void EnableAllParents(const Platform::RefBase& widget);
-
-    // The name without any "(Clone)" marker; unchanged when it has none.
-    static std::string CorrectName(const std::string& currentName);
 
     // Gives a button a new normal look: the sprite (sprite swap; none given: nothing) or the normal
     // state colour (colour tint); other transitions change nothing. Null button: nothing.

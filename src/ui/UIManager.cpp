@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 
+#include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -33,7 +34,7 @@ void UIManager::Fields(Platform::FieldVisitor& v) {
 }
 
 void UIManager::Awake() {
-    gameObject().name = UIHelper::CorrectName(gameObject().name);
+    gameObject().name = GameHelper::CorrectName(gameObject().name);
     SetUpSettings();
     currentMenuPage = MenuPages::LobbyMainMenu;
     previousMenuPage = MenuPages::Avatars;
@@ -90,7 +91,7 @@ void UIManager::InstantiateResolutionButtons() {
     for (size_t i = 0; i < modes.size(); ++i) {
         Platform::GameObject* copy = engine.Instantiate(templateObject, parent);
         // Named by position, the same number the stored choice uses, so scripts can click them.
-        copy->name = UIHelper::CorrectName(templateObject.name) + " " + std::to_string(i);
+        copy->name = GameHelper::CorrectName(templateObject.name) + " " + std::to_string(i);
         SettingsButton entry;
         entry.button = copy->GetComponent<Platform::Button>();
         entry.resolution = {modes[i].width, modes[i].height, 0};

@@ -1,4 +1,5 @@
 // Name correction and a button's new normal look.
+#include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "ui/UIHelper.h"
 
@@ -19,7 +20,7 @@ TEST(CorrectName, RemovesEveryCloneMarkerAndNothingElse) {
         {"((Clone)Clone))", "(Clone))"}, // one pass over the text, not until none is left
         {"", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(UIHelper::CorrectName(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(GameHelper::CorrectName(in), out) << in;
 }
 
 TEST(ChangeButtonColor, ChangesOnlyTheNormalLookOfItsTransition) {
