@@ -93,6 +93,23 @@ TEST(DriveModel, LaunchRevClimbsAt25PerSecondToTheFirstGearLimitAndFallsAt10) {
     EXPECT_FLOAT_EQ(car->currentSpeed, 0.0f);
 }
 
+TEST(DriveModel, APausedStepStillMovesThePlayerButNeitherCarDrives) {
+    CarRig rig;
+    auto* player = rig.AddCar("player", {100});
+    auto* opponent = rig.AddCar("opponent", {100}, true);
+    rig.Boot();
+    rig.race->gameStarted = true;
+    rig.race->pause = true;
+    for (auto* car : {player, opponent}) {
+        car->startDriving = true;
+        car->currentSpeed = 40;
+        car->FixedUpdate();
+        EXPECT_FLOAT_EQ(car->currentSpeed, 40.0f) << "no drive model while paused";
+    }
+    EXPECT_NEAR(player->transform().Position().z, 40 * 0.25f * 0.02f, 1e-6f) << "the player advances first";
+    EXPECT_FLOAT_EQ(opponent->transform().Position().z, 0.0f) << "the opponent stops before advancing";
+}
+
 struct UpShiftCase {
     int32_t gear;
     float speed;
