@@ -1,0 +1,392 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/sdl/TextureCache.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec2 vUv;
+out vec4 vLightPos;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vLocal = aPos;
+    vUv = aUv;
+    vLightPos = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec2 vUv;
+in vec4 vLightPos;
+uniform vec4 uColor;
+uniform vec4 uColor2;
+uniform int uMode;          // 0 plain, 1 chequered, 2 textured
+uniform float uCells;
+uniform vec3 uSize;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 outColor;
+
+float Shadow() {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float sum = 0.0;
+    for (int i = -1; i <= 1; i += 2)
+        for (int j = -1; j <= 1; j += 2)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(i, j) * 0.5 * uShadowTexel, p.z - 0.0015));
+    return sum * 0.25;
+}
+
+void main() {
+    vec4 base = uColor;
+    if (uMode == 1) {
+        // Squares over the two largest sides of the mesh, checkerCells along the longer one.
+        vec2 p; vec2 s;
+        if (uSize.y <= min(uSize.x, uSize.z)) { p = vLocal.xz; s = uSize.xz; }
+        else if (uSize.z <= uSize.x) { p = vLocal.xy; s = uSize.xy; }
+        else { p = vLocal.zy; s = uSize.zy; }
+        float cell = max(s.x, s.y) / max(uCells, 1.0);
+        vec2 index = floor((p + 0.5) * s / cell + 1e-4);
+        if (mod(index.x + index.y, 2.0) >= 1.0) base = uColor2;
+    } else if (uMode == 2) {
+        base *= texture(uTexture, vUv);
+    }
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float shadow = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
+    float sky = 0.8 + 0.2 * n.y;
+    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor);
+    float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+void Vertex(std::vector<float>& v, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+}
+
+void QuadFace(std::vector<float>& v, glm::vec3 c, glm::vec3 u, glm::vec3 w, glm::vec3 n) {
+    const glm::vec3 p[4] = {c - u - w, c + u - w, c + u + w, c - u + w};
+    const glm::vec2 t[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i : {0, 1, 2, 0, 2, 3}) Vertex(v, p[i], n, t[i]);
+}
+
+std::vector<float> BoxVertices() {
+    std::vector<float> v;
+    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a) {
+        const glm::vec3 n = axes[a], u = axes[(a + 1) % 3] * 0.5f, w = axes[(a + 2) % 3] * 0.5f;
+        QuadFace(v, n * 0.5f, u, w, n);
+        QuadFace(v, -n * 0.5f, w, u, -n);
+    }
+    return v;
+}
+
+std::vector<float> CylinderVertices() { // along X, radius 0.5, from x = -0.5 to 0.5
+    std::vector<float> v;
+    constexpr int kSides = 24;
+    for (int i = 0; i < kSides; ++i) {
+        const float a0 = glm::two_pi<float>() * float(i) / kSides, a1 = glm::two_pi<float>() * float(i + 1) / kSides;
+        const glm::vec3 n0{0, std::cos(a0), std::sin(a0)}, n1{0, std::cos(a1), std::sin(a1)};
+        const glm::vec3 p00 = glm::vec3(-0.5f, 0, 0) + n0 * 0.5f, p01 = glm::vec3(0.5f, 0, 0) + n0 * 0.5f;
+        const glm::vec3 p10 = glm::vec3(-0.5f, 0, 0) + n1 * 0.5f, p11 = glm::vec3(0.5f, 0, 0) + n1 * 0.5f;
+        const float u0 = float(i) / kSides, u1 = float(i + 1) / kSides;
+        Vertex(v, p00, n0, {u0, 0}); Vertex(v, p01, n0, {u0, 1}); Vertex(v, p11, n1, {u1, 1});
+        Vertex(v, p00, n0, {u0, 0}); Vertex(v, p11, n1, {u1, 1}); Vertex(v, p10, n1, {u1, 0});
+        for (float x : {-0.5f, 0.5f}) { // the caps
+            const glm::vec3 n{x * 2, 0, 0};
+            Vertex(v, {x, 0, 0}, n, {0.5f, 0.5f});
+            Vertex(v, glm::vec3(x, 0, 0) + n0 * 0.5f, n, {0.5f + n0.y * 0.5f, 0.5f + n0.z * 0.5f});
+            Vertex(v, glm::vec3(x, 0, 0) + n1 * 0.5f, n, {0.5f + n1.y * 0.5f, 0.5f + n1.z * 0.5f});
+        }
+    }
+    return v;
+}
+
+std::vector<float> PlaneVertices() { // the XZ square of side 1, facing +Y
+    std::vector<float> v;
+    QuadFace(v, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0});
+    return v;
+}
+
+std::vector<float> SphereVertices() {
+    std::vector<float> v;
+    constexpr int kStacks = 12, kSlices = 24;
+    auto point = [](int i, int j) {
+        const float th = glm::pi<float>() * float(i) / kStacks, ph = glm::two_pi<float>() * float(j) / kSlices;
+        return glm::vec3(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
+    };
+    for (int i = 0; i < kStacks; ++i)
+        for (int j = 0; j < kSlices; ++j) {
+            const glm::vec3 a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
+            const glm::vec2 ta{float(j) / kSlices, float(i) / kStacks}, tb{ta.x, float(i + 1) / kStacks};
+            const glm::vec2 tc{float(j + 1) / kSlices, tb.y}, td{tc.x, ta.y};
+            Vertex(v, a * 0.5f, a, ta); Vertex(v, b * 0.5f, b, tb); Vertex(v, c * 0.5f, c, tc);
+            Vertex(v, a * 0.5f, a, ta); Vertex(v, c * 0.5f, c, tc); Vertex(v, d * 0.5f, d, td);
+        }
+    return v;
+}
+
+glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+} // namespace
+
+SceneRenderer::Mesh SceneRenderer::Upload(const std::vector<float>& vertices) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glBindVertexArray(0);
+    m.count = GLsizei(vertices.size() / 8);
+    return m;
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& m : meshes_) {
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    }
+    if (program_) glDeleteProgram(program_);
+    if (depthProgram_) glDeleteProgram(depthProgram_);
+    msaa_.Release();
+    resolved_.Release();
+    shadowMap_.Release();
+}
+
+bool SceneRenderer::Init() {
+    program_ = Gl::MakeProgram("scene", kVertex, kFragment);
+    depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
+    if (!program_ || !depthProgram_) return false;
+    const auto box = BoxVertices();
+    meshes_[int(MeshKind::Box)] = Upload(box);
+    meshes_[int(MeshKind::Cylinder)] = Upload(CylinderVertices());
+    meshes_[int(MeshKind::Plane)] = Upload(PlaneVertices());
+    meshes_[int(MeshKind::Checker)] = Upload(box);
+    meshes_[int(MeshKind::Sphere)] = Upload(SphereVertices());
+    return true;
+}
+
+glm::mat4 SceneRenderer::BlendedLocal(const GameObject& o, float blend) {
+    const Transform& t = o.transform;
+    glm::vec3 p = t.localPosition;
+    glm::quat q = t.localRotation;
+    if (t.movedInLastStep) {
+        p = glm::mix(t.previousPosition, t.localPosition, blend);
+        q = glm::slerp(t.previousRotation, t.localRotation, blend);
+    }
+    return glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1.0f), t.localScale);
+}
+
+static glm::mat4 BlendedWorld(const GameObject& o, float blend) {
+    const glm::mat4 local = SceneRenderer::BlendedLocal(o, blend);
+    return o.Parent() ? BlendedWorld(*o.Parent(), blend) * local : local;
+}
+
+void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float blend) {
+    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    const glm::mat4 world = parent * BlendedLocal(o, blend);
+    for (const auto& c : o.Components()) {
+        auto* mr = dynamic_cast<const MeshRenderer*>(c.get());
+        if (!mr || !mr->enabled) continue;
+        items_.push_back({mr, world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size)});
+    }
+    for (const auto& child : o.Children()) Collect(*child, world, blend);
+}
+
+void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj,
+                              bool shadows, const glm::vec3& cameraPos) {
+    const GLuint p = shadowPass ? depthProgram_ : program_;
+    glUseProgram(p);
+    const GLint model = glGetUniformLocation(p, "uModel");
+    glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    GLint normalMat = -1, color = -1, color2 = -1, mode = -1, cells = -1, size = -1;
+    if (!shadowPass) {
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(lightDir_));
+        glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(lightColor_));
+        glUniform1f(glGetUniformLocation(p, "uAmbient"), ambient_);
+        glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
+        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), shadowMap_.size ? 1.0f / float(shadowMap_.size) : 0.0f);
+        glUniform3fv(glGetUniformLocation(p, "uCameraPos"), 1, glm::value_ptr(cameraPos));
+        glUniform3fv(glGetUniformLocation(p, "uFogColor"), 1, glm::value_ptr(fogColor_));
+        glUniform1f(glGetUniformLocation(p, "uFogStart"), fogStart_);
+        glUniform1f(glGetUniformLocation(p, "uFogEnd"), fogEnd_);
+        glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+        glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.texture : 0);
+        glActiveTexture(GL_TEXTURE0);
+        normalMat = glGetUniformLocation(p, "uNormalMat");
+        color = glGetUniformLocation(p, "uColor");
+        color2 = glGetUniformLocation(p, "uColor2");
+        mode = glGetUniformLocation(p, "uMode");
+        cells = glGetUniformLocation(p, "uCells");
+        size = glGetUniformLocation(p, "uSize");
+    }
+    for (const Item& item : items_) {
+        const MeshRenderer& mr = *item.renderer;
+        if (shadowPass && mr.color.a < 0.5f) continue; // see-through things cast no shadow
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (!shadowPass) {
+            const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
+            glUniformMatrix3fv(normalMat, 1, GL_FALSE, glm::value_ptr(n));
+            glUniform4f(color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+            glUniform4f(color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
+            const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
+            glUniform1i(mode, mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0);
+            glUniform1f(cells, float(mr.checkerCells));
+            glUniform3fv(size, 1, glm::value_ptr(mr.size));
+            glBindTexture(GL_TEXTURE_2D, textures_.Get(textured ? mr.texture.Get() : nullptr).texture);
+        }
+        const Mesh& m = meshes_[std::clamp(int(mr.mesh), 0, 4)];
+        glBindVertexArray(m.vao);
+        glDrawArrays(GL_TRIANGLES, 0, m.count);
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height, const RenderSettings& settings) {
+    const Camera* camera = scene.FindComponent<Camera>();
+    const Color bg = camera ? camera->background : Color{0.08f, 0.09f, 0.11f, 1};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    items_.clear();
+    if (!camera || width <= 0 || height <= 0) return;
+
+    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
+    fogColor_ = Rgb(bg);
+    fogEnd_ = std::max(camera->farClip * 0.9f, fogStart_ + 1);
+    if (const Light* light = scene.FindComponent<Light>()) {
+        lightDir_ = glm::normalize(light->transform().Forward());
+        lightColor_ = Rgb(light->color) * light->intensity;
+        ambient_ = std::clamp(light->ambient, 0.0f, 1.0f);
+    } else {
+        lightDir_ = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
+        lightColor_ = {1, 1, 1};
+        ambient_ = 0.35f;
+    }
+
+    // The camera: its blended pose without scale; +Z looks forward (a left-handed view).
+    const glm::mat4 camWorld = BlendedWorld(camera->gameObject(), blend);
+    const glm::vec3 camPos = glm::vec3(camWorld[3]);
+    glm::mat4 camRot(1.0f);
+    for (int i = 0; i < 3; ++i) camRot[i] = glm::vec4(glm::normalize(glm::vec3(camWorld[i])), 0);
+    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), camPos) * camRot);
+    const int sw = std::max(1, int(std::lround(float(width) * settings.renderScale)));
+    const int sh = std::max(1, int(std::lround(float(height) * settings.renderScale)));
+    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)),
+                                                  float(sw) / float(sh), std::max(camera->nearClip, 0.001f),
+                                                  std::max(camera->farClip, camera->nearClip + 0.01f));
+    const glm::mat4 viewProj = proj * view;
+
+    // Shadow map: an orthographic box around the part of the scene in front of the camera, moved
+    // in whole texels so the shadows' edges do not crawl as the camera moves.
+    glm::mat4 lightViewProj(1.0f);
+    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && shadowMap_.Ensure(settings.shadowMapSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    if (shadows) {
+        constexpr float kRadius = 40, kDepth = 150;
+        const glm::vec3 camForward = glm::normalize(glm::vec3(camWorld[2]));
+        const glm::vec3 centre = camPos + camForward * kRadius * 0.8f;
+        const glm::vec3 up = std::abs(lightDir_.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0), lightDir_, up);
+        glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1));
+        const float texel = 2 * kRadius / float(shadowMap_.size);
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        lightViewProj = glm::orthoLH_NO(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius, c.z - kDepth,
+                                        c.z + kDepth) * lightView;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
+        glViewport(0, 0, shadowMap_.size, shadowMap_.size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        DrawItems(lightViewProj, true, lightViewProj, false, camPos);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    const bool offscreen = settings.msaaSamples > 0 || sw != width || sh != height;
+    const bool haveTarget = offscreen && msaa_.Ensure(sw, sh, settings.msaaSamples, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, haveTarget ? msaa_.fbo : 0);
+    glViewport(0, 0, haveTarget ? sw : width, haveTarget ? sh : height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawItems(viewProj, false, lightViewProj, shadows, camPos);
+    glDisable(GL_DEPTH_TEST);
+
+    if (haveTarget) {
+        GLuint source = msaa_.fbo;
+        if (settings.msaaSamples > 0 && resolved_.Ensure(sw, sh, 0, true)) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            source = resolved_.fbo;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+}
+
+} // namespace Platform

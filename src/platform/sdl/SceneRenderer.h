@@ -1,0 +1,64 @@
+// Draws the 3D part of a scene: every active MeshRenderer (meshes made in code: box, cylinder
+// along local X, plane facing +Y, chequered banner, sphere), seen from the scene's Camera and lit by
+// its first Light (one directional light plus ambient), with depth test, optional shadow map and
+// distance fog into the camera's background colour. Objects moved by the last physics step are
+// drawn blended between their two step poses (Time::blend), so motion is smooth at any frame rate.
+#pragma once
+#include "platform/sdl/GlUtil.h"
+#include "platform/sdl/SdlDisplay.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace Platform {
+
+class Scene;
+class GameObject;
+class MeshRenderer;
+class TextureCache;
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(TextureCache& textures) : textures_(textures) {}
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+    bool Init();
+
+    // Draws the scene into the default framebuffer of width × height pixels (clearing it first),
+    // through an off-screen target when the settings ask for multisampling or another scale.
+    void Draw(const Scene& scene, float blend, int width, int height, const RenderSettings& settings);
+    size_t LastMeshCount() const { return items_.size(); }
+
+    // The world matrix of an object drawn at blend between its last two physics poses.
+    static glm::mat4 BlendedLocal(const GameObject& o, float blend);
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+    };
+    struct Item {
+        const MeshRenderer* renderer;
+        glm::mat4 model;
+    };
+    void Collect(const GameObject& o, const glm::mat4& parent, float blend);
+    void DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
+                   const glm::vec3& cameraPos);
+    static Mesh Upload(const std::vector<float>& vertices);
+
+    TextureCache& textures_;
+    GLuint program_ = 0, depthProgram_ = 0;
+    Mesh meshes_[5];
+    std::vector<Item> items_;
+    Gl::Target msaa_, resolved_;
+    Gl::DepthTarget shadowMap_;
+    glm::vec3 lightDir_{0.3f, -1, 0.5f};
+    glm::vec3 lightColor_{1, 1, 1};
+    float ambient_ = 0.35f;
+    glm::vec3 fogColor_{0.5f, 0.6f, 0.8f};
+    float fogStart_ = 150, fogEnd_ = 900;
+};
+
+} // namespace Platform

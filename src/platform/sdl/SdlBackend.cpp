@@ -1,0 +1,373 @@
+#include <epoxy/gl.h>
+
+#include "platform/sdl/SdlBackend.h"
+
+#include "platform/Engine.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/sdl/KeyNames.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/TextCache.h"
+#include "platform/sdl/TextureCache.h"
+#include "platform/sdl/UiRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Platform {
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const SdlOptions& options, std::string* error) {
+    std::unique_ptr<SdlBackend> b(new SdlBackend(engine));
+    if (!b->Open(options, error)) return nullptr;
+    return b;
+}
+
+bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("SDL could not start: ") + SDL_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        return fail(std::string("SDL_image has no PNG support: ") + IMG_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
+    if (!window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(window_, context_);
+    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is needed, the driver offers " +
+                                             std::to_string(epoxy_gl_version() / 10) + "." +
+                                             std::to_string(epoxy_gl_version() % 10));
+
+    text_ = std::make_unique<TextCache>();
+    std::string fontError;
+    if (!text_->Init(&fontError)) return fail(fontError);
+    textures_ = std::make_unique<TextureCache>(engine_.resources().ContentDir());
+    scene_ = std::make_unique<SceneRenderer>(*textures_);
+    ui_ = std::make_unique<UiRenderer>(*text_, *textures_);
+    if (!scene_->Init() || !ui_->Init()) return fail("the shaders could not be built (see the log)");
+
+    driver_ = std::make_unique<SdlDisplayDriver>(window_);
+    auto display = std::make_unique<SdlDisplay>(*driver_, ScreenMode::Windowed);
+    display_ = display.get();
+    engine_.SetDisplay(std::move(display));
+    auto quality = std::make_unique<SdlQuality>([](int interval) {
+        // Under some X servers (Xvfb) the swap interval cannot be set; the loop then paces itself.
+        return SDL_GL_SetSwapInterval(interval) == 0;
+    });
+    quality_ = quality.get();
+    quality_->SetVSyncCount(options.vsync ? 1 : 0);
+    engine_.SetQuality(std::move(quality));
+
+    const auto bindings = engine_.DataDir().empty() ? std::filesystem::path() : engine_.DataDir() / "bindings.json";
+    if (!bindings.empty() && FileSystem::Exists(bindings)) {
+        std::string readError;
+        if (auto text = FileSystem::ReadWholeFile(bindings, &readError))
+            engine_.input().bindings.LoadJson(*text, bindings.string());
+        else
+            Log::Warning(bindings.string() + ": cannot be read: " + readError);
+    }
+
+    SDL_StopTextInput();
+    UpdateSize();
+    startCounter_ = lastFrameCounter_ = lastPresentCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+SdlBackend::~SdlBackend() {
+    // The engine may live on (tests): give it services that do not reach into this window.
+    if (Engine::TryGet() == &engine_) {
+        if (display_) {
+            auto headless = std::make_unique<HeadlessDisplay>();
+            headless->current = display_->CurrentResolution();
+            engine_.SetDisplay(std::move(headless));
+        }
+        if (quality_) {
+            auto headless = std::make_unique<HeadlessQuality>();
+            headless->level = quality_->Level();
+            headless->vSync = quality_->VSyncCount();
+            engine_.SetQuality(std::move(headless));
+        }
+    }
+    ui_.reset();
+    scene_.reset();
+    text_.reset();
+    textures_.reset();
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    IMG_Quit();
+    SDL_Quit();
+}
+
+double SdlBackend::Seconds() const {
+    return double(SDL_GetPerformanceCounter() - startCounter_) / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::UpdateSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    width_ = std::max(1, w);
+    height_ = std::max(1, h);
+    engine_.SetWindowSize(width_, height_);
+}
+
+size_t SdlBackend::LastMeshCount() const { return scene_ ? scene_->LastMeshCount() : 0; }
+size_t SdlBackend::LastQuadCount() const { return ui_ ? ui_->LastQuadCount() : 0; }
+
+bool SdlBackend::PollEvents() {
+    // Typed text only while a text field has the focus, so keys stay plain keys otherwise.
+    const bool wantText = engine_.ui().Focused() != nullptr;
+    if (wantText != textInputOn_) {
+        wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+        textInputOn_ = wantText;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    if (closed_) engine_.Quit();
+    return !closed_;
+}
+
+void SdlBackend::PushKey(const std::string& name, bool down) {
+    if (name.empty()) return;
+    InputEvent ev;
+    ev.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    ev.time = Seconds();
+    ev.path = name;
+    engine_.input().Push(std::move(ev));
+}
+
+void SdlBackend::ReleasePad(int instance) {
+    for (auto& [name, held] : padHeld_[instance])
+        if (held) PushKey(name, false);
+    padHeld_.erase(instance);
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+    // Mouse coordinates are in window units; the layout is in drawable pixels.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = float(width_) / float(std::max(1, ww)), sy = float(height_) / float(std::max(1, wh));
+    auto pointer = [&](InputEvent::Kind kind, float x, float y) {
+        InputEvent ev;
+        ev.kind = kind;
+        ev.time = Seconds();
+        ev.x = x * sx;
+        ev.y = y * sy;
+        engine_.input().Push(std::move(ev));
+    };
+    switch (e.type) {
+    case SDL_QUIT: closed_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            InputEvent ev;
+            ev.kind = InputEvent::Kind::FocusLost;
+            ev.time = Seconds();
+            engine_.input().Push(std::move(ev));
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            UpdateSize();
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            display_->WindowResized(w, h);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) pointer(InputEvent::Kind::PointerDown, float(e.button.x), float(e.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) pointer(InputEvent::Kind::PointerUp, float(e.button.x), float(e.button.y));
+        break;
+    case SDL_MOUSEMOTION: pointer(InputEvent::Kind::PointerMove, float(e.motion.x), float(e.motion.y)); break;
+    case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Scroll;
+        ev.time = Seconds();
+        ev.x = float(mx) * sx;
+        ev.y = float(my) * sy;
+        // Wheel up shows what lies above: towards the start of the content.
+        ev.amount = -e.wheel.preciseY;
+        engine_.input().Push(std::move(ev));
+        break;
+    }
+    case SDL_KEYDOWN: {
+        const SDL_Scancode code = e.key.keysym.scancode;
+        if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+            if (!e.key.repeat) ToggleWindowMode();
+            break;
+        }
+        // Held keys repeat only where repetition means something: deleting typed text.
+        if (e.key.repeat && code != SDL_SCANCODE_BACKSPACE) break;
+        PushKey(SdlKeys::ScancodeName(code), true);
+        break;
+    }
+    case SDL_KEYUP: PushKey(SdlKeys::ScancodeName(e.key.keysym.scancode), false); break;
+    case SDL_TEXTINPUT: {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::TextInput;
+        ev.time = Seconds();
+        ev.text = e.text.text;
+        engine_.input().Push(std::move(ev));
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (pads_.count(id)) SDL_GameControllerClose(pads_[id]);
+            pads_[id] = pad;
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+            SDL_GameControllerClose(it->second);
+            pads_.erase(it);
+        }
+        ReleasePad(e.cdevice.which); // a pad pulled out while gas was held lets go of it
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const std::string name = SdlKeys::PadButtonName(SDL_GameControllerButton(e.cbutton.button));
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (name.empty()) break;
+        padHeld_[e.cbutton.which][name] = down;
+        PushKey(name, down);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const std::string name = SdlKeys::PadTriggerName(SDL_GameControllerAxis(e.caxis.axis));
+        if (name.empty()) break;
+        bool& held = padHeld_[e.caxis.which][name];
+        if (!held && e.caxis.value > SdlKeys::kTriggerDown) {
+            held = true;
+            PushKey(name, true);
+        } else if (held && e.caxis.value < SdlKeys::kTriggerUp) {
+            held = false;
+            PushKey(name, false);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void SdlBackend::ToggleWindowMode() {
+    if (onToggleWindowMode) {
+        onToggleWindowMode();
+        return;
+    }
+    DisplayService& d = engine_.display();
+    if (d.CurrentScreenMode() == ScreenMode::Windowed) d.SetScreenMode(ScreenMode::ExclusiveFullScreen);
+    else d.SetScreenMode(ScreenMode::Windowed);
+}
+
+void SdlBackend::Render() {
+    UpdateSize();
+    Scene& scene = engine_.ActiveScene();
+    scene_->Draw(scene, engine_.time().blend, width_, height_, quality_->Settings());
+    engine_.ui().Layout(scene, width_, height_);
+    ui_->Draw(scene, width_, height_, Seconds());
+    text_->EndFrame();
+}
+
+bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::string error;
+    if (!SaveFramebufferPng(file, width_, height_, &error)) {
+        Log::Warning("screenshot " + file.string() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+void SdlBackend::Present() {
+    if (!pendingScreenshot_.empty()) {
+        SaveScreenshot(pendingScreenshot_);
+        pendingScreenshot_.clear();
+    }
+    SDL_GL_SwapWindow(window_);
+    Pace();
+}
+
+void SdlBackend::Pace() {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const bool vsyncOn = quality_->VSyncCount() > 0 && !quality_->VSyncRefused();
+    const int target = engine_.platform().targetFrameRate;
+    // -1 is the platform's default: the desktop keeps to 60 frames a second without vertical sync.
+    const int fps = target > 0 ? target : 60;
+    if (!pacing_ || vsyncOn) {
+        lastPresentCounter_ = SDL_GetPerformanceCounter();
+        return;
+    }
+    const Uint64 period = freq / Uint64(fps);
+    const Uint64 due = lastPresentCounter_ + period;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now < due) {
+        // Sleep through most of the wait, then spin the last two milliseconds for an even beat.
+        const double ms = double(due - now) * 1000.0 / double(freq);
+        if (ms > 2.0) SDL_Delay(Uint32(ms - 2.0));
+        while ((now = SDL_GetPerformanceCounter()) < due) {}
+        lastPresentCounter_ = due;
+    } else {
+        lastPresentCounter_ = now; // late: start the beat again from here instead of rushing
+    }
+}
+
+bool SdlBackend::Frame() {
+    if (!PollEvents()) return false;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds = double(now - lastFrameCounter_) / double(SDL_GetPerformanceFrequency());
+    lastFrameCounter_ = now;
+    engine_.RunFrame(seconds);
+    Render();
+    Present();
+    return !engine_.QuitRequested();
+}
+
+bool SaveFramebufferPng(const std::filesystem::path& file, int width, int height, std::string* error) {
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "empty framebuffer";
+        return false;
+    }
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL hands rows bottom-up; PNG wants them top-down. The picture is opaque.
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32, int(row),
+                                                        SDL_PIXELFORMAT_ABGR8888);
+    if (!s) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    if (!ok && error) *error = IMG_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+} // namespace Platform

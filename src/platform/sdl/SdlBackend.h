@@ -1,0 +1,112 @@
+// The desktop backend: an SDL2 window with an OpenGL 3.3 core context that shows the engine's
+// active scene and its UI, and feeds the engine's input queue from the mouse, keyboard, game
+// controllers and window focus. It installs the SDL display and quality services into the engine.
+// The application's main owns one and runs the loop from its pieces:
+//     PollEvents() -> engine.RunFrame(seconds) -> Render() -> Present()
+// (Frame() does exactly that once). Nothing of the game lives here.
+#pragma once
+#include "platform/sdl/SdlDisplay.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+typedef struct _SDL_GameController SDL_GameController;
+union SDL_Event;
+
+namespace Platform {
+
+class Engine;
+class SceneRenderer;
+class UiRenderer;
+class TextCache;
+class TextureCache;
+
+struct SdlOptions {
+    int width = 1280, height = 720;
+    std::string title = "Velotrix";
+    bool hidden = false;      // no visible window (benchmarks)
+    bool vsync = true;
+};
+
+class SdlBackend {
+public:
+    // Opens the window and the GL context, finds the font, installs the display and quality
+    // services and reads bindings.json from the data folder when present. nullptr (with the reason
+    // in error) when any of that fails.
+    static std::unique_ptr<SdlBackend> Create(Engine& engine, const SdlOptions& options, std::string* error);
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Turns the pending window events into input events on the engine's queue. False once the
+    // window was closed (the engine is then asked to quit).
+    bool PollEvents();
+    // Draws the active scene and then its UI, laid out for the window's size, into the back buffer.
+    void Render();
+    // Writes a requested screenshot, shows the frame and, when vertical sync is off, waits so the
+    // loop keeps to the target frame rate.
+    void Present();
+    // One whole frame: PollEvents, RunFrame with the real time since the last frame, Render, Present.
+    // False when the window was closed or the engine asked to quit.
+    bool Frame();
+
+    // Reads the back buffer (what Render drew) into a PNG file; false (logged) on failure.
+    bool SaveScreenshot(const std::filesystem::path& file);
+    // Saves a screenshot of the next frame, just before it is shown.
+    void RequestScreenshot(const std::filesystem::path& file) { pendingScreenshot_ = file; }
+
+    // Alt+Enter. The owner of the window-mode setting binds this, so the stored choice follows the
+    // switch; unbound, the backend toggles between windowed and full screen by itself.
+    std::function<void()> onToggleWindowMode;
+
+    SDL_Window* Window() const { return window_; }
+    SdlDisplay& Display() { return *display_; }
+    SdlQuality& Quality() { return *quality_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Meshes and UI quads of the last Render (frame figures).
+    size_t LastMeshCount() const;
+    size_t LastQuadCount() const;
+    // Paces Present to this many frames a second when vertical sync is off (0: no pacing).
+    void SetPacing(bool on) { pacing_ = on; }
+
+private:
+    explicit SdlBackend(Engine& engine) : engine_(engine) {}
+    bool Open(const SdlOptions& options, std::string* error);
+    void Handle(const SDL_Event& e);
+    void PushKey(const std::string& name, bool down);
+    void ReleasePad(int instance);
+    void UpdateSize();
+    void ToggleWindowMode();
+    void Pace();
+    double Seconds() const;
+
+    Engine& engine_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<SdlDisplayDriver> driver_;
+    SdlDisplay* display_ = nullptr;  // owned by the engine
+    SdlQuality* quality_ = nullptr;  // owned by the engine
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::map<int, SDL_GameController*> pads_;
+    std::map<int, std::map<std::string, bool>> padHeld_; // per pad: buttons and triggers held
+    std::filesystem::path pendingScreenshot_;
+    int width_ = 0, height_ = 0;
+    unsigned long long startCounter_ = 0, lastFrameCounter_ = 0, lastPresentCounter_ = 0;
+    bool textInputOn_ = false;
+    bool pacing_ = true;
+    bool closed_ = false;
+};
+
+// Reads the bound framebuffer's width × height pixels (rows bottom-up in GL) into a PNG file.
+bool SaveFramebufferPng(const std::filesystem::path& file, int width, int height, std::string* error);
+
+} // namespace Platform

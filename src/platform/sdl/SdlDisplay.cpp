@@ -1,0 +1,201 @@
+#include "platform/sdl/SdlDisplay.h"
+
+#include "platform/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace Platform {
+
+// --- The SDL driver ---
+
+std::vector<DisplayMode> SdlDisplayDriver::SystemModes() const {
+    std::vector<DisplayMode> out;
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    const int n = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0) out.push_back({m.w, m.h, m.refresh_rate});
+    }
+    return out;
+}
+
+DisplayMode SdlDisplayDriver::DesktopMode() const {
+    SDL_DisplayMode m{};
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (SDL_GetDesktopDisplayMode(display, &m) != 0) return {1280, 720, 60};
+    return {m.w, m.h, m.refresh_rate};
+}
+
+void SdlDisplayDriver::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_, w, h); }
+
+int SdlDisplayDriver::WindowRefreshRate() const {
+    SDL_DisplayMode m{};
+    if (SDL_GetWindowDisplayMode(window_, &m) == 0 && m.refresh_rate > 0) return m.refresh_rate;
+    return DesktopMode().refreshRate;
+}
+
+static bool Report(int result, const char* what) {
+    if (result != 0) Log::Warning(std::string("display: ") + what + " failed: " + SDL_GetError());
+    return result == 0;
+}
+
+bool SdlDisplayDriver::SetWindowed(int w, int h) {
+    bool ok = Report(SDL_SetWindowFullscreen(window_, 0), "leaving full screen");
+    SDL_RestoreWindow(window_);
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return ok;
+}
+
+bool SdlDisplayDriver::SetMaximized() {
+    bool ok = Report(SDL_SetWindowFullscreen(window_, 0), "leaving full screen");
+    SDL_MaximizeWindow(window_);
+    return ok;
+}
+
+bool SdlDisplayDriver::SetFullScreenDesktop() {
+    return Report(SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP), "full-screen window");
+}
+
+bool SdlDisplayDriver::SetFullScreenExclusive(const DisplayMode& mode) {
+    SDL_DisplayMode want{};
+    want.w = mode.width;
+    want.h = mode.height;
+    want.refresh_rate = mode.refreshRate;
+    SDL_DisplayMode closest{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (!SDL_GetClosestDisplayMode(display, &want, &closest)) closest = want;
+    // Leave full screen first so that SDL applies the new mode rather than keeping the old one.
+    SDL_SetWindowFullscreen(window_, 0);
+    if (!Report(SDL_SetWindowDisplayMode(window_, &closest), "setting the display mode")) return false;
+    SDL_SetWindowSize(window_, closest.w, closest.h);
+    return Report(SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN), "exclusive full screen");
+}
+
+// --- The display service ---
+
+SdlDisplay::SdlDisplay(DisplayDriver& driver, ScreenMode startMode) : driver_(driver), mode_(startMode) {
+    int w = 0, h = 0;
+    driver_.WindowSize(&w, &h);
+    if (w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
+}
+
+std::vector<DisplayMode> SdlDisplay::Modes() const {
+    auto modes = driver_.SystemModes();
+    auto key = [](const DisplayMode& m) { return std::tuple(m.width, m.height, m.refreshRate); };
+    std::sort(modes.begin(), modes.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    modes.erase(std::unique(modes.begin(), modes.end()), modes.end());
+    return modes;
+}
+
+DisplayMode SdlDisplay::CurrentResolution() const {
+    DisplayMode m;
+    driver_.WindowSize(&m.width, &m.height);
+    m.refreshRate = driver_.WindowRefreshRate();
+    return m;
+}
+
+DisplayMode SdlDisplay::PickMode(int width, int height, int hz) const {
+    const auto modes = Modes();
+    const DisplayMode* best = nullptr;
+    for (const auto& m : modes) {
+        if (m.width != width || m.height != height) continue;
+        if (hz > 0 && m.refreshRate == hz) return m;
+        if (!best || m.refreshRate > best->refreshRate) best = &m; // sorted: the highest rate wins
+    }
+    if (best) return *best;
+    for (const auto& m : modes) // the largest that fits inside the asked size
+        if (m.width <= width && m.height <= height) best = &m;
+    if (best) return *best;
+    if (!modes.empty()) return modes.front();
+    return driver_.DesktopMode();
+}
+
+void SdlDisplay::RememberWindowedSize() {
+    if (mode_ != ScreenMode::Windowed) return;
+    int w = 0, h = 0;
+    driver_.WindowSize(&w, &h);
+    if (w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
+}
+
+void SdlDisplay::WindowResized(int w, int h) {
+    if (mode_ == ScreenMode::Windowed && w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
+}
+
+void SdlDisplay::SetScreenMode(ScreenMode mode) {
+    if (mode == mode_) return;
+    RememberWindowedSize();
+    switch (mode) {
+    case ScreenMode::ExclusiveFullScreen: {
+        int w = 0, h = 0;
+        driver_.WindowSize(&w, &h);
+        driver_.SetFullScreenExclusive(PickMode(w, h, 0));
+        break;
+    }
+    case ScreenMode::FullScreenWindow: driver_.SetFullScreenDesktop(); break;
+    case ScreenMode::MaximizedWindow: driver_.SetMaximized(); break;
+    case ScreenMode::Windowed: driver_.SetWindowed(windowedW_, windowedH_); break;
+    }
+    mode_ = mode;
+}
+
+void SdlDisplay::SetResolution(int width, int height, ScreenMode mode, int hz) {
+    if (width <= 0 || height <= 0) {
+        Log::Warning("display: ignoring a request for " + std::to_string(width) + " x " + std::to_string(height));
+        return;
+    }
+    RememberWindowedSize();
+    switch (mode) {
+    case ScreenMode::ExclusiveFullScreen: driver_.SetFullScreenExclusive(PickMode(width, height, hz)); break;
+    case ScreenMode::FullScreenWindow: driver_.SetFullScreenDesktop(); break;
+    case ScreenMode::MaximizedWindow: driver_.SetMaximized(); break;
+    case ScreenMode::Windowed: {
+        // A window larger than the display would hide its own borders and title bar.
+        const DisplayMode desktop = driver_.DesktopMode();
+        windowedW_ = std::min(width, desktop.width);
+        windowedH_ = std::min(height, desktop.height);
+        driver_.SetWindowed(windowedW_, windowedH_);
+        break;
+    }
+    }
+    mode_ = mode;
+}
+
+// --- Quality ---
+
+SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval) : setSwapInterval_(std::move(setSwapInterval)) {}
+
+std::vector<std::string> SdlQuality::Names() const {
+    return {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+}
+
+RenderSettings SdlQuality::ForLevel(int level) {
+    static const RenderSettings table[] = {
+        {0, 0.5f, false, 0},    // Very Low
+        {0, 0.75f, false, 0},   // Low
+        {0, 1.0f, true, 1024},  // Medium
+        {2, 1.0f, true, 2048},  // High
+        {4, 1.0f, true, 2048},  // Very High
+        {4, 1.0f, true, 4096},  // Ultra
+    };
+    return table[std::clamp(level, 0, 5)];
+}
+
+void SdlQuality::SetLevel(int level, bool applyExpensiveChanges) {
+    level_ = std::clamp(level, 0, int(Names().size()) - 1);
+    const RenderSettings next = ForLevel(level_);
+    const int samples = settings_.msaaSamples;
+    settings_ = next;
+    if (!applyExpensiveChanges) settings_.msaaSamples = samples; // multisampling waits for a costly apply
+}
+
+void SdlQuality::SetVSyncCount(int count) {
+    vSync_ = std::max(0, count);
+    vSyncRefused_ = false;
+    if (setSwapInterval_) vSyncRefused_ = !setSwapInterval_(vSync_ > 0 ? 1 : 0);
+}
+
+} // namespace Platform

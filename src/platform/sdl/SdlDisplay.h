@@ -1,0 +1,110 @@
+// Display and quality services of the desktop backend. SdlDisplay keeps the policy (mode order,
+// which mode a resolution asks for, the windowed size to restore) and talks to the window through
+// a small DisplayDriver, so tests can run it against a made-up mode list; SdlDisplayDriver is the
+// real one over SDL. SdlQuality turns a quality level into render settings the renderer reads.
+#pragma once
+#include "platform/Display.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace Platform {
+
+// What the display service needs of the window system.
+class DisplayDriver {
+public:
+    virtual ~DisplayDriver() = default;
+    // The modes of the main display as the system lists them (any order, repeats allowed).
+    virtual std::vector<DisplayMode> SystemModes() const = 0;
+    virtual DisplayMode DesktopMode() const = 0;
+    virtual void WindowSize(int* w, int* h) const = 0;
+    virtual int WindowRefreshRate() const = 0;
+    virtual bool SetWindowed(int w, int h) = 0;       // leaves full screen, un-maximises, sizes, centres
+    virtual bool SetMaximized() = 0;
+    virtual bool SetFullScreenDesktop() = 0;
+    virtual bool SetFullScreenExclusive(const DisplayMode& mode) = 0;
+};
+
+class SdlDisplayDriver final : public DisplayDriver {
+public:
+    explicit SdlDisplayDriver(SDL_Window* window) : window_(window) {}
+    std::vector<DisplayMode> SystemModes() const override;
+    DisplayMode DesktopMode() const override;
+    void WindowSize(int* w, int* h) const override;
+    int WindowRefreshRate() const override;
+    bool SetWindowed(int w, int h) override;
+    bool SetMaximized() override;
+    bool SetFullScreenDesktop() override;
+    bool SetFullScreenExclusive(const DisplayMode& mode) override;
+
+private:
+    SDL_Window* window_;
+};
+
+class SdlDisplay final : public DisplayService {
+public:
+    // The window starts in startMode; its present size is the windowed size to come back to.
+    SdlDisplay(DisplayDriver& driver, ScreenMode startMode = ScreenMode::Windowed);
+
+    // Smallest first (so the last is the largest, the display's native mode), one entry per
+    // width × height × refresh rate.
+    std::vector<DisplayMode> Modes() const override;
+    DisplayMode CurrentResolution() const override;
+    ScreenMode CurrentScreenMode() const override { return mode_; }
+    void SetScreenMode(ScreenMode mode) override;
+    int MainDisplayWidth() const override { return driver_.DesktopMode().width; }
+    int MainDisplayHeight() const override { return driver_.DesktopMode().height; }
+    void SetResolution(int width, int height, ScreenMode mode, int hz) override;
+
+    // Backend: the player resized the window by hand; that becomes the size to restore.
+    void WindowResized(int w, int h);
+    // The windowed size that leaving full screen restores.
+    int WindowedWidth() const { return windowedW_; }
+    int WindowedHeight() const { return windowedH_; }
+    // The system mode that exclusive full screen would use for a size and refresh rate (0: any):
+    // the exact size with the asked (else the highest) rate, else the largest mode that fits.
+    DisplayMode PickMode(int width, int height, int hz) const;
+
+private:
+    void RememberWindowedSize();
+    DisplayDriver& driver_;
+    ScreenMode mode_;
+    int windowedW_ = 1280, windowedH_ = 720;
+};
+
+// What a quality level changes in the picture.
+struct RenderSettings {
+    int msaaSamples = 4;     // 0, 2 or 4
+    float renderScale = 1;   // 3D scene resolution relative to the window
+    bool shadows = true;
+    int shadowMapSize = 2048;
+};
+
+class SdlQuality final : public QualityService {
+public:
+    // setSwapInterval switches vertical sync (SDL_GL_SetSwapInterval); false when refused.
+    explicit SdlQuality(std::function<bool(int)> setSwapInterval = {});
+    std::vector<std::string> Names() const override;
+    int Level() const override { return level_; }
+    // Cheap settings (render scale, shadows) change at once; multisampling only with applyExpensive.
+    void SetLevel(int level, bool applyExpensiveChanges) override;
+    int VSyncCount() const override { return vSync_; }
+    void SetVSyncCount(int count) override;
+
+    const RenderSettings& Settings() const { return settings_; }
+    static RenderSettings ForLevel(int level);
+    // True when the last vertical-sync request was refused (the loop then paces itself).
+    bool VSyncRefused() const { return vSyncRefused_; }
+
+private:
+    std::function<bool(int)> setSwapInterval_;
+    int level_ = 5;
+    int vSync_ = 1;
+    bool vSyncRefused_ = false;
+    RenderSettings settings_ = ForLevel(5);
+};
+
+} // namespace Platform
