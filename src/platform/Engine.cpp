@@ -345,7 +345,7 @@ void Engine::DispatchInput() {
         case K::PointerDown: ui_.PointerDown(ui_.HitTest(*scene_, ev.x, ev.y)); break;
         case K::PointerUp: ui_.PointerUp(ui_.HitTest(*scene_, ev.x, ev.y)); break;
         case K::PointerMove: ui_.PointerMove(ui_.HitTest(*scene_, ev.x, ev.y)); break;
-        case K::Scroll: ui_.Scroll(ui_.HitTest(*scene_, ev.x, ev.y), ev.y); break;
+        case K::Scroll: ui_.Scroll(ui_.HitTest(*scene_, ev.x, ev.y), ev.amount); break;
         case K::WidgetPress: ui_.PointerDown(Ui::FindByPath(*scene_, ev.path)); break;
         case K::WidgetRelease: ui_.PointerUp(Ui::FindByPath(*scene_, ev.path)); break;
         case K::WidgetClick: ui_.Click(Ui::FindByPath(*scene_, ev.path)); break;

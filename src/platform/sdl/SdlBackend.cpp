@@ -6,9 +6,11 @@
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/sdl/KeyNames.h"
+#include "platform/sdl/OpenAlAudio.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TextureCache.h"
+#include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/UiRenderer.h"
 
 #include <SDL.h>
@@ -18,6 +20,10 @@
 #include <vector>
 
 namespace Platform {
+
+std::unique_ptr<Presenter> CreateSdlPresenter(Engine& engine, std::string* error) {
+    return SdlBackend::Create(engine, SdlOptions{}, error);
+}
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const SdlOptions& options, std::string* error) {
     std::unique_ptr<SdlBackend> b(new SdlBackend(engine));
@@ -72,6 +78,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     quality_ = quality.get();
     quality_->SetVSyncCount(options.vsync ? 1 : 0);
     engine_.SetQuality(std::move(quality));
+    if (options.audio) engine_.SetAudio(OpenAlAudio::Open());
 
     const auto bindings = engine_.DataDir().empty() ? std::filesystem::path() : engine_.DataDir() / "bindings.json";
     if (!bindings.empty() && FileSystem::Exists(bindings)) {
@@ -130,7 +137,7 @@ void SdlBackend::UpdateSize() {
 size_t SdlBackend::LastMeshCount() const { return scene_ ? scene_->LastMeshCount() : 0; }
 size_t SdlBackend::LastQuadCount() const { return ui_ ? ui_->LastQuadCount() : 0; }
 
-bool SdlBackend::PollEvents() {
+bool SdlBackend::PollEvents(Engine&) {
     // Typed text only while a text field has the focus, so keys stay plain keys otherwise.
     const bool wantText = engine_.ui().Focused() != nullptr;
     if (wantText != textInputOn_) {
@@ -276,7 +283,7 @@ void SdlBackend::ToggleWindowMode() {
     else d.SetScreenMode(ScreenMode::Windowed);
 }
 
-void SdlBackend::Render() {
+void SdlBackend::Draw(Engine&) {
     UpdateSize();
     Scene& scene = engine_.ActiveScene();
     scene_->Draw(scene, engine_.time().blend, width_, height_, quality_->Settings());
@@ -285,20 +292,22 @@ void SdlBackend::Render() {
     text_->EndFrame();
 }
 
-bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
+bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    Draw(engine_);
+    glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    std::string error;
-    if (!SaveFramebufferPng(file, width_, height_, &error)) {
-        Log::Warning("screenshot " + file.string() + ": " + error);
-        return false;
-    }
-    return true;
+    return SaveFramebufferPng(file, width_, height_, error);
 }
 
-void SdlBackend::Present() {
+void SdlBackend::Present(Engine&) {
     if (!pendingScreenshot_.empty()) {
-        SaveScreenshot(pendingScreenshot_);
+        // The picture just drawn, before it is shown.
+        std::string error;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        if (!SaveFramebufferPng(pendingScreenshot_, width_, height_, &error))
+            Log::Warning("screenshot " + pendingScreenshot_.string() + ": " + error);
         pendingScreenshot_.clear();
     }
     SDL_GL_SwapWindow(window_);
@@ -330,13 +339,13 @@ void SdlBackend::Pace() {
 }
 
 bool SdlBackend::Frame() {
-    if (!PollEvents()) return false;
+    if (!PollEvents(engine_)) return false;
     const Uint64 now = SDL_GetPerformanceCounter();
     const double seconds = double(now - lastFrameCounter_) / double(SDL_GetPerformanceFrequency());
     lastFrameCounter_ = now;
     engine_.RunFrame(seconds);
-    Render();
-    Present();
+    Draw(engine_);
+    Present(engine_);
     return !engine_.QuitRequested();
 }
 

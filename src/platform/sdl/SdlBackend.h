@@ -1,10 +1,10 @@
 // The desktop backend: an SDL2 window with an OpenGL 3.3 core context that shows the engine's
 // active scene and its UI, and feeds the engine's input queue from the mouse, keyboard, game
 // controllers and window focus. It installs the SDL display and quality services into the engine.
-// The application's main owns one and runs the loop from its pieces:
-//     PollEvents() -> engine.RunFrame(seconds) -> Render() -> Present()
-// (Frame() does exactly that once). Nothing of the game lives here.
+// It is the run loop's Presenter: PollEvents -> engine.RunFrame (Draw from onFrameEnd) -> Present;
+// Frame() runs that once on its own for tests and benchmarks. Nothing of the game lives here.
 #pragma once
+#include "platform/Presenter.h"
 #include "platform/sdl/SdlDisplay.h"
 
 #include <filesystem>
@@ -31,32 +31,36 @@ struct SdlOptions {
     std::string title = "Velotrix";
     bool hidden = false;      // no visible window (benchmarks)
     bool vsync = true;
+    bool audio = true;        // open the sound device (OpenAL); off leaves the engine's backend
 };
 
-class SdlBackend {
+class SdlBackend final : public Presenter {
 public:
     // Opens the window and the GL context, finds the font, installs the display and quality
     // services and reads bindings.json from the data folder when present. nullptr (with the reason
     // in error) when any of that fails.
     static std::unique_ptr<SdlBackend> Create(Engine& engine, const SdlOptions& options, std::string* error);
-    ~SdlBackend();
+    ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     // Turns the pending window events into input events on the engine's queue. False once the
     // window was closed (the engine is then asked to quit).
-    bool PollEvents();
+    bool PollEvents(Engine& engine) override;
     // Draws the active scene and then its UI, laid out for the window's size, into the back buffer.
-    void Render();
+    void Draw(Engine& engine) override;
     // Writes a requested screenshot, shows the frame and, when vertical sync is off, waits so the
     // loop keeps to the target frame rate.
-    void Present();
-    // One whole frame: PollEvents, RunFrame with the real time since the last frame, Render, Present.
+    void Present(Engine& engine) override;
+    // Draws the scene as it stands again and writes that picture as a PNG (the back buffer is
+    // undefined once a frame was shown, so the last picture is made anew, identically).
+    bool SaveScreenshot(const std::filesystem::path& file, std::string* error) override;
+    double Now() const override { return Seconds(); }
+
+    // One whole frame: PollEvents, RunFrame with the real time since the last frame, Draw, Present.
     // False when the window was closed or the engine asked to quit.
     bool Frame();
-
-    // Reads the back buffer (what Render drew) into a PNG file; false (logged) on failure.
-    bool SaveScreenshot(const std::filesystem::path& file);
+    void Render() { Draw(engine_); }
     // Saves a screenshot of the next frame, just before it is shown.
     void RequestScreenshot(const std::filesystem::path& file) { pendingScreenshot_ = file; }
 

@@ -1,0 +1,99 @@
+#include "WindowTestSupport.h"
+
+#include "platform/Scene.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace WindowTest {
+
+using namespace Platform;
+
+GameObject* AddCanvas(Scene& scene, const std::string& name) {
+    auto o = std::make_unique<GameObject>(name);
+    o->AddComponent<Canvas>();
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    GameObject* raw = o.get();
+    scene.AddRoot(std::move(o));
+    return raw;
+}
+
+GameObject* AddWidget(GameObject* parent, const std::string& name, float x, float y, float w, float h) {
+    GameObject* o = parent->CreateChild(name);
+    auto* rt = o->AddComponent<RectTransform>();
+    // Anchored at the parent's top-left corner, placed by its own top-left corner.
+    rt->anchorMin = rt->anchorMax = {0, 1};
+    rt->pivot = {0, 1};
+    rt->anchoredPosition = {x, -y};
+    rt->sizeDelta = {w, h};
+    return o;
+}
+
+std::string Run(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        if (status) *status = -1;
+        return out;
+    }
+    std::array<char, 256> buf{};
+    while (fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+    const int rc = pclose(p);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+namespace {
+pid_t xvfbPid = 0;
+void StopXvfb() {
+    if (xvfbPid > 0) kill(xvfbPid, SIGTERM);
+}
+} // namespace
+
+bool EnsureXDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    if (d && *d) return true;
+    static bool started = false;
+    if (started) return true;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) return false;
+    // Xvfb writes the display number it took once it is ready.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    started = true;
+    xvfbPid = pid;
+    std::atexit(StopXvfb);
+    return true;
+}
+
+std::filesystem::path TempFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("velotrix-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace WindowTest

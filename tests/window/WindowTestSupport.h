@@ -1,0 +1,25 @@
+// Helpers of the window tests: a scene of UI made in code, a temporary folder, and an X display
+// (the one in $DISPLAY, else a private Xvfb started for the test run).
+#pragma once
+#include "platform/Engine.h"
+#include "platform/Render.h"
+#include "platform/Widgets.h"
+
+#include <filesystem>
+#include <string>
+
+namespace WindowTest {
+
+// A full-window canvas object with its RectTransform, as the root of a scene.
+Platform::GameObject* AddCanvas(Platform::Scene& scene, const std::string& name = "Canvas");
+// A child with a RectTransform placed by its top-left corner in canvas units (1280 × 720).
+Platform::GameObject* AddWidget(Platform::GameObject* parent, const std::string& name, float x, float y, float w,
+                                float h);
+// Runs a shell command; its standard output, trimmed.
+std::string Run(const std::string& command, int* status = nullptr);
+// Makes sure an X display is there; false when none can be had (no Xvfb on this machine).
+bool EnsureXDisplay();
+// A fresh empty folder under the system's temporary folder.
+std::filesystem::path TempFolder(const std::string& name);
+
+} // namespace WindowTest
