@@ -30,9 +30,9 @@ GameObject* AddWidget(GameObject* parent, const std::string& name, float x, floa
     GameObject* o = parent->CreateChild(name);
     auto* rt = o->AddComponent<RectTransform>();
     // Anchored at the parent's top-left corner, placed by its own top-left corner.
-    rt->anchorMin = rt->anchorMax = {0, 1};
-    rt->pivot = {0, 1};
-    rt->anchoredPosition = {x, -y};
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {x, y};
     rt->sizeDelta = {w, h};
     return o;
 }

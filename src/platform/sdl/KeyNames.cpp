@@ -3,8 +3,12 @@
 namespace Platform::SdlKeys {
 
 std::string ScancodeName(SDL_Scancode code) {
+    // SDL's names without their spaces: "Left Shift" is "LeftShift" in the binding table.
     const char* name = SDL_GetScancodeName(code);
-    return name ? std::string(name) : std::string();
+    std::string out;
+    for (const char* p = name; p && *p; ++p)
+        if (*p != ' ') out += *p;
+    return out;
 }
 
 std::string PadButtonName(SDL_GameControllerButton button) {

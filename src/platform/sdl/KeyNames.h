@@ -8,7 +8,8 @@
 
 namespace Platform::SdlKeys {
 
-// The name of the key at a physical position; empty for scancodes SDL has no name for.
+// The name of the key at a physical position ("W", "LeftShift"); empty for scancodes SDL has no
+// name for.
 std::string ScancodeName(SDL_Scancode code);
 // "Pad A", "Pad LeftShoulder", ...; empty for unknown buttons.
 std::string PadButtonName(SDL_GameControllerButton button);

@@ -76,8 +76,9 @@ public:
     // Meshes and UI quads of the last Render (frame figures).
     size_t LastMeshCount() const;
     size_t LastQuadCount() const;
-    // Paces Present to this many frames a second when vertical sync is off (0: no pacing).
+    // Present keeps to the target frame rate when vertical sync is off; benchmarks turn that off.
     void SetPacing(bool on) { pacing_ = on; }
+    const TextCache& Labels() const { return *text_; }
 
 private:
     explicit SdlBackend(Engine& engine) : engine_(engine) {}

@@ -1,0 +1,198 @@
+// velotrix_frame_bench: frame-time figures of the desktop renderer, printed as name=value lines.
+//   race_median_ms, race_p99_ms    the race view (scene + race screen) at 1280 x 720
+//   empty_median_ms                a clear-and-swap frame in the same window
+//   race_over_empty, p99_over_median
+//   startup_ms                     launch to the first shown frame of the game's window
+//   bare_window_startup_ms         launch to the first shown frame of a bare SDL window
+//   startup_ratio
+// Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N]
+// Without $DISPLAY it draws through SDL's offscreen driver. Startup is measured in fresh processes
+// (this program run again with --child), the median of three launches each.
+#include <epoxy/gl.h>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace Korvane::Velotrix {
+void RegisterGameTypes();
+}
+
+using namespace Platform;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+struct Options {
+    std::string content = VELOTRIX_CONTENT_DIR;
+    std::string scene;
+    int frames = 400;
+};
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// The race scene when the content has one (scene 1), else the first scene.
+int PickScene(Engine& engine, const std::string& name) {
+    const auto& names = engine.SceneNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int(i);
+    return names.size() > 1 ? 1 : 0;
+}
+
+std::unique_ptr<Engine> MakeEngine(const Options& o) {
+    Korvane::Velotrix::RegisterGameTypes();
+    auto engine = std::make_unique<Engine>(EngineConfig{o.content, {}, 1});
+    engine->SetSceneNames(LoadSceneList(engine->resources()));
+    if (!engine->LoadFirstScene(PickScene(*engine, o.scene))) return nullptr;
+    return engine;
+}
+
+std::unique_ptr<SdlBackend> MakeBackend(Engine& engine) {
+    SdlOptions so;
+    so.vsync = false;
+    so.audio = false;
+    std::string error;
+    auto b = SdlBackend::Create(engine, so, &error);
+    if (!b) std::fprintf(stderr, "velotrix_frame_bench: %s\n", error.c_str());
+    else b->SetPacing(false);
+    return b;
+}
+
+// Child: launch to first frame of a bare window or of the game's window, in milliseconds.
+int Child(const std::string& what, long long launchNs, const Options& o) {
+    if (what == "bare") {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                         SDL_WINDOW_OPENGL);
+        if (!w) return 1;
+        SDL_GLContext c = SDL_GL_CreateContext(w);
+        if (!c) return 1;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(w);
+        glFinish();
+        std::printf("%.3f\n", double(NowNs() - launchNs) / 1e6);
+        SDL_GL_DeleteContext(c);
+        SDL_DestroyWindow(w);
+        SDL_Quit();
+        return 0;
+    }
+    auto engine = MakeEngine(o);
+    if (!engine) return 1;
+    auto backend = MakeBackend(*engine);
+    if (!backend) return 1;
+    engine->RunFrame(1.0 / 60);
+    backend->Draw(*engine);
+    backend->Present(*engine);
+    glFinish();
+    std::printf("%.3f\n", double(NowNs() - launchNs) / 1e6);
+    return 0;
+}
+
+double Launch(const std::string& self, const std::string& what, const Options& o) {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        const std::string cmd = "'" + self + "' --child " + what + " " + std::to_string(NowNs()) + " --content '" +
+                                o.content + "'" + (o.scene.empty() ? "" : " --scene '" + o.scene + "'") +
+                                " 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) continue;
+        std::array<char, 64> buf{};
+        const bool got = fgets(buf.data(), int(buf.size()), p) != nullptr;
+        if (pclose(p) == 0 && got) runs.push_back(std::atof(buf.data()));
+    }
+    return Percentile(runs, 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string child;
+    long long launchNs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--content") o.content = next();
+        else if (a == "--scene") o.scene = next();
+        else if (a == "--frames") o.frames = std::max(10, std::atoi(next().c_str()));
+        else if (a == "--child") { child = next(); launchNs = std::atoll(next().c_str()); }
+        else { std::fprintf(stderr, "usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N]\n"); return 2; }
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!child.empty()) return Child(child, launchNs, o);
+
+    Log::SetSink([](LogLevel, const std::string&) {}); // the figures are the output
+    auto engine = MakeEngine(o);
+    if (!engine) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
+    auto backend = MakeBackend(*engine);
+    if (!backend) return 1;
+
+    auto timeFrames = [&](auto&& frame) {
+        std::vector<double> ms;
+        for (int i = 0; i < o.frames + 20; ++i) {
+            const auto t0 = Clock::now();
+            frame();
+            glFinish();
+            const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (i >= 20) ms.push_back(d); // the first frames warm caches and the driver
+        }
+        return ms;
+    };
+    const auto race = timeFrames([&] {
+        backend->PollEvents(*engine);
+        engine->RunFrame(1.0 / 60);
+        backend->Draw(*engine);
+        backend->Present(*engine);
+    });
+    const auto empty = timeFrames([&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        backend->Present(*engine);
+    });
+    const double raceMedian = Percentile(race, 0.5), raceP99 = Percentile(race, 0.99);
+    const double emptyMedian = Percentile(empty, 0.5);
+    const size_t meshes = backend->LastMeshCount(), quads = backend->LastQuadCount();
+    backend.reset();
+    engine.reset();
+
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
+    const double startup = Launch(exe, "startup", o), bare = Launch(exe, "bare", o);
+
+    std::printf("race_median_ms=%.3f\n", raceMedian);
+    std::printf("race_p99_ms=%.3f\n", raceP99);
+    std::printf("empty_median_ms=%.3f\n", emptyMedian);
+    std::printf("race_over_empty=%.3f\n", emptyMedian > 0 ? raceMedian / emptyMedian : 0.0);
+    std::printf("p99_over_median=%.3f\n", raceMedian > 0 ? raceP99 / raceMedian : 0.0);
+    std::printf("startup_ms=%.3f\n", startup);
+    std::printf("bare_window_startup_ms=%.3f\n", bare);
+    std::printf("startup_ratio=%.3f\n", bare > 0 ? startup / bare : 0.0);
+    std::printf("race_meshes=%zu\nrace_ui_quads=%zu\n", meshes, quads);
+    return 0;
+}

@@ -1,0 +1,205 @@
+// Pictures drawn through the real GL path with SDL's offscreen driver (no X server): a content scene
+// with its UI against a stored golden picture, dashboard needles at known angles, the text cache,
+// and quality levels that show.
+#include "WindowTestSupport.h"
+#include "platform/Scene.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Platform;
+using namespace WindowTest;
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+Picture LoadPng(const std::filesystem::path& file) {
+    Picture p;
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s) return p;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!c) return p;
+    p.w = c->w;
+    p.h = c->h;
+    p.rgba.resize(size_t(p.w) * size_t(p.h) * 4);
+    for (int y = 0; y < p.h; ++y)
+        std::memcpy(&p.rgba[size_t(y) * size_t(p.w) * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                    size_t(p.w) * 4);
+    SDL_FreeSurface(c);
+    return p;
+}
+
+// A ring picture for the dial, drawn here so the test needs nothing but its own folder.
+void WriteDial(const std::filesystem::path& file) {
+    const int n = 128;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ABGR8888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = std::hypot(float(x) - 63.5f, float(y) - 63.5f);
+            const bool ring = d > 52 && d < 63;
+            const bool face = d <= 52;
+            const uint8_t a = ring ? 255 : face ? 200 : 0;
+            const uint8_t v = ring ? 235 : 70;
+            px[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, v, v, uint8_t(v + 10), a);
+        }
+    std::filesystem::create_directories(file.parent_path());
+    IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+}
+
+class Offscreen : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+    void TearDown() override {
+        backend_.reset();
+        engine_.reset();
+    }
+    // An engine on a content folder (or a scene made in code) and a 640 × 360 window on it.
+    void Open(const std::filesystem::path& content, Engine::SceneBuilder builder = {}) {
+        engine_ = std::make_unique<Engine>(EngineConfig{content, {}, 1});
+        if (builder) {
+            engine_->SetSceneNames({"Code"});
+            engine_->SetSceneBuilder(std::move(builder));
+        } else {
+            engine_->SetSceneNames(LoadSceneList(engine_->resources()));
+        }
+        ASSERT_TRUE(engine_->LoadFirstScene(0));
+        SdlOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.audio = false;
+        options.vsync = false;
+        std::string error;
+        backend_ = SdlBackend::Create(*engine_, options, &error);
+        ASSERT_TRUE(backend_) << error;
+        backend_->SetPacing(false);
+        engine_->quality().SetLevel(5, true);
+        engine_->RunFrame(0); // start steps, no time passes
+    }
+    Picture Shot(const std::string& name) {
+        const auto file = TempFolder("shots") / (name + ".png");
+        std::string error;
+        EXPECT_TRUE(backend_->SaveScreenshot(file, &error)) << error;
+        return LoadPng(file);
+    }
+
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SdlBackend> backend_;
+};
+
+TEST_F(Offscreen, SceneAndUiMatchTheGoldenPicture) {
+    const auto content = TempFolder("golden-content");
+    std::filesystem::copy(std::filesystem::path(VELOTRIX_TEST_DIR) / "window" / "content", content,
+                          std::filesystem::copy_options::recursive);
+    WriteDial(content / "pictures" / "dial.png");
+    Open(content);
+    // The start button under the pointer shows its highlighted colour.
+    GameObject* start = Ui::FindByPath(engine_->ActiveScene(), "Start");
+    ASSERT_NE(start, nullptr);
+    start->GetComponent<Button>()->hovered = true;
+
+    const auto shotFile = TempFolder("golden") / "scene.png";
+    std::string error;
+    ASSERT_TRUE(backend_->SaveScreenshot(shotFile, &error)) << error;
+    const auto golden = std::filesystem::path(VELOTRIX_TEST_DIR) / "window" / "golden" / "scene.png";
+    if (std::getenv("VELOTRIX_UPDATE_GOLDEN") || !std::filesystem::exists(golden)) {
+        const bool existed = std::filesystem::exists(golden);
+        std::filesystem::copy_file(shotFile, golden, std::filesystem::copy_options::overwrite_existing);
+        if (!existed) FAIL() << "no golden picture yet: wrote " << golden << "; look at it and check it in";
+        return;
+    }
+    const Picture got = LoadPng(shotFile), want = LoadPng(golden);
+    ASSERT_EQ(got.w, want.w);
+    ASSERT_EQ(got.h, want.h);
+    // A little room for a different rasteriser build: a few channel steps, a few stray pixels.
+    size_t off = 0;
+    for (size_t i = 0; i < got.rgba.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
+        if (worst > 16) ++off;
+    }
+    EXPECT_LE(off, size_t(got.w) * size_t(got.h) / 500) << off << " pixels differ; the picture is " << shotFile;
+}
+
+// A white needle 10 × 140 canvas units turning about its bottom end at the window's centre.
+TEST_F(Offscreen, DashboardNeedleAtAKnownAngleLandsWhereItShould) {
+    GameObject* needle = nullptr;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        needle = canvas->CreateChild("Needle");
+        auto* rt = needle->AddComponent<RectTransform>();
+        rt->pivot = {0.5f, 1.0f}; // the bottom end: y grows downwards
+        rt->sizeDelta = {10, 140};
+        needle->AddComponent<Image>()->color = {1, 1, 1, 1};
+        return true;
+    });
+    // Angles as the gauges use them: 0 points up, positive turns counter-clockwise.
+    for (float angle : {0.0f, 90.0f, -90.0f, 180.0f, 30.0f, -120.0f, 120.0f}) {
+        needle->transform.SetLocalEulerAngles({0, 0, angle});
+        const Picture p = Shot("needle");
+        ASSERT_EQ(p.w, 640);
+        const float rad = angle * 3.14159265f / 180.0f;
+        const float dx = -std::sin(rad), dy = -std::cos(rad); // screen direction, y down
+        auto bright = [&](float along) {
+            // The canvas is 720 units high on a 360-pixel window: half a pixel per unit.
+            const int x = int(std::lround(320 + dx * along * 0.5f)), y = int(std::lround(180 + dy * along * 0.5f));
+            return p.At(x, y)[0] > 200 && p.At(x, y)[1] > 200;
+        };
+        EXPECT_TRUE(bright(30)) << "near the pivot at " << angle;
+        EXPECT_TRUE(bright(125)) << "near the tip at " << angle;
+        EXPECT_FALSE(bright(160)) << "past the tip at " << angle;
+        EXPECT_FALSE(bright(-40)) << "behind the pivot at " << angle;
+    }
+}
+
+TEST_F(Offscreen, UnchangedLabelsAreNotRenderedAgain) {
+    Text* label = nullptr;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        for (int i = 0; i < 5; ++i) {
+            GameObject* o = AddWidget(canvas, "Label " + std::to_string(i), 20, 20 + 60.0f * float(i), 400, 50);
+            Text* t = o->AddComponent<Text>();
+            t->text = "Label <color=red>" + std::to_string(i) + "</color>";
+            if (i == 0) label = t;
+        }
+        return true;
+    });
+    backend_->Render();
+    const long long first = backend_->Labels().RenderCount();
+    EXPECT_EQ(first, 5);
+    backend_->Render();
+    backend_->Render();
+    EXPECT_EQ(backend_->Labels().RenderCount(), first);
+    label->text = "Changed";
+    backend_->Render();
+    EXPECT_EQ(backend_->Labels().RenderCount(), first + 1);
+}
+
+TEST_F(Offscreen, QualityLevelsChangeThePicture) {
+    Open(std::filesystem::path(VELOTRIX_CONTENT_DIR));
+    engine_->quality().SetLevel(0, true);
+    const Picture low = Shot("low");
+    engine_->quality().SetLevel(5, true);
+    const Picture high = Shot("high");
+    ASSERT_EQ(low.rgba.size(), high.rgba.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < low.rgba.size(); i += 4)
+        if (std::abs(int(low.rgba[i]) - int(high.rgba[i])) > 8) ++differ;
+    EXPECT_GT(differ, low.rgba.size() / 4 / 100) << "shadows, multisampling and scale should show";
+}
+
+} // namespace

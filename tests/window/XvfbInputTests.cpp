@@ -1,0 +1,108 @@
+// The real window under an X server, driven by xdotool as a player would drive it: a mouse click
+// reaches a button's handler, a key press reaches its action, and losing the focus lets go of a
+// held key. Uses $DISPLAY when set (the test script runs under xvfb-run), else starts Xvfb.
+#include "WindowTestSupport.h"
+#include "platform/Scene.h"
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace Platform;
+using namespace WindowTest;
+
+namespace {
+
+class XvfbInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Run("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        if (!EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        engine_ = std::make_unique<Engine>(EngineConfig{});
+        engine_->SetSceneNames({"Input"});
+        engine_->SetSceneBuilder([this](Scene& scene) {
+            GameObject* canvas = AddCanvas(scene);
+            GameObject* button = AddWidget(canvas, "Start", 400, 300, 240, 90);
+            button->AddComponent<Image>();
+            button_ = button->AddComponent<Button>();
+            return true;
+        });
+        ASSERT_TRUE(engine_->LoadFirstScene(0));
+        button_->onClick.AddListener([this] { ++clicks_; });
+        engine_->input().AddActionListener([this](Action a, bool down) {
+            if (a == Action::Gas) gasChanges_.push_back(down);
+        });
+        title_ = "Velotrix input test " + std::to_string(getpid());
+        SdlOptions options;
+        options.title = title_;
+        options.audio = false;
+        options.vsync = false;
+        std::string error;
+        backend_ = SdlBackend::Create(*engine_, options, &error);
+        ASSERT_TRUE(backend_) << error;
+        ASSERT_TRUE(Frames(3));
+        window_ = Run("xdotool search --sync --name '" + title_ + "' | head -n 1");
+        ASSERT_FALSE(window_.empty()) << "the window did not appear";
+        Run("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+    }
+    void TearDown() override {
+        Run("xdotool keyup w 2>/dev/null");
+        backend_.reset();
+        engine_.reset();
+    }
+    bool Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            if (!backend_->Frame()) return false;
+        return true;
+    }
+    // Runs frames until the condition holds, for at most five seconds of real time.
+    bool FramesUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!backend_->Frame()) return false;
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SdlBackend> backend_;
+    Button* button_ = nullptr;
+    int clicks_ = 0;
+    std::vector<bool> gasChanges_;
+    std::string title_, window_;
+};
+
+TEST_F(XvfbInput, AMouseClickOnAButtonReachesItsHandler) {
+    const Rect r = button_->gameObject().GetComponent<RectTransform>()->screenRect;
+    ASSERT_GT(r.w, 0);
+    // Outside the button first: nothing happens.
+    Run("xdotool mousemove --window " + window_ + " 20 20 click 1");
+    Frames(10);
+    EXPECT_EQ(clicks_, 0);
+    Run("xdotool mousemove --window " + window_ + " " + std::to_string(int(r.x + r.w / 2)) + " " +
+        std::to_string(int(r.y + r.h / 2)) + " click 1");
+    EXPECT_TRUE(FramesUntil([&] { return clicks_ == 1; })) << "clicks: " << clicks_;
+}
+
+TEST_F(XvfbInput, AKeyPressReachesItsActionAndLosingTheFocusReleasesIt) {
+    Run("xdotool keydown w");
+    ASSERT_TRUE(FramesUntil([&] { return engine_->input().IsHeld(Action::Gas); })) << "W did not reach gas";
+
+    // Another window takes the focus while W is still held down.
+    SDL_Window* other = SDL_CreateWindow("Velotrix other window", 0, 0, 200, 100, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr);
+    const std::string otherId = Run("xdotool search --sync --name 'Velotrix other window' | head -n 1");
+    Run("xdotool windowfocus --sync " + otherId);
+    EXPECT_TRUE(FramesUntil([&] { return !engine_->input().IsHeld(Action::Gas); })) << "gas is still held";
+    EXPECT_EQ(gasChanges_, (std::vector<bool>{true, false}));
+    SDL_DestroyWindow(other);
+}
+
+} // namespace
