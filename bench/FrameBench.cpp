@@ -10,6 +10,7 @@
 // (this program run again with --child), the median of three launches each.
 #include <epoxy/gl.h>
 
+#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlBackend.h"

@@ -2,6 +2,7 @@
 // with its UI against a stored golden picture, dashboard needles at known angles, the text cache,
 // and quality levels that show.
 #include "WindowTestSupport.h"
+#include "platform/Content.h"
 #include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/TextCache.h"

@@ -31,6 +31,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const SdlOptions&
     return b;
 }
 
+SdlBackend::SdlBackend(Engine& engine) : engine_(engine) {}
+
 bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;

@@ -81,7 +81,7 @@ public:
     const TextCache& Labels() const { return *text_; }
 
 private:
-    explicit SdlBackend(Engine& engine) : engine_(engine) {}
+    explicit SdlBackend(Engine& engine);
     bool Open(const SdlOptions& options, std::string* error);
     void Handle(const SDL_Event& e);
     void PushKey(const std::string& name, bool down);

@@ -182,7 +182,7 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds)
             if (f->focused && f->IsActiveAndEnabled()) focusedFields_.push_back(f);
         }
         Use(boundTexture_, std::nullopt);
-        Walk(root, Affine{}, std::nullopt, canvas->scale);
+        Walk(root, Rect{0, 0, float(width), float(height)}, Affine{}, std::nullopt, canvas->scale);
         // What opens over the page comes last, above every sibling.
         Use(boundTexture_, std::nullopt);
         DrawCarets(seconds);
@@ -193,38 +193,39 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds)
     glBindVertexArray(0);
 }
 
-void UiRenderer::Walk(const GameObject& o, const Affine& parent, std::optional<Rect> clip, float scale) {
+void UiRenderer::Walk(const GameObject& o, const Rect& parentRect, const Affine& parent, std::optional<Rect> clip,
+                      float scale) {
     if (!o.ActiveSelf()) return;
     const RectTransform* rt = o.GetComponent<RectTransform>();
+    const Rect r = rt ? rt->screenRect : parentRect;
     Affine m = parent;
-    if (rt) {
-        const Rect& r = rt->screenRect;
-        const float angle = o.transform.LocalEulerAngles().z;
-        if (angle != 0.0f) {
-            const glm::vec2 pivot{r.x + rt->pivot.x * r.w, r.y + rt->pivot.y * r.h};
-            m = parent.Then(Affine::RotationAbout(pivot, angle));
-        }
-        Use(boundTexture_, clip);
-        for (const auto& c : o.Components()) {
-            if (!c->enabled) continue;
-            if (auto* img = dynamic_cast<const Image*>(c.get())) DrawImage(o, *img, r, m);
-            else if (auto* raw = dynamic_cast<const RawImage*>(c.get())) DrawRawImage(*raw, r, m);
-            else if (auto* text = dynamic_cast<const Text*>(c.get())) DrawText(*text, r, m, scale);
-        }
-        if (auto* d = o.GetComponent<Dropdown>(); d && d->expanded && d->enabled) openLists_.push_back({d, r, m, scale});
-        if (auto* sr = o.GetComponent<ScrollRect>(); sr && sr->enabled) {
-            // Clip to the screen bounds of the (possibly turned) rectangle.
-            const glm::vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
-                                    m.Apply({r.x, r.y + r.h})};
-            float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
-            for (const auto& q : p) {
-                x0 = std::min(x0, q.x); y0 = std::min(y0, q.y);
-                x1 = std::max(x1, q.x); y1 = std::max(y1, q.y);
-            }
-            clip = Intersect(clip, Rect{x0, y0, x1 - x0, y1 - y0});
-        }
+    const float angle = o.transform.LocalEulerAngles().z;
+    if (rt && angle != 0.0f) {
+        const glm::vec2 pivot{r.x + rt->pivot.x * r.w, r.y + rt->pivot.y * r.h};
+        m = parent.Then(Affine::RotationAbout(pivot, angle));
     }
-    for (const auto& child : o.Children()) Walk(*child, m, clip, scale);
+    Use(boundTexture_, clip);
+    for (const auto& c : o.Components()) {
+        if (!c->enabled) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get())) DrawImage(o, *img, r, m);
+        else if (auto* raw = dynamic_cast<const RawImage*>(c.get())) DrawRawImage(*raw, r, m);
+        else if (auto* text = dynamic_cast<const Text*>(c.get())) DrawText(*text, r, m, scale);
+    }
+    if (auto* d = o.GetComponent<Dropdown>(); d && d->expanded && d->enabled) openLists_.push_back({d, r, m, scale});
+    if (auto* sr = o.GetComponent<ScrollRect>(); sr && sr->enabled) {
+        // Clip to the screen bounds of the (possibly turned) rectangle.
+        const glm::vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
+                                m.Apply({r.x, r.y + r.h})};
+        float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+        for (const auto& q : p) {
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+        clip = Intersect(clip, Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    for (const auto& child : o.Children()) Walk(*child, r, m, clip, scale);
 }
 
 void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& rect, const Affine& m) {

@@ -54,7 +54,8 @@ private:
         const TextTexture* texture;
         Affine m;
     };
-    void Walk(const GameObject& o, const Affine& parent, std::optional<Rect> clip, float scale);
+    // Objects without a RectTransform take their parent's rectangle, as the layout does.
+    void Walk(const GameObject& o, const Rect& parentRect, const Affine& parent, std::optional<Rect> clip, float scale);
     void DrawImage(const GameObject& o, const Image& img, const Rect& r, const Affine& m);
     void DrawRawImage(const RawImage& img, const Rect& r, const Affine& m);
     void DrawText(const Text& t, const Rect& r, const Affine& m, float scale);
