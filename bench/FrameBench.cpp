@@ -5,7 +5,7 @@
 //   startup_ms                     launch to the first shown frame of the game's window
 //   bare_window_startup_ms         launch to the first shown frame of a bare SDL window
 //   startup_ratio
-// Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N]
+// Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
 // Without $DISPLAY it draws through SDL's offscreen driver. Startup is measured in fresh processes
 // (this program run again with --child), the median of three launches each.
 #include <epoxy/gl.h>
@@ -43,6 +43,7 @@ struct Options {
     std::string content = VELOTRIX_CONTENT_DIR;
     std::string scene;
     int frames = 400;
+    int quality = -1; // -1: the level the quality service starts at
 };
 
 double Percentile(std::vector<double> v, double q) {
@@ -140,8 +141,9 @@ int main(int argc, char** argv) {
         if (a == "--content") o.content = next();
         else if (a == "--scene") o.scene = next();
         else if (a == "--frames") o.frames = std::max(10, std::atoi(next().c_str()));
+        else if (a == "--quality") o.quality = std::atoi(next().c_str());
         else if (a == "--child") { child = next(); launchNs = std::atoll(next().c_str()); }
-        else { std::fprintf(stderr, "usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N]\n"); return 2; }
+        else { std::fprintf(stderr, "usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]\n"); return 2; }
     }
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!child.empty()) return Child(child, launchNs, o);
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
     if (!engine) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
+    if (o.quality >= 0) engine->quality().SetLevel(o.quality, true);
 
     auto timeFrames = [&](auto&& frame) {
         std::vector<double> ms;

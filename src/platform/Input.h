@@ -27,9 +27,9 @@ struct InputEvent {
     Kind kind = Kind::PointerMove;
     double time = 0;   // seconds since start, for recording and playback
     float x = 0, y = 0;
-    float amount = 0;  // Scroll: wheel steps, positive towards the end of the content
     std::string path;  // widget path, key name or text
     std::string text;
+    float amount = 0;  // Scroll: wheel steps, positive towards the end of the content
 };
 
 // Key names are physical positions ("W", "Up", "Space", "Escape") and pad buttons ("Pad A",

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace WindowTest {
 
@@ -37,7 +38,7 @@ GameObject* AddWidget(GameObject* parent, const std::string& name, float x, floa
     return o;
 }
 
-std::string Run(const std::string& command, int* status) {
+std::string Shell(const std::string& command, int* status) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -89,10 +90,22 @@ bool EnsureXDisplay() {
     return true;
 }
 
+namespace {
+// Removes the test's folders when the test program ends.
+struct TempFolders {
+    std::vector<std::filesystem::path> made;
+    ~TempFolders() {
+        std::error_code ec;
+        for (const auto& d : made) std::filesystem::remove_all(d, ec);
+    }
+} tempFolders;
+} // namespace
+
 std::filesystem::path TempFolder(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("velotrix-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    tempFolders.made.push_back(dir);
     return dir;
 }
 

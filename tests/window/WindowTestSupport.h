@@ -16,7 +16,7 @@ Platform::GameObject* AddCanvas(Platform::Scene& scene, const std::string& name 
 Platform::GameObject* AddWidget(Platform::GameObject* parent, const std::string& name, float x, float y, float w,
                                 float h);
 // Runs a shell command; its standard output, trimmed.
-std::string Run(const std::string& command, int* status = nullptr);
+std::string Shell(const std::string& command, int* status = nullptr);
 // Makes sure an X display is there; false when none can be had (no Xvfb on this machine).
 bool EnsureXDisplay();
 // A fresh empty folder under the system's temporary folder.

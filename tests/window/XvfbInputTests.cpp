@@ -20,7 +20,7 @@ namespace {
 class XvfbInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Run("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
         if (!EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         engine_ = std::make_unique<Engine>(EngineConfig{});
@@ -46,12 +46,11 @@ protected:
         backend_ = SdlBackend::Create(*engine_, options, &error);
         ASSERT_TRUE(backend_) << error;
         ASSERT_TRUE(Frames(3));
-        window_ = Run("xdotool search --sync --name '" + title_ + "' | head -n 1");
+        window_ = Shell("xdotool search --sync --name '" + title_ + "' | head -n 1");
         ASSERT_FALSE(window_.empty()) << "the window did not appear";
-        Run("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
     }
     void TearDown() override {
-        Run("xdotool keyup w 2>/dev/null");
+        Shell("xdotool keyup w 2>/dev/null");
         backend_.reset();
         engine_.reset();
     }
@@ -79,27 +78,29 @@ protected:
     std::string title_, window_;
 };
 
-TEST_F(XvfbInput, AMouseClickOnAButtonReachesItsHandler) {
+// One test on purpose: tests run in parallel, and two windows of this kind on one X server would
+// take each other's clicks and focus.
+TEST_F(XvfbInput, ClickReachesTheHandlerKeyReachesTheActionFocusLossReleasesIt) {
+    // A click on the button reaches its handler; one beside it does not.
     const Rect r = button_->gameObject().GetComponent<RectTransform>()->screenRect;
     ASSERT_GT(r.w, 0);
-    // Outside the button first: nothing happens.
-    Run("xdotool mousemove --window " + window_ + " 20 20 click 1");
+    Shell("xdotool mousemove --window " + window_ + " 20 20 click 1");
     Frames(10);
     EXPECT_EQ(clicks_, 0);
-    Run("xdotool mousemove --window " + window_ + " " + std::to_string(int(r.x + r.w / 2)) + " " +
-        std::to_string(int(r.y + r.h / 2)) + " click 1");
+    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(int(r.x + r.w / 2)) + " " +
+          std::to_string(int(r.y + r.h / 2)) + " click 1");
     EXPECT_TRUE(FramesUntil([&] { return clicks_ == 1; })) << "clicks: " << clicks_;
-}
 
-TEST_F(XvfbInput, AKeyPressReachesItsActionAndLosingTheFocusReleasesIt) {
-    Run("xdotool keydown w");
+    // W is bound to gas by its position on the keyboard.
+    Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+    Shell("xdotool keydown w");
     ASSERT_TRUE(FramesUntil([&] { return engine_->input().IsHeld(Action::Gas); })) << "W did not reach gas";
 
-    // Another window takes the focus while W is still held down.
+    // Another window takes the focus while W is still held down: gas is let go.
     SDL_Window* other = SDL_CreateWindow("Velotrix other window", 0, 0, 200, 100, SDL_WINDOW_SHOWN);
     ASSERT_NE(other, nullptr);
-    const std::string otherId = Run("xdotool search --sync --name 'Velotrix other window' | head -n 1");
-    Run("xdotool windowfocus --sync " + otherId);
+    const std::string otherId = Shell("xdotool search --sync --name 'Velotrix other window' | head -n 1");
+    Shell("xdotool windowfocus --sync " + otherId);
     EXPECT_TRUE(FramesUntil([&] { return !engine_->input().IsHeld(Action::Gas); })) << "gas is still held";
     EXPECT_EQ(gasChanges_, (std::vector<bool>{true, false}));
     SDL_DestroyWindow(other);

@@ -177,9 +177,9 @@ RenderSettings SdlQuality::ForLevel(int level) {
         {0, 0.5f, false, 0},    // Very Low
         {0, 0.75f, false, 0},   // Low
         {0, 1.0f, true, 1024},  // Medium
-        {2, 1.0f, true, 2048},  // High
+        {2, 1.0f, true, 1024},  // High
         {4, 1.0f, true, 2048},  // Very High
-        {4, 1.0f, true, 4096},  // Ultra
+        {4, 1.0f, true, 2048},  // Ultra
     };
     return table[std::clamp(level, 0, 5)];
 }
