@@ -1,6 +1,7 @@
 // Display, quality and platform services. Game code asks through these interfaces; the desktop
 // backend implements them over SDL, the headless one records the calls against a configured mode list.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     virtual int MainDisplayHeight() const = 0;
     // Asks for a window size (pixels) in a screen mode; hz 0 asks for no particular refresh rate.
     virtual void SetResolution(int width, int height, ScreenMode mode, int hz) = 0;
+
+    // Raised by the window backend when the player asks to switch the window mode (Alt+Enter). The
+    // owner of the window-mode setting binds it (and clears it when it goes), so the stored choice
+    // follows; left unbound, the backend switches between windowed and full screen by itself.
+    std::function<void()> onToggleWindowMode;
 };
 
 class QualityService {

@@ -91,8 +91,16 @@ TEST_F(XvfbInput, ClickReachesTheHandlerKeyReachesTheActionFocusLossReleasesIt) 
           std::to_string(int(r.y + r.h / 2)) + " click 1");
     EXPECT_TRUE(FramesUntil([&] { return clicks_ == 1; })) << "clicks: " << clicks_;
 
-    // W is bound to gas by its position on the keyboard.
+    // Alt+Enter goes to whoever owns the window-mode setting, and is no key press of its own.
     Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+    int toggles = 0;
+    engine_->display().onToggleWindowMode = [&] { ++toggles; };
+    Shell("xdotool key alt+Return");
+    EXPECT_TRUE(FramesUntil([&] { return toggles == 1; })) << "Alt+Enter did not switch the window mode";
+    EXPECT_FALSE(engine_->input().IsHeld(Action::Confirm));
+    engine_->display().onToggleWindowMode = nullptr;
+
+    // W is bound to gas by its position on the keyboard.
     Shell("xdotool keydown w");
     ASSERT_TRUE(FramesUntil([&] { return engine_->input().IsHeld(Action::Gas); })) << "W did not reach gas";
 

@@ -276,11 +276,13 @@ void SdlBackend::Handle(const SDL_Event& e) {
 }
 
 void SdlBackend::ToggleWindowMode() {
-    if (onToggleWindowMode) {
-        onToggleWindowMode();
+    DisplayService& d = engine_.display();
+    if (d.onToggleWindowMode) {
+        // A copy: the handler may rebind itself.
+        auto handler = d.onToggleWindowMode;
+        handler();
         return;
     }
-    DisplayService& d = engine_.display();
     if (d.CurrentScreenMode() == ScreenMode::Windowed) d.SetScreenMode(ScreenMode::ExclusiveFullScreen);
     else d.SetScreenMode(ScreenMode::Windowed);
 }

@@ -64,10 +64,6 @@ public:
     // Saves a screenshot of the next frame, just before it is shown.
     void RequestScreenshot(const std::filesystem::path& file) { pendingScreenshot_ = file; }
 
-    // Alt+Enter. The owner of the window-mode setting binds this, so the stored choice follows the
-    // switch; unbound, the backend toggles between windowed and full screen by itself.
-    std::function<void()> onToggleWindowMode;
-
     SDL_Window* Window() const { return window_; }
     SdlDisplay& Display() { return *display_; }
     SdlQuality& Quality() { return *quality_; }
