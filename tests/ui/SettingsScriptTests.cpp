@@ -1,0 +1,51 @@
+// Runs the settings page script against the shipped UI template in a headless engine, then checks what
+// the display and quality services were asked on the way.
+#include "platform/Engine.h"
+#include "platform/RunLoop.h"
+#include "platform/ScriptRunner.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+namespace Korvane::Velotrix {
+void RegisterGameTypes();
+}
+
+using namespace Korvane::Velotrix;
+using Platform::ScreenMode;
+
+TEST(SettingsScript, ChoicesReachTheDisplayQualityAndPreferences) {
+    Platform::Engine engine{Platform::EngineConfig{VELOTRIX_CONTENT_DIR, {}, 1}};
+    RegisterGameTypes();
+    Platform::GameObject* original = engine.resources().LoadTemplate("UI Manager");
+    ASSERT_NE(original, nullptr);
+    UIManager* root = engine.Instantiate(*original)->GetComponent<UIManager>();
+    ASSERT_NE(root, nullptr);
+    // What the menu does when its settings button is pressed.
+    root->HideAllInGameUI();
+    root->HideAllMenuUI();
+    root->menuUI.settingsMenu.ActivateAll();
+
+    Platform::ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.Load(VELOTRIX_TEST_DIR "/scripts/settings_page.txt", &error)) << error;
+    const int code = Platform::RunGame(engine, nullptr, &script, {});
+    ASSERT_EQ(code, 0) << script.Error();
+
+    auto& quality = static_cast<Platform::HeadlessQuality&>(engine.quality());
+    EXPECT_EQ(quality.level, 1);
+    EXPECT_EQ(quality.vSync, 0);
+    auto& display = static_cast<Platform::HeadlessDisplay&>(engine.display());
+    std::vector<std::string> asked;
+    for (const auto& r : display.requests)
+        asked.push_back(std::to_string(r.width) + "x" + std::to_string(r.height) + " " +
+                        std::to_string(static_cast<int>(r.mode)) + " " + std::to_string(r.hz));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "1920x1080 0 0", // set-up: the last mode in exclusive full screen
+                         "1600x900 0 0",  // resolution entry 1
+                         "1600x900 3 0",  // windowed keeps a resolution smaller than the display
+                         "1920x1080 0 0", // entry 2 (full screen changed no resolution)
+                         "1600x900 3 0",  // windowed: the last mode smaller than the display
+                     }));
+    EXPECT_EQ(display.screenMode, ScreenMode::Windowed);
+}
