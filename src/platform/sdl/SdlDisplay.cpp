@@ -17,7 +17,8 @@ std::vector<DisplayMode> SdlDisplayDriver::SystemModes() const {
     const int n = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < n; ++i) {
         SDL_DisplayMode m{};
-        if (SDL_GetDisplayMode(display, i, &m) == 0) out.push_back({m.w, m.h, m.refresh_rate});
+        // Some drivers (offscreen) list a mode of no size; it is no mode a window can take.
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0) out.push_back({m.w, m.h, m.refresh_rate});
     }
     return out;
 }
@@ -25,7 +26,12 @@ std::vector<DisplayMode> SdlDisplayDriver::SystemModes() const {
 DisplayMode SdlDisplayDriver::DesktopMode() const {
     SDL_DisplayMode m{};
     const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
-    if (SDL_GetDesktopDisplayMode(display, &m) != 0) return {1280, 720, 60};
+    if (SDL_GetDesktopDisplayMode(display, &m) != 0 || m.w <= 0 || m.h <= 0) {
+        // No display size known (offscreen): the window is all there is.
+        int w = 1280, h = 720;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        return {w, h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    }
     return {m.w, m.h, m.refresh_rate};
 }
 
@@ -61,6 +67,7 @@ bool SdlDisplayDriver::SetFullScreenDesktop() {
 }
 
 bool SdlDisplayDriver::SetFullScreenExclusive(const DisplayMode& mode) {
+    if (mode.width <= 0 || mode.height <= 0) return false;
     SDL_DisplayMode want{};
     want.w = mode.width;
     want.h = mode.height;
