@@ -42,6 +42,11 @@ step=1.5 # seconds per pitch step
   echo "quit"
 } > "$work/steps.txt"
 
+# Under a sanitizer build, leak checking stays off for this run: the system's GL, X and sound
+# libraries keep allocations to the end on purpose, some from modules already unloaded at exit, which
+# no suppression can name. Memory errors are still caught; our own leaks are the unit tests' business.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave \
   xvfb-run -a -s "-screen 0 1280x720x24" \
   "$bin" --content "$work/content" --data-dir "$work/data" --script "$work/steps.txt" \
@@ -49,12 +54,12 @@ ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave \
 [ -s "$work/capture.wav" ] || { keep=1; echo "sound_capture: nothing was captured ($work)" >&2; exit 1; }
 
 # The frequency of every quarter second of the capture (sox counts zero crossings of the tone).
-length=$(sox --i -D "$work/capture.wav")
+length=$(sox --i -V1 -D "$work/capture.wav")
 freqs=()
 t=0
 while awk -v t="$t" -v l="$length" 'BEGIN { exit !(t + 0.25 <= l) }'; do
-  f=$(sox "$work/capture.wav" -n remix - trim "$t" 0.25 stat 2>&1 | awk '/Rough +frequency/ { print $3 }')
-  rms=$(sox "$work/capture.wav" -n remix - trim "$t" 0.25 stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+  f=$(sox -V1 "$work/capture.wav" -n remix - trim "$t" 0.25 stat 2>&1 | awk '/Rough +frequency/ { print $3 }')
+  rms=$(sox -V1 "$work/capture.wav" -n remix - trim "$t" 0.25 stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
   # Silent stretches (device opening, the end) have no frequency.
   if awk -v r="$rms" 'BEGIN { exit !(r > 0.05) }'; then freqs+=("$f"); fi
   t=$(awk -v t="$t" 'BEGIN { print t + 0.25 }')
