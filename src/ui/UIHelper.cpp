@@ -89,6 +89,7 @@ std::vector<Platform::DisplayMode> UIHelper::GetResolutions(std::vector<std::str
             Platform::Log::Warning("Display mode \"" + text + "\" has no readable width and height; skipped.");
             continue;
         }
+        if (w <= 0 || h <= 0) continue; // some drivers list an empty mode; it cannot be chosen
         if (screenMode == ScreenMode::Windowed && !(w < W && h < H)) continue;
         if (screenMode == ScreenMode::FullScreenWindow && !(w <= W && h <= H)) continue;
         result.push_back(mode);

@@ -289,6 +289,13 @@ TEST_F(SettingsTest, TheListFollowsTheScreenModeInForceWhenBuilt) {
     }
 }
 
+TEST_F(SettingsTest, AnEmptyModeListedByTheDriverIsNotOffered) {
+    SetModes({{0, 0, 0}, {1280, 720, 60}});
+    Create();
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"1280x720"}));
+    EXPECT_EQ(Asked(), Str({{1280, 720, ScreenMode::ExclusiveFullScreen, 0}}));
+}
+
 TEST_F(SettingsTest, ChoosingAQualityHighlightsItStoresItAndSelectsItsLevel) {
     Create();
     Quality().vSync = 2;
