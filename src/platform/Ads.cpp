@@ -114,9 +114,8 @@ public:
         GameObject* page = Engine::Get().CreateObject("Page", root);
         page->SetActive(false);
         Stretch(page);
+        // An opaque picture: it catches every click that misses the close button, so the game gets none.
         page->AddComponent<Image>()->color = {0.06f, 0.06f, 0.09f, 1};
-        // The page takes every click that misses the close button, so the game under it gets none.
-        page->AddComponent<Button>()->transition = Transition::None;
         AddLabel(page, "Advertisement", 48, {0.9f, 0.9f, 0.95f, 1});
 
         GameObject* close = Engine::Get().CreateObject("Close", page);

@@ -67,6 +67,43 @@ TEST_F(ShellTest, InterstitialShownWhilePausedRunsTheGameAtOnceAndClosingKeepsIt
     EXPECT_EQ(engine.time().timeScale, 0) << "an interstitial shows once; no new one was requested";
 }
 
+TEST_F(ShellTest, ShownInterstitialTakesThePointerUntilItsCloseButtonIsHit) {
+    GameObject* game = engine.CreateObject("Game");
+    game->AddComponent<Canvas>();
+    game->AddComponent<RectTransform>();
+    GameObject* under = engine.CreateObject("Under", game);
+    auto* rt = under->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    under->AddComponent<Image>();
+    int gameClicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] { ++gameClicks; });
+    auto* ads = engine.CreateObject("Ads")->AddComponent<FullAdScript>();
+    Frames(1);
+    WaitForLoad();
+    ads->showInterstitialAd();
+
+    auto tap = [&](float x, float y) {
+        for (auto kind : {InputEvent::Kind::PointerDown, InputEvent::Kind::PointerUp}) {
+            InputEvent e;
+            e.kind = kind;
+            e.x = x;
+            e.y = y;
+            engine.input().Push(e);
+        }
+        Frames(1);
+    };
+    tap(640, 360);
+    EXPECT_EQ(gameClicks, 0) << "the ad covers the game";
+    ASSERT_TRUE(Shown("Ad Interstitial/Page"));
+    const Rect close = Find("Ad Interstitial/Page/Close")->GetComponent<RectTransform>()->screenRect;
+    tap(close.x + close.w / 2, close.y + close.h / 2);
+    EXPECT_FALSE(Shown("Ad Interstitial/Page"));
+    tap(640, 360);
+    EXPECT_EQ(gameClicks, 1) << "the game has the pointer back";
+}
+
 TEST_F(ShellTest, ShowingBeforeTheAdLoadedDoesNothing) {
     auto* ads = engine.CreateObject("Ads")->AddComponent<FullAdScript>();
     Frames(1);
