@@ -307,6 +307,29 @@ TEST_F(SettingsTest, ChoosingAQualityHighlightsItStoresItAndSelectsItsLevel) {
     EXPECT_EQ(Highlighted(Page().graphicsButtons), (std::vector<bool>{false, true, false, false, false}));
 }
 
+TEST_F(SettingsTest, SpriteSwapEntriesGetTheirCapturedPictureBack) {
+    const std::shared_ptr<const Platform::Picture> plain = std::make_shared<Platform::Picture>();
+    const std::shared_ptr<const Platform::Picture> chosen = std::make_shared<Platform::Picture>();
+    for (SettingsButton& entry : Page().graphicsButtons) {
+        entry.button->transition = Platform::Transition::SpriteSwap;
+        entry.button->TargetGraphic()->sprite = Platform::AssetRef<Platform::Picture>(plain);
+        entry.button->spriteState.selectedSprite = Platform::AssetRef<Platform::Picture>(chosen);
+    }
+    Create();
+    auto shown = [this] {
+        std::vector<bool> out;
+        for (const SettingsButton& e : Page().graphicsButtons)
+            out.push_back(e.button->TargetGraphic()->sprite.Get() == e.button->spriteState.selectedSprite.Get());
+        return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false, true}));
+    Click("Settings/Quality/Q0");
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(Page().graphicsButtons[4].button->TargetGraphic()->sprite.Get(), plain.get());
+    // Colour-tint looks are left alone on sprite-swap entries.
+    EXPECT_EQ(Page().graphicsButtons[0].button->colors.normalColor, kNormal);
+}
+
 TEST_F(SettingsTest, OpeningAndClosingThePageChangesNothing) {
     Create();
     Click("Settings/Quality/Q2");
