@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,13 +80,12 @@ TEST(FileSystem, AtomicWriteReplacesWholeFile) {
 }
 
 TEST(FileSystem, FailedWriteKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    // A folder in the way of the temporary file makes the write fail, even for root.
     TempDir dir;
     const fs::path file = dir.path / "GameData.json";
     ASSERT_TRUE(FileSystem::WriteAtomic(file, "old").ok);
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(file.string() + ".tmp");
     const FileResult r = FileSystem::WriteAtomic(file, "new");
-    fs::permissions(dir.path, fs::perms::owner_all);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(*FileSystem::ReadWholeFile(file), "old");
