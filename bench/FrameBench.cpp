@@ -5,7 +5,9 @@
 //   startup_ms                     launch to the first shown frame of the game's window
 //   bare_window_startup_ms         launch to the first shown frame of a bare SDL window
 //   startup_ratio
+// Until a race scene exists, the race view is the first scene with the UI template's race screen.
 // Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
+// VELOTRIX_BENCH_SPLIT=1 also prints the engine frame, drawing and showing apart (median ms).
 // Without $DISPLAY it draws through SDL's offscreen driver. Startup is measured in fresh processes
 // (this program run again with --child), the median of three launches each.
 #include <epoxy/gl.h>
@@ -69,6 +71,17 @@ std::unique_ptr<Engine> MakeEngine(const Options& o) {
     return engine;
 }
 
+// Until the content has a race scene, the race view is the first scene with the UI template's
+// race screen over it (every other page hidden).
+void AddRaceScreen(Engine& engine) {
+    if (engine.SceneNames().size() > 1) return;
+    GameObject* tpl = engine.resources().LoadTemplate("UI Manager");
+    if (!tpl) return;
+    GameObject* ui = engine.Instantiate(*tpl);
+    engine.RunFrame(0); // the UI root's set-up
+    for (const auto& page : ui->Children()) page->SetActive(page->name == "Race Screen");
+}
+
 std::unique_ptr<SdlBackend> MakeBackend(Engine& engine) {
     SdlOptions so;
     so.vsync = false;
@@ -106,6 +119,7 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
     if (!engine) return 1;
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
+    AddRaceScreen(*engine);
     engine->RunFrame(1.0 / 60);
     backend->Draw(*engine);
     backend->Present(*engine);
@@ -153,6 +167,7 @@ int main(int argc, char** argv) {
     if (!engine) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
+    AddRaceScreen(*engine);
     if (o.quality >= 0) engine->quality().SetLevel(o.quality, true);
 
     auto timeFrames = [&](auto&& frame) {
@@ -172,6 +187,12 @@ int main(int argc, char** argv) {
         backend->Draw(*engine);
         backend->Present(*engine);
     });
+    if (std::getenv("VELOTRIX_BENCH_SPLIT")) {
+        const auto a = timeFrames([&] { engine->RunFrame(1.0 / 60); });
+        const auto b = timeFrames([&] { backend->Draw(*engine); });
+        const auto c = timeFrames([&] { backend->Present(*engine); });
+        std::printf("split_run_ms=%.3f\nsplit_draw_ms=%.3f\nsplit_present_ms=%.3f\n", Percentile(a, 0.5), Percentile(b, 0.5), Percentile(c, 0.5));
+    }
     const auto empty = timeFrames([&] {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glClearColor(0, 0, 0, 1);

@@ -300,13 +300,15 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
 void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height, const RenderSettings& settings) {
     const Camera* camera = scene.FindComponent<Camera>();
     const Color bg = camera ? camera->background : Color{0.08f, 0.09f, 0.11f, 1};
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     items_.clear();
-    if (!camera || width <= 0 || height <= 0) return;
+    if (!camera || width <= 0 || height <= 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
 
     for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
     fogColor_ = Rgb(bg);
@@ -366,6 +368,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     const bool haveTarget = offscreen && msaa_.Ensure(sw, sh, settings.msaaSamples, false);
     glBindFramebuffer(GL_FRAMEBUFFER, haveTarget ? msaa_.fbo : 0);
     glViewport(0, 0, haveTarget ? sw : width, haveTarget ? sh : height);
+    glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -374,6 +377,21 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
 
     if (haveTarget) {
         GLuint source = msaa_.fbo;
+        const bool sameSize = sw == width && sh == height;
+        if (settings.msaaSamples > 0 && sameSize && directResolve_) {
+            // Resolving straight into the window saves a full-screen copy; drivers whose window
+            // format differs from the target's refuse it, and then it is done in two steps.
+            while (glGetError() != GL_NO_ERROR) {}
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (glGetError() == GL_NO_ERROR) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, width, height);
+                return;
+            }
+            directResolve_ = false;
+        }
         if (settings.msaaSamples > 0 && resolved_.Ensure(sw, sh, 0, true)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);

@@ -59,6 +59,7 @@ private:
     float ambient_ = 0.35f;
     glm::vec3 fogColor_{0.5f, 0.6f, 0.8f};
     float fogStart_ = 150, fogEnd_ = 900;
+    bool directResolve_ = true;
 };
 
 } // namespace Platform

@@ -37,6 +37,12 @@ const TextureCache::Entry& TextureCache::Get(const Picture* picture) {
     if (SDL_Surface* s = IMG_Load(path.string().c_str())) {
         e.texture = Gl::TextureFromSurface(s, &e.width, &e.height);
         SDL_FreeSurface(s);
+        if (e.texture) {
+            // Pictures are often drawn smaller than they are (dials, icons): mipmaps keep them smooth.
+            glBindTexture(GL_TEXTURE_2D, e.texture);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        }
     } else {
         Log::Warning("picture " + path.string() + " cannot be read: " + IMG_GetError());
     }
