@@ -3,6 +3,8 @@
 #include "platform/Engine.h"
 #include "platform/Render.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 #include <numbers>
 
@@ -21,6 +23,39 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& worldUp) {
     m[1] = glm::cross(f, r);
     m[2] = f;
     return glm::quat_cast(m);
+}
+
+// A target's pose as the renderer draws it: blended between its last two physics-step poses, so a
+// camera following a car stays steady against it at any frame rate.
+struct Pose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+glm::mat4 DrawnWorld(const GameObject& o, float blend, glm::quat& rotation) {
+    const Transform& t = o.transform;
+    glm::vec3 p = t.localPosition;
+    glm::quat q = t.localRotation;
+    if (t.movedInLastStep) {
+        p = glm::mix(t.previousPosition, t.localPosition, blend);
+        q = glm::slerp(t.previousRotation, t.localRotation, blend);
+    }
+    const glm::mat4 local =
+        glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1.0f), t.localScale);
+    if (!o.Parent()) {
+        rotation = q;
+        return local;
+    }
+    glm::quat parentRotation;
+    const glm::mat4 world = DrawnWorld(*o.Parent(), blend, parentRotation) * local;
+    rotation = parentRotation * q;
+    return world;
+}
+
+Pose DrawnPose(const GameObject& o, float blend) {
+    Pose pose;
+    pose.position = glm::vec3(DrawnWorld(o, blend, pose.rotation)[3]);
+    return pose;
 }
 
 } // namespace
@@ -49,9 +84,11 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
     };
 
     // Body: where the camera stands.
+    Engine* engine = Engine::TryGet();
+    const float blend = engine ? engine->time().blend : 1.0f;
     if (follow) {
-        const Transform& t = follow->transform;
-        const glm::vec3 target = t.Position() + t.Rotation() * followOffset;
+        const Pose t = DrawnPose(*follow, blend);
+        const glm::vec3 target = t.position + t.rotation * followOffset;
         if (hasState_ && positionDamping > 0 && deltaTime >= 0) {
             const float k = 1.0f - std::exp(-deltaTime / positionDamping);
             s.rawPosition = state_.rawPosition + (target - state_.rawPosition) * k;
@@ -64,7 +101,7 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
     after(CameraStage::Body);
 
     // Aim: where it looks.
-    const glm::vec3 aimAt = lookAt ? lookAt->transform.Position() + lookAtOffset : glm::vec3(0.0f);
+    const glm::vec3 aimAt = lookAt ? DrawnPose(*lookAt, blend).position + lookAtOffset : glm::vec3(0.0f);
     if (lookAt && glm::length(aimAt - s.rawPosition) > 1e-5f)
         s.rawOrientation = LookRotation(aimAt - s.rawPosition, {0, 1, 0});
     else

@@ -7,6 +7,8 @@
 //   Body      raw position: the follow target's position plus followOffset in the target's frame
 //             (blended towards it with positionDamping), or the object's own position;
 //   Aim       raw orientation: looking at the look-at target, or the object's own rotation;
+// Targets are taken where the renderer draws them (between their last two physics-step poses), so
+// a camera following a car holds still against it at any frame rate.
 //   Noise     a small shake added as a position correction (noiseAmplitude, noiseFrequency);
 //   Finalize  nothing of its own: the last chance for extensions.
 // The final pose (raw plus correction) is written to the object, which a Camera component draws from.

@@ -211,6 +211,33 @@ TEST(CameraLock, RigCallsExtensionsAfterEachStageEveryFrameAndTheLockOnlyAtFinal
     EXPECT_EQ(probe->stages.size(), 4u) << "a disabled extension is skipped, the others still called";
 }
 
+// Moves its object forward in every physics step, as a car does.
+class StepMover final : public Component {
+    VELOTRIX_COMPONENT(StepMover)
+public:
+    void FixedUpdate() override { transform().localPosition.z += 1; }
+};
+
+TEST(CameraRig, FollowsTheTargetWhereItIsDrawnBetweenPhysicsSteps) {
+    Engine engine{EngineConfig{}};
+    GameObject* car = engine.CreateObject("Car");
+    car->AddComponent<StepMover>();
+    auto* cam = engine.CreateObject("Cam")->AddComponent<VirtualCamera>();
+    cam->follow = car;
+    cam->followOffset = {0, 2, -6};
+    int blended = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        engine.RunFrame(1.0 / 60.0);
+        const Transform& t = car->transform;
+        const float blend = engine.time().blend;
+        const glm::vec3 drawn =
+            t.movedInLastStep ? glm::mix(t.previousPosition, t.localPosition, blend) : t.localPosition;
+        EXPECT_NEAR(cam->State().rawPosition.z, drawn.z - 6, 1e-4f) << "frame " << frame;
+        if (t.movedInLastStep && blend < 0.99f) ++blended;
+    }
+    EXPECT_GT(blended, 0) << "some frames fall between two steps";
+}
+
 TEST(MinMaxSlider, ReportsAnnotatedPairsOutsideTheirRange) {
     struct Level {
         glm::vec2 limits{0, 100};
