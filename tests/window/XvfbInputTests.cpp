@@ -1,6 +1,7 @@
 // The real window under an X server, driven by xdotool as a player would drive it: a mouse click
 // reaches a button's handler, a key press reaches its action, and losing the focus lets go of a
-// held key. Uses $DISPLAY when set (the test script runs under xvfb-run), else starts Xvfb.
+// held key; typed text reaches a text field and the wheel scrolls a list. Uses $DISPLAY when set
+// (the test script runs under xvfb-run), else starts Xvfb.
 #include "WindowTestSupport.h"
 #include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
@@ -30,6 +31,14 @@ protected:
             GameObject* button = AddWidget(canvas, "Start", 400, 300, 240, 90);
             button->AddComponent<Image>();
             button_ = button->AddComponent<Button>();
+            GameObject* field = AddWidget(canvas, "Name", 400, 420, 300, 60);
+            field->AddComponent<Image>();
+            field_ = field->AddComponent<InputField>();
+            GameObject* list = AddWidget(canvas, "List", 800, 100, 200, 200);
+            list->AddComponent<Image>();
+            scroll_ = list->AddComponent<ScrollRect>();
+            GameObject* content = AddWidget(list, "Content", 0, 0, 200, 1000);
+            scroll_->content = content->GetComponent<RectTransform>();
             return true;
         });
         ASSERT_TRUE(engine_->LoadFirstScene(0));
@@ -54,6 +63,12 @@ protected:
         backend_.reset();
         engine_.reset();
     }
+    // Moves the pointer to the centre of a widget and clicks there.
+    void ClickOn(const Component& widget) {
+        const Rect r = widget.gameObject().GetComponent<RectTransform>()->screenRect;
+        Shell("xdotool mousemove --window " + window_ + " " + std::to_string(int(r.x + r.w / 2)) + " " +
+              std::to_string(int(r.y + r.h / 2)) + " click 1");
+    }
     bool Frames(int n) {
         for (int i = 0; i < n; ++i)
             if (!backend_->Frame()) return false;
@@ -73,6 +88,8 @@ protected:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<SdlBackend> backend_;
     Button* button_ = nullptr;
+    InputField* field_ = nullptr;
+    ScrollRect* scroll_ = nullptr;
     int clicks_ = 0;
     std::vector<bool> gasChanges_;
     std::string title_, window_;
@@ -80,16 +97,31 @@ protected:
 
 // One test on purpose: tests run in parallel, and two windows of this kind on one X server would
 // take each other's clicks and focus.
-TEST_F(XvfbInput, ClickReachesTheHandlerKeyReachesTheActionFocusLossReleasesIt) {
+TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     // A click on the button reaches its handler; one beside it does not.
-    const Rect r = button_->gameObject().GetComponent<RectTransform>()->screenRect;
-    ASSERT_GT(r.w, 0);
+    ASSERT_GT(button_->gameObject().GetComponent<RectTransform>()->screenRect.w, 0);
     Shell("xdotool mousemove --window " + window_ + " 20 20 click 1");
     Frames(10);
     EXPECT_EQ(clicks_, 0);
-    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(int(r.x + r.w / 2)) + " " +
-          std::to_string(int(r.y + r.h / 2)) + " click 1");
+    ClickOn(*button_);
     EXPECT_TRUE(FramesUntil([&] { return clicks_ == 1; })) << "clicks: " << clicks_;
+
+    // The text field takes typed text once clicked, and Backspace takes the last character off.
+    Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+    ClickOn(*field_);
+    ASSERT_TRUE(FramesUntil([&] { return field_->focused; })) << "the field did not take the focus";
+    Shell("xdotool type --delay 20 'Ace 7x'");
+    Shell("xdotool key BackSpace");
+    EXPECT_TRUE(FramesUntil([&] { return field_->text == "Ace 7"; })) << "typed: \"" << field_->text << "\"";
+    EXPECT_FALSE(engine_->input().IsHeld(Action::Back)) << "Backspace while typing is no Back";
+
+    // The wheel scrolls the view under the pointer; downwards shows what lies further on.
+    const Rect lr = scroll_->gameObject().GetComponent<RectTransform>()->screenRect;
+    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(int(lr.x + lr.w / 2)) + " " +
+          std::to_string(int(lr.y + lr.h / 2)) + " click 5 click 5");
+    EXPECT_TRUE(FramesUntil([&] { return scroll_->scrollPosition.y > 0; })) << "the wheel did not scroll";
+    Shell("xdotool click 4 click 4 click 4");
+    EXPECT_TRUE(FramesUntil([&] { return scroll_->scrollPosition.y == 0; })) << "the wheel did not scroll back";
 
     // Alt+Enter goes to whoever owns the window-mode setting, and is no key press of its own.
     Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");

@@ -93,7 +93,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
 
     SDL_StopTextInput();
     UpdateSize();
-    startCounter_ = lastFrameCounter_ = lastPresentCounter_ = SDL_GetPerformanceCounter();
+    startCounter_ = lastFrameCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
 
@@ -319,27 +319,14 @@ void SdlBackend::Present(Engine&) {
 }
 
 void SdlBackend::Pace() {
-    const Uint64 freq = SDL_GetPerformanceFrequency();
     const bool vsyncOn = quality_->VSyncCount() > 0 && !quality_->VSyncRefused();
     const int target = engine_.platform().targetFrameRate;
     // -1 is the platform's default: the desktop keeps to 60 frames a second without vertical sync.
-    const int fps = target > 0 ? target : 60;
-    if (!pacing_ || vsyncOn) {
-        lastPresentCounter_ = SDL_GetPerformanceCounter();
-        return;
-    }
-    const Uint64 period = freq / Uint64(fps);
-    const Uint64 due = lastPresentCounter_ + period;
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (now < due) {
-        // Sleep through most of the wait, then spin the last two milliseconds for an even beat.
-        const double ms = double(due - now) * 1000.0 / double(freq);
-        if (ms > 2.0) SDL_Delay(Uint32(ms - 2.0));
-        while ((now = SDL_GetPerformanceCounter()) < due) {}
-        lastPresentCounter_ = due;
-    } else {
-        lastPresentCounter_ = now; // late: start the beat again from here instead of rushing
-    }
+    const int fps = !pacing_ || vsyncOn ? 0 : target > 0 ? target : 60;
+    const double due = pacer_.Due(Seconds(), fps);
+    // Sleep through most of the wait, then spin the last two milliseconds for an even beat.
+    for (double left = due - Seconds(); left > 0; left = due - Seconds())
+        if (left > 0.002) SDL_Delay(Uint32((left - 0.002) * 1000.0));
 }
 
 bool SdlBackend::Frame() {

@@ -5,6 +5,7 @@
 // Frame() runs that once on its own for tests and benchmarks. Nothing of the game lives here.
 #pragma once
 #include "platform/Presenter.h"
+#include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlDisplay.h"
 
 #include <filesystem>
@@ -101,7 +102,8 @@ private:
     std::map<int, std::map<std::string, bool>> padHeld_; // per pad: buttons and triggers held
     std::filesystem::path pendingScreenshot_;
     int width_ = 0, height_ = 0;
-    unsigned long long startCounter_ = 0, lastFrameCounter_ = 0, lastPresentCounter_ = 0;
+    unsigned long long startCounter_ = 0, lastFrameCounter_ = 0;
+    FramePacer pacer_;
     bool textInputOn_ = false;
     bool pacing_ = true;
     bool closed_ = false;
