@@ -8,7 +8,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace Platform {
 
@@ -52,7 +54,6 @@ uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform int uShadows;
-uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
@@ -64,11 +65,8 @@ out vec4 outColor;
 float Shadow() {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float sum = 0.0;
-    for (int i = -1; i <= 1; i += 2)
-        for (int j = -1; j <= 1; j += 2)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(i, j) * 0.5 * uShadowTexel, p.z - 0.0015));
-    return sum * 0.25;
+    // One comparison with linear filtering: the driver blends the four nearest texels.
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 
 void main() {
@@ -258,7 +256,6 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(lightColor_));
         glUniform1f(glGetUniformLocation(p, "uAmbient"), ambient_);
         glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
-        glUniform1f(glGetUniformLocation(p, "uShadowTexel"), shadowMap_.size ? 1.0f / float(shadowMap_.size) : 0.0f);
         glUniform3fv(glGetUniformLocation(p, "uCameraPos"), 1, glm::value_ptr(cameraPos));
         glUniform3fv(glGetUniformLocation(p, "uFogColor"), 1, glm::value_ptr(fogColor_));
         glUniform1f(glGetUniformLocation(p, "uFogStart"), fogStart_);
@@ -311,6 +308,18 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     }
 
     for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
+    // Small opaque things first, then larger ones, nearest first among equals, see-through ones
+    // last, farthest first: cars and markings hide the road and the road hides the ground, so the depth test
+    // rejects most of what lies behind before it is shaded.
+    const glm::vec3 eye = glm::vec3(BlendedWorld(camera->gameObject(), blend)[3]);
+    auto key = [&](const Item& it) {
+        const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
+        const float distance = glm::length(glm::vec3(it.model[3]) - eye);
+        const bool seeThrough = it.renderer->color.a < 1.0f; // blended far to near
+        return std::tuple(seeThrough, seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f))),
+                          seeThrough ? -distance : distance);
+    };
+    std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
     fogColor_ = Rgb(bg);
     fogEnd_ = std::max(camera->farClip * 0.9f, fogStart_ + 1);
     if (const Light* light = scene.FindComponent<Light>()) {
