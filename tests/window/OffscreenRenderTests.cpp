@@ -3,6 +3,7 @@
 // and quality levels that show.
 #include "WindowTestSupport.h"
 #include "platform/Content.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/TextCache.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 using namespace Platform;
 using namespace WindowTest;
@@ -201,6 +203,40 @@ TEST_F(Offscreen, QualityLevelsChangeThePicture) {
     for (size_t i = 0; i < low.rgba.size(); i += 4)
         if (std::abs(int(low.rgba[i]) - int(high.rgba[i])) > 8) ++differ;
     EXPECT_GT(differ, low.rgba.size() / 4 / 100) << "shadows, multisampling and scale should show";
+}
+
+TEST_F(Offscreen, AnUnreadablePictureIsNamedInTheLogOnceAndDrawnPlain) {
+    const auto content = TempFolder("bad-picture");
+    std::filesystem::create_directories(content / "pictures");
+    { std::ofstream(content / "pictures" / "broken.png") << "not a picture"; }
+    auto picture = std::make_shared<Platform::Picture>();
+    picture->name = "broken";
+    picture->file = "pictures/broken.png";
+    Image* image = nullptr;
+    Open(content, [&](Scene& scene) {
+        GameObject* o = AddWidget(AddCanvas(scene), "Badge", 0, 0, 1280, 720);
+        image = o->AddComponent<Image>();
+        image->sprite = AssetRef<Platform::Picture>(picture);
+        image->color = {0, 1, 0, 1};
+        return true;
+    });
+    LogCapture log;
+    const Picture first = Shot("bad1");
+    Shot("bad2");
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("broken.png")) << log.Text();
+    // The tint still shows, on plain white.
+    EXPECT_EQ(first.At(320, 180)[1], 255);
+    EXPECT_EQ(first.At(320, 180)[0], 0);
+}
+
+TEST(TextFont, OnlyTheAskedFamilyIsTakenAndAMissingOneIsNamed) {
+    std::string error;
+    EXPECT_NE(TextCache::FindFont("DejaVu Sans", false, &error).find("DejaVuSans"), std::string::npos) << error;
+    error.clear();
+    // fontconfig answers every question with some font; a stand-in must not pass for the one asked.
+    EXPECT_EQ(TextCache::FindFont("Velotrix No Such Face", false, &error), "");
+    EXPECT_NE(error.find("\"Velotrix No Such Face\" was not found"), std::string::npos) << error;
 }
 
 } // namespace
