@@ -41,7 +41,10 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), resources_(config_.contentDir) {
-    assert(!g_current && "only one Engine may exist at a time");
+    if (g_current) { // checked in every build: two engines would share one set of statics
+        std::fprintf(stderr, "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
+        std::abort();
+    }
     g_current = this;
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()

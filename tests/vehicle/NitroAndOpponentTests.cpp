@@ -56,19 +56,21 @@ TEST(Nitro, LightingAnEmptyTankGivesOneStartAndOneEndButNoSpeed) {
 }
 
 TEST(Nitro, AfterTheFinishPressingDoesNothingButABurningTankStillDrains) {
+    {
+        CarRig rig;
+        auto* car = rig.AddCar("car", {1000});
+        rig.Boot();
+        NitroEvents events(*rig.race);
+        car->Finish();
+        car->EnableNitro();
+        EXPECT_FALSE(car->isNitro);
+        EXPECT_EQ(events.starts, 0);
+    }
+    // One engine at a time: the second rig is made after the first is gone.
     CarRig rig;
-    auto* car = rig.AddCar("car", {1000});
+    auto* lit = rig.AddCar("car", {1000});
     rig.Boot();
     NitroEvents events(*rig.race);
-    car->Finish();
-    car->EnableNitro();
-    EXPECT_FALSE(car->isNitro);
-    EXPECT_EQ(events.starts, 0);
-
-    CarRig rig2;
-    auto* lit = rig2.AddCar("car", {1000});
-    rig2.Boot();
-    NitroEvents events2(*rig2.race);
     lit->currentSpeed = 100;
     lit->EnableNitro();
     lit->Finish();
@@ -76,7 +78,7 @@ TEST(Nitro, AfterTheFinishPressingDoesNothingButABurningTankStillDrains) {
     EXPECT_FALSE(lit->nitroAudioSource->IsPlaying()) << "braking stops the sound";
     EXPECT_LT(lit->currentNitro, 3.0f);
     for (int i = 0; i < 200; ++i) Access::DriveStep(*lit);
-    EXPECT_EQ(events2.ends, 1);
+    EXPECT_EQ(events.ends, 1);
 }
 
 TEST(OpponentNitro, RollsOnceAPeriodAgainstItsThreshold) {
