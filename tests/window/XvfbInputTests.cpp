@@ -110,10 +110,13 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
     ClickOn(*field_);
     ASSERT_TRUE(FramesUntil([&] { return field_->focused; })) << "the field did not take the focus";
-    Shell("xdotool type --delay 20 'Ace 7x'");
+    Shell("xdotool type --delay 20 'Awe 7x'");
     Shell("xdotool key BackSpace");
-    EXPECT_TRUE(FramesUntil([&] { return field_->text == "Ace 7"; })) << "typed: \"" << field_->text << "\"";
+    EXPECT_TRUE(FramesUntil([&] { return field_->text == "Awe 7"; })) << "typed: \"" << field_->text << "\"";
     EXPECT_FALSE(engine_->input().IsHeld(Action::Back)) << "Backspace while typing is no Back";
+    EXPECT_TRUE(gasChanges_.empty()) << "the W typed into the field worked the gas";
+    Shell("xdotool key Return");
+    EXPECT_TRUE(FramesUntil([&] { return !field_->focused; })) << "Return did not end the editing";
 
     // The wheel scrolls the view under the pointer; downwards shows what lies further on.
     const Rect lr = scroll_->gameObject().GetComponent<RectTransform>()->screenRect;

@@ -223,6 +223,10 @@ void SdlBackend::Handle(const SDL_Event& e) {
         }
         // Held keys repeat only where repetition means something: deleting typed text.
         if (e.key.repeat && code != SDL_SCANCODE_BACKSPACE) break;
+        // While a text field takes typing, the keys that type characters are typing, not actions
+        // (a W in a nickname is no gas). Their releases still pass, so nothing stays held.
+        const SDL_Keycode key = SDL_GetKeyFromScancode(code);
+        if (textInputOn_ && key >= 0x20 && key < 0x7F) break;
         PushKey(SdlKeys::ScancodeName(code), true);
         break;
     }
