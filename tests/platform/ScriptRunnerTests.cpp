@@ -110,3 +110,19 @@ TEST(ScriptRunnerProgram, BadCommandLinesAreRefusedClearly) {
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.args << ": " << out;
     }
 }
+
+TEST(ScriptRunnerProgram, ContentCheckNamesFileAndFieldAndTheGameRefusesBrokenContent) {
+    const std::string broken = VELOTRIX_TEST_DIR "/platform/fixtures/content_broken";
+    const char* expected = "scenes/Garage.json: objects[0].components[0](Image).sprite: no picture named \"ghost\"";
+    std::string out;
+    EXPECT_EQ(RunVelotrix("--check-content " + broken, &out), 1);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+
+    out.clear();
+    const auto data = TempFile("unused", "").parent_path() / "data-broken";
+    EXPECT_EQ(RunVelotrix("--headless --frames 1 --data-dir " + data.string() + " --content " + broken, &out), 1);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--check-content " VELOTRIX_CONTENT_DIR, &out), 0) << out;
+}
