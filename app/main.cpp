@@ -2,6 +2,7 @@
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
+#include "platform/InputReplay.h"
 #include "platform/Log.h"
 #include "platform/Presenter.h"
 #include "platform/RunLoop.h"
@@ -48,7 +49,7 @@ int PrintContentErrors(const std::vector<Platform::ContentError>& errors) {
 int main(int argc, char** argv) {
     CLI::App app{"Velotrix: a drag-racing game"};
     bool headless = false;
-    std::string script, dataDir, contentDir, displayModes, screenshot, checkDir;
+    std::string script, dataDir, contentDir, displayModes, screenshot, checkDir, record, replay;
     long long frames = -1;
     uint64_t seed = 0;
     app.add_flag("--headless", headless, "Run without a window or sound, with a fixed frame time");
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--display-modes", displayModes, "Headless display modes, e.g. 1280x720@60,1920x1080@60");
     app.add_option("--screenshot", screenshot, "Write a PNG of the last frame (with --frames)");
+    app.add_option("--record", record, "Write every input event of the run to FILE (a replay)");
+    app.add_option("--replay", replay, "Play back a recorded replay's input")->check(CLI::ExistingFile);
     auto* check = app.add_option("--check-content", checkDir, "Check a content folder and exit")->expected(0, 1);
     try {
         app.parse(argc, argv);
@@ -84,6 +87,15 @@ int main(int argc, char** argv) {
     if (!script.empty()) {
         std::string error;
         if (!runner.Load(script, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    Platform::InputPlayer player;
+    if (!replay.empty()) {
+        std::string error;
+        if (!player.Load(replay, &error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
@@ -126,7 +138,9 @@ int main(int argc, char** argv) {
     Platform::RunOptions options;
     options.frames = frames;
     options.screenshot = screenshot;
-    if (!presenter && frames < 0 && script.empty()) {
+    options.record = record;
+    options.replay = replay.empty() ? nullptr : &player;
+    if (!presenter && frames < 0 && script.empty() && replay.empty()) {
         options.frames = 600;
         Platform::Log::Line("headless run without --frames or --script: running 600 frames");
     }

@@ -343,6 +343,7 @@ void Engine::DispatchInput() {
     if (events.empty()) return;
     ui_.Layout(*scene_, windowWidth_, windowHeight_);
     for (const InputEvent& ev : events) {
+        if (onInputEvent) onInputEvent(ev);
         using K = InputEvent::Kind;
         switch (ev.kind) {
         case K::PointerDown: ui_.PointerDown(ui_.HitTest(*scene_, ev.x, ev.y)); break;

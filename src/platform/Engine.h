@@ -110,6 +110,8 @@ public:
     std::function<void()> onFrameEnd;
     // Raised after a scene switch took effect.
     std::vector<std::function<void(Scene&)>> onSceneLoaded;
+    // Sees every input event as the frame consumes it (recording a replay).
+    std::function<void(const InputEvent&)> onInputEvent;
 
     // Runs the creation step of components that became active in the scene (SetActive, AddComponent).
     void AwakeTree(GameObject& root);
