@@ -148,6 +148,33 @@ TEST_F(ShellTest, BannerAppearsAtTheTopOnceLoadedAndGoesWhenDestroyed) {
     EXPECT_EQ(Find("Ad Banner"), nullptr);
 }
 
+TEST_F(ShellTest, EachSceneLoadMakesOneRequestAndTheOldAdsGoWithTheirScene) {
+    engine.SetSceneNames({"Menu"});
+    engine.SetSceneBuilder([](Scene& scene) {
+        auto root = std::make_unique<GameObject>("Ads");
+        root->AddComponent<FullAdScript>();
+        root->AddComponent<BannerAdtop>();
+        scene.AddRoot(std::move(root));
+        return true;
+    });
+    ASSERT_TRUE(engine.LoadFirstScene(0));
+    for (int load = 0; load < 3; ++load) {
+        Frames(1);
+        WaitForLoad();
+        int interstitials = 0, banners = 0;
+        for (const auto& r : engine.ActiveScene().Roots()) {
+            interstitials += r->name == "Ad Interstitial";
+            banners += r->name == "Ad Banner";
+        }
+        EXPECT_EQ(interstitials, 1) << "load " << load;
+        EXPECT_EQ(banners, 1) << "load " << load;
+        EXPECT_TRUE(Shown("Ad Banner/Strip"));
+        auto* ads = engine.FindComponent<FullAdScript>();
+        ASSERT_TRUE(ads && ads->interstitial && ads->interstitial->IsLoaded());
+        engine.LoadScene(0); // the reload takes effect at the end of the next frame
+    }
+}
+
 // A camera following a target that climbs and turns, with and without the lock.
 TEST(CameraLock, HeldAtHeightTenKeepsHorizontalPositionAndOrientation) {
     Engine engine{EngineConfig{}};
