@@ -1,5 +1,7 @@
 #include "platform/Audio.h"
 
+#include "platform/Engine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -117,7 +119,13 @@ void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "priority", priority);
 }
 
+AudioSource::~AudioSource() {
+    if (Engine* e = Engine::TryGet()) e->UnregisterAudioSource(this);
+}
+
 void AudioSource::Awake() {
+    // Only created sources are heard, so the engine keeps a list of them rather than searching.
+    Engine::Get().RegisterAudioSource(this);
     if (playOnAwake) Play();
 }
 

@@ -34,6 +34,7 @@ public:
     int32_t priority = 128;
 
     void Fields(FieldVisitor& v) override;
+    ~AudioSource() override;
     void Awake() override;
     void OnDestroy() override;
 

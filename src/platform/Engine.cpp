@@ -402,31 +402,38 @@ void Engine::RunUpdates() {
         if (c->started_ && c->WantsUpdate() && c->gameObject().ActiveInHierarchy()) c->Update();
 }
 
+void Engine::RegisterAudioSource(AudioSource* source) {
+    if (std::find(audioSources_.begin(), audioSources_.end(), source) == audioSources_.end())
+        audioSources_.push_back(source);
+}
+
+void Engine::UnregisterAudioSource(AudioSource* source) {
+    audioSources_.erase(std::remove(audioSources_.begin(), audioSources_.end(), source), audioSources_.end());
+}
+
 void Engine::SyncAudio(float realSeconds) {
     std::vector<Voice> voices;
-    scene_->ForEachObject([&](GameObject& o) {
-        for (auto& c : o.components_) {
-            auto* s = dynamic_cast<AudioSource*>(c.get());
-            if (!s) continue;
-            if (!o.ActiveInHierarchy() || o.IsDestroyed()) {
-                if (s->IsPlaying()) s->Stop(); // a hidden object's sound stops
-                continue;
-            }
-            if (!AudioListener::pause) s->Advance(realSeconds);
-            Voice v;
-            v.id = s;
-            v.clip = s->clip.Shared();
-            v.loop = s->loop;
-            v.playing = s->IsPlaying();
-            v.volume = s->volume;
-            v.pitch = s->pitch;
-            v.priority = s->priority;
-            v.playCount = s->PlayCount();
-            v.position = s->PlaybackTime();
-            v.name = o.Path();
-            voices.push_back(std::move(v));
+    voices.reserve(audioSources_.size());
+    for (AudioSource* s : audioSources_) {
+        GameObject& o = s->gameObject();
+        if (!o.ActiveInHierarchy()) {
+            if (s->IsPlaying()) s->Stop(); // a hidden object's sound stops
+            continue;
         }
-    });
+        if (!AudioListener::pause) s->Advance(realSeconds);
+        Voice v;
+        v.id = s;
+        v.clip = s->clip.Shared();
+        v.loop = s->loop;
+        v.playing = s->IsPlaying();
+        v.volume = s->volume;
+        v.pitch = s->pitch;
+        v.priority = s->priority;
+        v.playCount = s->PlayCount();
+        v.position = s->PlaybackTime();
+        v.name = o.Path();
+        voices.push_back(std::move(v));
+    }
     audio_->Sync(voices, AudioListener::pause);
 }
 

@@ -98,6 +98,11 @@ public:
         return scene_ ? scene_->FindComponent<T>(includeInactive) : nullptr;
     }
 
+    // --- Sound ---
+    // Sound sources announce themselves when created and leave when destroyed.
+    void RegisterAudioSource(AudioSource* source);
+    void UnregisterAudioSource(AudioSource* source);
+
     // --- Routines ---
     void StartRoutine(Component& owner, Routine routine);
     void StopAllRoutines(const Component& owner);
@@ -159,6 +164,7 @@ private:
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<AudioSource*> audioSources_;
     int windowWidth_ = 1280, windowHeight_ = 720;
 
 public:
