@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
     const double raceMedian = Percentile(race, 0.5), raceP99 = Percentile(race, 0.99);
     const double emptyMedian = Percentile(empty, 0.5);
     const size_t meshes = backend->LastMeshCount(), quads = backend->LastQuadCount();
+    const size_t uiDraws = backend->LastUiDrawCount();
     backend.reset();
     engine.reset();
 
@@ -218,6 +219,6 @@ int main(int argc, char** argv) {
     std::printf("startup_ms=%.3f\n", startup);
     std::printf("bare_window_startup_ms=%.3f\n", bare);
     std::printf("startup_ratio=%.3f\n", bare > 0 ? startup / bare : 0.0);
-    std::printf("race_meshes=%zu\nrace_ui_quads=%zu\n", meshes, quads);
+    std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
     return 0;
 }

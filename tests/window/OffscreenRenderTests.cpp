@@ -192,6 +192,36 @@ TEST_F(Offscreen, UnchangedLabelsAreNotRenderedAgain) {
     EXPECT_EQ(backend_->Labels().RenderCount(), first + 1);
 }
 
+// A big label that changes every frame fills the shared atlas many times over: the cache stays
+// bounded and the last picture is exactly what a fresh start draws for the same texts.
+TEST_F(Offscreen, ALabelChangingEveryFrameKeepsTheCacheBoundedAndDrawsRight) {
+    Text* speed = nullptr;
+    auto build = [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        speed = AddWidget(canvas, "Speed", 20, 20, 1240, 300)->AddComponent<Text>();
+        speed->fontSize = 200;
+        Text* still = AddWidget(canvas, "Still", 20, 400, 1240, 200)->AddComponent<Text>();
+        still->text = "<color=#00FF21FF>PERFECT</color> SHIFT";
+        still->fontSize = 90;
+        return true;
+    };
+    Open({}, build);
+    for (int i = 0; i < 600; ++i) {
+        speed->text = std::to_string(100000 + i * 7) + " km/h";
+        backend_->Render();
+    }
+    EXPECT_LT(backend_->Labels().Size(), 200u);
+    EXPECT_GE(backend_->Labels().AtlasResets(), 1) << "the test should have filled the atlas";
+    const Picture longRun = Shot("long-run");
+    const std::string last = speed->text;
+    TearDown();
+    Open({}, build);
+    speed->text = last;
+    const Picture fresh = Shot("fresh");
+    ASSERT_EQ(longRun.rgba.size(), fresh.rgba.size());
+    EXPECT_TRUE(longRun.rgba == fresh.rgba) << "the long run drew something else than a fresh start";
+}
+
 TEST_F(Offscreen, QualityLevelsChangeThePicture) {
     Open(std::filesystem::path(VELOTRIX_CONTENT_DIR));
     engine_->quality().SetLevel(0, true);

@@ -140,6 +140,7 @@ void SdlBackend::UpdateSize() {
 
 size_t SdlBackend::LastMeshCount() const { return scene_ ? scene_->LastMeshCount() : 0; }
 size_t SdlBackend::LastQuadCount() const { return ui_ ? ui_->LastQuadCount() : 0; }
+size_t SdlBackend::LastUiDrawCount() const { return ui_ ? ui_->LastDrawCount() : 0; }
 
 bool SdlBackend::PollEvents(Engine&) {
     // Typed text only while a text field has the focus, so keys stay plain keys otherwise.

@@ -73,6 +73,7 @@ public:
     // Meshes and UI quads of the last Render (frame figures).
     size_t LastMeshCount() const;
     size_t LastQuadCount() const;
+    size_t LastUiDrawCount() const;
     // Present keeps to the target frame rate when vertical sync is off; benchmarks turn that off.
     void SetPacing(bool on) { pacing_ = on; }
     const TextCache& Labels() const { return *text_; }

@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace Platform {
 
 TextCache::~TextCache() {
-    for (auto& [key, e] : entries_) glDeleteTextures(1, &e.texture);
+    for (auto& [key, e] : entries_)
+        if (e.shelf < 0 && e.texture) glDeleteTextures(1, &e.texture);
+    if (atlas_) glDeleteTextures(1, &atlas_);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     if (ttfStarted_) TTF_Quit();
 }
@@ -61,6 +64,20 @@ bool TextCache::Init(std::string* error) {
         return false;
     }
     ttfStarted_ = true;
+    // The atlas starts transparent white (no dark fringes where filtering reaches past a label),
+    // with a solid white patch in its corner.
+    std::vector<uint32_t> clear(size_t(kAtlasSize) * kAtlasSize, 0x00FFFFFFu);
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    shelves_ = {Shelf{0, 4, 4, 1}};
+    atlasTop_ = 4;
     if (!Font(24, false)) {
         if (error) *error = "could not open " + regularFile_ + ": " + TTF_GetError();
         return false;
@@ -98,10 +115,100 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool b
     return it->second.texture ? &it->second : nullptr;
 }
 
+void TextCache::Release(const TextTexture& t) {
+    if (t.shelf > 0 && size_t(t.shelf) < shelves_.size()) {
+        Shelf& s = shelves_[size_t(t.shelf)];
+        if (--s.live <= 0) {
+            s.live = 0;
+            s.x = 0; // every label on it is gone: the shelf takes new ones from its start
+        }
+    } else if (t.shelf < 0 && t.texture) {
+        glDeleteTextures(1, &t.texture);
+    }
+}
+
+bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
+    if (w > kAtlasSize || h > kAtlasSize / 4) return false;
+    for (size_t i = 1; i < shelves_.size(); ++i) {
+        Shelf& s = shelves_[i];
+        // A shelf takes labels a little lower than itself, not much lower (that would waste it).
+        if (s.h >= h && s.h <= h + h / 2 + 2 && s.x + w <= kAtlasSize) {
+            *x = s.x;
+            *y = s.y;
+            *shelf = int(i);
+            s.x += w;
+            ++s.live;
+            return true;
+        }
+    }
+    const int rounded = (h + 3) / 4 * 4;
+    if (atlasTop_ + rounded > kAtlasSize) return false;
+    shelves_.push_back(Shelf{atlasTop_, rounded, w, 1});
+    *x = 0;
+    *y = atlasTop_;
+    *shelf = int(shelves_.size() - 1);
+    atlasTop_ += rounded;
+    return true;
+}
+
+void TextCache::ResetAtlas() {
+    if (beforeAtlasReset) beforeAtlasReset();
+    ++resets_;
+    for (auto it = entries_.begin(); it != entries_.end();)
+        it = it->second.shelf >= 0 ? entries_.erase(it) : std::next(it);
+    shelves_.resize(1);
+    atlasTop_ = shelves_[0].h;
+}
+
+void TextCache::Place(SDL_Surface* label, TextTexture* out) {
+    // One transparent pixel around the label, so filtering never reaches a neighbour.
+    const int w = label->w + 2, h = label->h + 2;
+    SDL_Surface* padded = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!padded) {
+        SDL_FreeSurface(label);
+        return;
+    }
+    SDL_FillRect(padded, nullptr, SDL_MapRGBA(padded->format, 255, 255, 255, 0));
+    SDL_SetSurfaceBlendMode(label, SDL_BLENDMODE_NONE);
+    SDL_Rect at{1, 1, label->w, label->h};
+    SDL_BlitSurface(label, nullptr, padded, &at);
+    out->width = label->w;
+    out->height = label->h;
+    SDL_FreeSurface(label);
+    int x = 0, y = 0, shelf = -1;
+    bool placed = atlas_ && Allocate(w, h, &x, &y, &shelf);
+    if (!placed && atlas_ && w <= kAtlasSize && h <= kAtlasSize / 4) {
+        ResetAtlas();
+        placed = Allocate(w, h, &x, &y, &shelf);
+    }
+    if (placed) {
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, padded->pitch / 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        out->texture = atlas_;
+        out->shelf = shelf;
+        const float k = 1.0f / kAtlasSize;
+        out->u0 = float(x + 1) * k;
+        out->v0 = float(y + 1) * k;
+        out->u1 = float(x + 1 + out->width) * k;
+        out->v1 = float(y + 1 + out->height) * k;
+    } else { // larger than the atlas takes: a texture of its own
+        out->texture = Gl::TextureFromSurface(padded);
+        out->shelf = -1;
+        out->u0 = 1.0f / float(w);
+        out->v0 = 1.0f / float(h);
+        out->u1 = float(w - 1) / float(w);
+        out->v1 = float(h - 1) / float(h);
+    }
+    SDL_FreeSurface(padded);
+}
+
 void TextCache::EndFrame(int keepFrames) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > keepFrames) {
-            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+            Release(it->second);
             it = entries_.erase(it);
         } else {
             ++it;
@@ -188,7 +295,7 @@ TextTexture TextCache::Render(const std::string& text, int pixelSize, bool bold,
     int width = 1;
     for (const auto& l : lines) width = std::max({width, l.inkWidth, l.width});
     const int height = std::max(1, skip * int(lines.size()));
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!canvas) return out;
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     int y = 0;
@@ -213,8 +320,7 @@ TextTexture TextCache::Render(const std::string& text, int pixelSize, bool bold,
     out.endX = float(lastX + last.width);
     out.endY = float(y - skip);
     out.lineHeight = skip;
-    out.texture = Gl::TextureFromSurface(canvas, &out.width, &out.height);
-    SDL_FreeSurface(canvas);
+    Place(canvas, &out);
     return out;
 }
 

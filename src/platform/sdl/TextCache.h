@@ -1,7 +1,9 @@
 // Rendered text labels as GL textures, made with SDL2_ttf from DejaVu Sans (found through
 // fontconfig). A label is rendered once per (text, pixel size, bold, base colour, alignment, wrap
 // width) and reused while it stays the same, so an unchanged label costs one lookup a frame; a
-// label unused for a while is let go. Colour tags are rendered as colours.
+// label unused for a while is let go. Colour tags are rendered as colours. Labels share one atlas
+// texture (with a white patch for plain rectangles), so a page of widgets and labels is drawn in a
+// few draws; shelves of the atlas whose labels were all let go are used again.
 #pragma once
 #include "platform/Fields.h"
 
@@ -10,19 +12,24 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace Platform {
 
 struct TextTexture {
-    GLuint texture = 0;
+    GLuint texture = 0;          // the atlas, or a texture of its own for a label too large for it
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     int width = 0, height = 0;   // pixels
     int lineHeight = 0;
     float endX = 0, endY = 0;    // where a caret after the last character goes (top of its line)
     long long lastUsed = 0;
+    int shelf = -1;              // the atlas shelf it lies on (-1: its own texture)
 };
 
 class TextCache {
@@ -44,19 +51,41 @@ public:
     // Lets go of labels not used for the last keepFrames frames; call once a frame.
     void EndFrame(int keepFrames = 120);
 
+    // The atlas texture and the texture coordinate of its white patch (for plain rectangles).
+    GLuint Atlas() const { return atlas_; }
+    float WhiteU() const { return 2.0f / kAtlasSize; }
+    float WhiteV() const { return 2.0f / kAtlasSize; }
+    // Called before the atlas is cleared to make room, so that what was drawn from it is sent first.
+    std::function<void()> beforeAtlasReset;
+    static constexpr int kAtlasSize = 2048;
+
     size_t Size() const { return entries_.size(); }
     long long RenderCount() const { return renders_; } // labels rendered so far (cache misses)
+    int AtlasResets() const { return resets_; }          // times the atlas was full and cleared
 
 private:
     TTF_Font* Font(int pixelSize, bool bold);
     TextTexture Render(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign,
                        int wrapWidth);
+    // Puts a rendered label into the atlas (or a texture of its own) and frees the surface.
+    void Place(SDL_Surface* label, TextTexture* out);
+    bool Allocate(int w, int h, int* x, int* y, int* shelf);
+    void Release(const TextTexture& t);
+    void ResetAtlas();
+
+    struct Shelf {
+        int y = 0, h = 0, x = 0, live = 0;
+    };
+    GLuint atlas_ = 0;
+    std::vector<Shelf> shelves_; // shelf 0 holds the white patch and is never freed
+    int atlasTop_ = 0;
 
     std::string regularFile_, boldFile_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextTexture> entries_;
     long long frame_ = 0;
     long long renders_ = 0;
+    int resets_ = 0;
     bool ttfStarted_ = false;
 };
 

@@ -93,6 +93,7 @@ UiRenderer::~UiRenderer() {
 bool UiRenderer::Init() {
     program_ = Gl::MakeProgram("ui", kVertex, kFragment);
     if (!program_) return false;
+    text_.beforeAtlasReset = [this] { Flush(); };
     screenLoc_ = glGetUniformLocation(program_, "uScreen");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -124,6 +125,7 @@ void UiRenderer::Flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
     vertices_.clear();
+    ++draws_;
 }
 
 void UiRenderer::Use(GLuint texture, const std::optional<Rect>& clip) {
@@ -144,6 +146,10 @@ void UiRenderer::Quad(GLuint texture, const Rect& r, const Rect& uv, const Color
     ++quads_;
 }
 
+void UiRenderer::Solid(const Rect& r, const Color& c, const Affine& m) {
+    Quad(text_.Atlas(), r, {text_.WhiteU(), text_.WhiteV(), 0, 0}, c, m);
+}
+
 void UiRenderer::Triangle(GLuint texture, const glm::vec2 p[3], const glm::vec2 uv[3], const Color& c,
                           const Affine& m) {
     Use(texture, boundClip_);
@@ -157,7 +163,7 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds)
     if (!program_) return;
     width_ = width;
     height_ = height;
-    quads_ = 0;
+    quads_ = draws_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -167,7 +173,7 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds)
     glUniform2f(screenLoc_, float(width), float(height));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
-    boundTexture_ = textures_.White().texture;
+    boundTexture_ = text_.Atlas();
     boundClip_.reset();
 
     for (Canvas* canvas : Ui::Canvases(scene)) {
@@ -253,6 +259,11 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
         }
     }
     const TextureCache::Entry& tex = textures_.Get(sprite);
+    // No picture (or one that cannot be read): a plain rectangle from the atlas's white patch.
+    const bool plain = tex.texture == textures_.White().texture;
+    const GLuint texture = plain ? text_.Atlas() : tex.texture;
+    const Rect base = plain ? Rect{text_.WhiteU(), text_.WhiteV(), 0, 0} : Rect{0, 0, 1, 1};
+    auto uvAt = [&](float fu, float fv) { return glm::vec2{base.x + fu * base.w, base.y + fv * base.h}; };
     Rect r = rect;
     if (img.preserveAspect && sprite && tex.width > 1 && tex.height > 1 && r.w > 0 && r.h > 0) {
         const float aspect = float(tex.width) / float(tex.height);
@@ -267,17 +278,18 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
         }
     }
     if (img.type != ImageType::Filled) {
-        Quad(tex.texture, r, {0, 0, 1, 1}, color, m);
+        Quad(texture, r, base, color, m);
         return;
     }
     const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
     if (fill <= 0.0f) return;
     switch (img.fillMethod) {
     case FillMethod::Horizontal: // grows from the left edge
-        Quad(tex.texture, {r.x, r.y, r.w * fill, r.h}, {0, 0, fill, 1}, color, m);
+        Quad(texture, {r.x, r.y, r.w * fill, r.h}, {base.x, base.y, base.w * fill, base.h}, color, m);
         break;
     case FillMethod::Vertical: // grows from the bottom edge
-        Quad(tex.texture, {r.x, r.y + r.h * (1 - fill), r.w, r.h * fill}, {0, 1 - fill, 1, fill}, color, m);
+        Quad(texture, {r.x, r.y + r.h * (1 - fill), r.w, r.h * fill},
+             {base.x, base.y + base.h * (1 - fill), base.w, base.h * fill}, color, m);
         break;
     case FillMethod::Radial360: { // sweeps clockwise from straight up
         if (color.a <= 0.0f || r.w <= 0.0f || r.h <= 0.0f) return;
@@ -291,11 +303,11 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
         angles.push_back(end);
         std::sort(angles.begin(), angles.end());
         const glm::vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-        auto uvOf = [&](glm::vec2 p) { return glm::vec2{(p.x - r.x) / r.w, (p.y - r.y) / r.h}; };
+        auto uvOf = [&](glm::vec2 p) { return uvAt((p.x - r.x) / r.w, (p.y - r.y) / r.h); };
         for (size_t i = 0; i + 1 < angles.size(); ++i) {
             const glm::vec2 p[3] = {centre, EdgePoint(r, angles[i]), EdgePoint(r, angles[i + 1])};
             const glm::vec2 uv[3] = {uvOf(p[0]), uvOf(p[1]), uvOf(p[2])};
-            Triangle(tex.texture, p, uv, color, m);
+            Triangle(texture, p, uv, color, m);
         }
         ++quads_;
         break;
@@ -304,7 +316,9 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
 }
 
 void UiRenderer::DrawRawImage(const RawImage& img, const Rect& r, const Affine& m) {
-    Quad(textures_.Get(img.texture.Get()).texture, r, {0, 0, 1, 1}, img.color, m);
+    const GLuint tex = textures_.Get(img.texture.Get()).texture;
+    if (tex == textures_.White().texture) Solid(r, img.color, m);
+    else Quad(tex, r, {0, 0, 1, 1}, img.color, m);
 }
 
 void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float scale) {
@@ -320,8 +334,9 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
         x = std::round(x + m.tx) - m.tx;
         y = std::round(y + m.ty) - m.ty;
     }
-    drawnTexts_[&t] = {x, y, tt, m};
-    if (tt) Quad(tt->texture, {x, y, w, h}, {0, 0, 1, 1}, {1, 1, 1, t.color.a}, m);
+    drawnTexts_[&t] = {x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0,
+                       tt ? float(tt->lineHeight) : float(px), m};
+    if (tt) Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
 }
 
 void UiRenderer::DrawCarets(double seconds) {
@@ -332,28 +347,27 @@ void UiRenderer::DrawCarets(double seconds) {
         auto it = drawnTexts_.find(t);
         if (it == drawnTexts_.end()) continue;
         const DrawnText& d = it->second;
-        const float lineH = d.texture ? float(d.texture->lineHeight) : float(t->fontSize);
-        const float x = d.texture ? d.x + d.texture->endX : d.x;
-        const float y = d.texture ? d.y + d.texture->endY : d.y;
-        Quad(textures_.White().texture, {x + 1, y + lineH * 0.1f, 2, lineH * 0.8f}, {0, 0, 1, 1},
-             Color{t->color.r, t->color.g, t->color.b, 1}, d.m);
+        const float x = d.rendered ? d.x + d.endX : d.x;
+        const float y = d.rendered ? d.y + d.endY : d.y;
+        Solid({x + 1, y + d.lineHeight * 0.1f, 2, d.lineHeight * 0.8f}, Color{t->color.r, t->color.g, t->color.b, 1},
+              d.m);
     }
 }
 
 void UiRenderer::DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale) {
-    const GLuint white = textures_.White().texture;
     const float rowH = r.h;
     const Text* caption = d.captionText.Get();
     const int fontSize = caption ? caption->fontSize : 20;
     for (size_t i = 0; i < d.options.size(); ++i) {
         const Rect row{r.x, r.y + r.h + float(i) * rowH, r.w, rowH};
         const bool current = int(i) == d.value;
-        Quad(white, row, {0, 0, 1, 1}, current ? Color{0.80f, 0.87f, 1, 1} : Color{0.97f, 0.97f, 0.97f, 1}, m);
+        Solid(row, current ? Color{0.80f, 0.87f, 1, 1} : Color{0.97f, 0.97f, 0.97f, 1}, m);
         const int px = std::max(1, int(std::lround(float(fontSize) * scale)));
         const TextTexture* tt = text_.Get(d.options[i], px, false, {0.1f, 0.1f, 0.1f, 1}, 0, 0);
         if (!tt) continue;
         const float x = std::round(row.x + 10 * scale), y = std::round(row.y + (rowH - float(tt->height)) * 0.5f);
-        Quad(tt->texture, {x, y, float(tt->width), float(tt->height)}, {0, 0, 1, 1}, {1, 1, 1, 1}, m);
+        Quad(tt->texture, {x, y, float(tt->width), float(tt->height)},
+             {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, 1}, m);
     }
 }
 

@@ -34,6 +34,7 @@ public:
     void Draw(const Scene& scene, int width, int height, double seconds);
     // Quads drawn by the last Draw (for the frame figures).
     size_t LastQuadCount() const { return quads_; }
+    size_t LastDrawCount() const { return draws_; }
 
     // A 2D affine map of window pixels: x' = a x + c y + tx, y' = b x + d y + ty.
     struct Affine {
@@ -51,7 +52,9 @@ private:
     };
     struct DrawnText {
         float x, y;
-        const TextTexture* texture;
+        bool rendered;       // false for empty text
+        float endX, endY;    // the caret's place after the last character, from x, y
+        float lineHeight;
         Affine m;
     };
     // Objects without a RectTransform take their parent's rectangle, as the layout does.
@@ -62,6 +65,8 @@ private:
     void DrawCarets(double seconds);
     void DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale);
     void Quad(GLuint texture, const Rect& r, const Rect& uv, const Color& c, const Affine& m);
+    // A plain rectangle: the white patch of the text atlas, so it needs no texture change.
+    void Solid(const Rect& r, const Color& c, const Affine& m);
     void Triangle(GLuint texture, const glm::vec2 p[3], const glm::vec2 uv[3], const Color& c, const Affine& m);
     void Use(GLuint texture, const std::optional<Rect>& clip);
     void Flush();
@@ -74,7 +79,7 @@ private:
     GLuint boundTexture_ = 0;
     std::optional<Rect> boundClip_;
     int width_ = 0, height_ = 0;
-    size_t quads_ = 0;
+    size_t quads_ = 0, draws_ = 0;
     std::unordered_set<const Text*> hiddenPlaceholders_;
     std::unordered_map<const Text*, DrawnText> drawnTexts_;
     std::vector<const InputField*> focusedFields_;
