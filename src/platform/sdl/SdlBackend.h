@@ -45,6 +45,7 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
+    // The Presenter steps work on the engine the backend was made for (the argument is that one).
     // Turns the pending window events into input events on the engine's queue. False once the
     // window was closed (the engine is then asked to quit).
     bool PollEvents(Engine& engine) override;
@@ -61,6 +62,7 @@ public:
     // One whole frame: PollEvents, RunFrame with the real time since the last frame, Draw, Present.
     // False when the window was closed or the engine asked to quit.
     bool Frame();
+    // Draw on the backend's own engine.
     void Render() { Draw(engine_); }
     // Saves a screenshot of the next frame, just before it is shown.
     void RequestScreenshot(const std::filesystem::path& file) { pendingScreenshot_ = file; }
@@ -70,7 +72,7 @@ public:
     SdlQuality& Quality() { return *quality_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Meshes and UI quads of the last Render (frame figures).
+    // Meshes, UI quads and UI draw calls of the last Render (frame figures).
     size_t LastMeshCount() const;
     size_t LastQuadCount() const;
     size_t LastUiDrawCount() const;
