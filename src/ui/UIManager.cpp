@@ -38,6 +38,29 @@ void UIManager::Awake() {
     SetUpSettings();
     currentMenuPage = MenuPages::LobbyMainMenu;
     previousMenuPage = MenuPages::Avatars;
+    BindWindowModeKey();
+}
+
+namespace {
+const UIManager* g_windowModeKeyOwner = nullptr;
+}
+
+// The display's own window-mode switch (Alt+Enter) goes through the settings page's choice, as the
+// two window-mode buttons do, so the stored choice follows and the buttons show it.
+void UIManager::BindWindowModeKey() {
+    Engine& engine = Engine::Get();
+    if (engine.platform().isMobile) return;
+    g_windowModeKeyOwner = this;
+    engine.display().onToggleWindowMode = [this] {
+        const int current = Engine::Get().prefs().GetInt(kWindowModeKey, 0);
+        SetWindowMode(kWindowModeKey, current == 0 ? 1 : 0);
+    };
+}
+
+void UIManager::OnDestroy() {
+    if (g_windowModeKeyOwner != this) return;
+    g_windowModeKeyOwner = nullptr;
+    if (Engine* engine = Engine::TryGet()) engine->display().onToggleWindowMode = nullptr;
 }
 
 void UIManager::HideAllInGameUI() {

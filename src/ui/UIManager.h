@@ -43,8 +43,10 @@ public:
 
     void Fields(Platform::FieldVisitor& v) override;
 
-    // Creation: name correction, settings set-up, page markers.
+    // Creation: name correction, settings set-up, page markers; binds Alt+Enter to the window modes.
     void Awake() override;
+    void OnDestroy() override;
+    void BindWindowModeKey();
     bool WantsUpdate() const override { return false; }
     bool WantsFixedUpdate() const override { return false; }
 

@@ -405,3 +405,23 @@ TEST(ResolutionText, WidthAndHeightAreReadFromTheModesTextForm) {
     EXPECT_EQ(UIHelper::GetResolutionString(1280, 720), "1280x720");
     EXPECT_EQ(DisplayMode({2560, 1440, 75}).ToString(), "2560 x 1440 @ 75Hz");
 }
+
+TEST_F(SettingsTest, WindowModeKeySwitchesLikeTheTwoButtonsAndEndsWithTheRoot) {
+    SetModes({{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}});
+    Create();
+    Display().requests.clear();
+    ASSERT_TRUE(Display().onToggleWindowMode);
+    Display().onToggleWindowMode(); // Alt+Enter
+    EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey, -9), 1);
+    EXPECT_EQ(Display().screenMode, ScreenMode::Windowed);
+    EXPECT_EQ(WindowHighlight(), (std::vector<bool>{false, true}));
+    Display().onToggleWindowMode();
+    EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey, -9), 0);
+    EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen);
+    EXPECT_EQ(WindowHighlight(), (std::vector<bool>{true, false}));
+
+    engine.Destroy(canvas);
+    canvas = nullptr;
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_FALSE(Display().onToggleWindowMode);
+}
