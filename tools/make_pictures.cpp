@@ -1,0 +1,668 @@
+// Draws the game's interface pictures and writes them as PNG files (8-bit RGBA).
+//   make_pictures [output folder]      (default: content/pictures)
+// Every picture comes from the shapes below, so a run always writes the same bytes.
+//
+// Shapes are signed distance functions in pixels (negative inside); a pixel is covered by how far
+// its centre lies inside the edge, which antialiases every outline without supersampling. Layers
+// are laid over each other in premultiplied colour. Fully transparent pixels keep a picture's
+// "bleed" colour, so the blurred levels of a mipmapped texture show no dark fringe at the edges.
+//
+// Gauge faces match the dashboards' needle scales: a needle turns from 100 degrees left of straight
+// up (zero) to 100 degrees right (full scale). The speedometer's scale reads 20 at its left end
+// and 280 at its right end (the dashboards' minSpeed and maxSpeed), and runs on to 0 and 300.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// ---------------------------------------------------------------------------------------------
+// PNG writing: filtered scanlines, a small deflate (fixed Huffman codes, greedy LZ77 matches),
+// zlib framing with Adler-32, chunks with CRC-32.
+
+class BitWriter {
+public:
+    void Put(uint32_t bits, int count) { // least significant bit first
+        acc_ |= bits << used_;
+        used_ += count;
+        while (used_ >= 8) {
+            out.push_back(uint8_t(acc_ & 0xFF));
+            acc_ >>= 8;
+            used_ -= 8;
+        }
+    }
+    void PutCode(uint32_t code, int length) { // Huffman codes go most significant bit first
+        uint32_t reversed = 0;
+        for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+        Put(reversed, length);
+    }
+    void Finish() {
+        if (used_ > 0) out.push_back(uint8_t(acc_ & 0xFF));
+        acc_ = 0;
+        used_ = 0;
+    }
+    std::vector<uint8_t> out;
+
+private:
+    uint32_t acc_ = 0;
+    int used_ = 0;
+};
+
+void PutLiteral(BitWriter& w, int symbol) {
+    if (symbol < 144) w.PutCode(uint32_t(0x30 + symbol), 8);
+    else if (symbol < 256) w.PutCode(uint32_t(0x190 + symbol - 144), 9);
+    else if (symbol < 280) w.PutCode(uint32_t(symbol - 256), 7);
+    else w.PutCode(uint32_t(0xC0 + symbol - 280), 8);
+}
+
+constexpr std::array<int, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, 30> kDistBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,    65,    97,    129,
+                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<int, 30> kDistExtra{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+void PutMatch(BitWriter& w, int length, int distance) {
+    int li = 28;
+    while (kLengthBase[size_t(li)] > length) --li;
+    PutLiteral(w, 257 + li);
+    w.Put(uint32_t(length - kLengthBase[size_t(li)]), kLengthExtra[size_t(li)]);
+    int di = 29;
+    while (kDistBase[size_t(di)] > distance) --di;
+    w.PutCode(uint32_t(di), 5);
+    w.Put(uint32_t(distance - kDistBase[size_t(di)]), kDistExtra[size_t(di)]);
+}
+
+// One final deflate block with the fixed codes.
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& d) {
+    constexpr int kWindow = 32768, kMaxChain = 96, kMaxLength = 258;
+    const int n = int(d.size());
+    std::vector<int> head(1 << 15, -1), prev(size_t(n), -1);
+    auto hash = [&](int i) { return ((d[size_t(i)] << 10) ^ (d[size_t(i + 1)] << 5) ^ d[size_t(i + 2)]) & 0x7FFF; };
+    auto insert = [&](int i) {
+        if (i + 2 >= n) return;
+        const int h = hash(i);
+        prev[size_t(i)] = head[size_t(h)];
+        head[size_t(h)] = i;
+    };
+    BitWriter w;
+    w.Put(1, 1); // last block
+    w.Put(1, 2); // fixed Huffman codes
+    int i = 0;
+    while (i < n) {
+        int bestLength = 0, bestDistance = 0;
+        if (i + 2 < n) {
+            const int maxLength = std::min(kMaxLength, n - i);
+            int chain = 0;
+            for (int c = head[size_t(hash(i))]; c >= 0 && i - c <= kWindow && chain < kMaxChain; c = prev[size_t(c)], ++chain) {
+                int l = 0;
+                while (l < maxLength && d[size_t(c + l)] == d[size_t(i + l)]) ++l;
+                if (l > bestLength) {
+                    bestLength = l;
+                    bestDistance = i - c;
+                    if (l == maxLength) break;
+                }
+            }
+        }
+        if (bestLength >= 3) {
+            PutMatch(w, bestLength, bestDistance);
+            for (int k = 0; k < bestLength; ++k) insert(i + k);
+            i += bestLength;
+        } else {
+            PutLiteral(w, d[size_t(i)]);
+            insert(i);
+            ++i;
+        }
+    }
+    PutLiteral(w, 256); // end of block
+    w.Finish();
+    return std::move(w.out);
+}
+
+uint32_t Adler32(const std::vector<uint8_t>& d) {
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : d) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    return (b << 16) | a;
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t((v >> s) & 0xFF));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutU32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutU32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Each row takes the filter whose output bytes (as signed values) sum smallest.
+std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& rgba, int width, int height) {
+    const size_t stride = size_t(width) * 4;
+    std::vector<uint8_t> out;
+    out.reserve((stride + 1) * size_t(height));
+    std::vector<uint8_t> zero(stride, 0), best, trial(stride);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgba.data() + size_t(y) * stride;
+        const uint8_t* up = y > 0 ? row - stride : zero.data();
+        long bestCost = -1;
+        int bestFilter = 0;
+        for (int f = 0; f < 5; ++f) {
+            long cost = 0;
+            for (size_t i = 0; i < stride; ++i) {
+                const int a = i >= 4 ? row[i - 4] : 0, b = up[i], c = i >= 4 ? up[i - 4] : 0;
+                const int pred = f == 0 ? 0 : f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : Paeth(a, b, c);
+                trial[i] = uint8_t((row[i] - pred) & 0xFF);
+                cost += trial[i] < 128 ? trial[i] : 256 - trial[i];
+            }
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestFilter = f;
+                best = trial;
+            }
+        }
+        out.push_back(uint8_t(bestFilter));
+        out.insert(out.end(), best.begin(), best.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int width, int height) {
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32(header, uint32_t(width));
+    PutU32(header, uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, deflate, standard filters, no interlace
+    PutChunk(png, "IHDR", header);
+    const std::vector<uint8_t> raw = FilterRows(rgba, width, height);
+    std::vector<uint8_t> z{0x78, 0x9C};
+    const std::vector<uint8_t> body = Deflate(raw);
+    z.insert(z.end(), body.begin(), body.end());
+    PutU32(z, Adler32(raw));
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing.
+
+struct Color {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+Color Mix(const Color& x, const Color& y, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+
+Color Grey(float v, float a = 1) { return {v, v, v, a}; }
+
+using Shape = std::function<float(float, float)>; // signed distance in pixels, negative inside
+using Paint = std::function<Color(float, float)>;
+
+class Canvas {
+public:
+    Canvas(int w, int h, Color bleed) : width(w), height(h), bleed_(bleed), px_(size_t(w) * size_t(h), Color{0, 0, 0, 0}) {}
+
+    // Lays paint over the canvas where the shape is; soft widens the edge's ramp (in pixels).
+    void Fill(const Shape& shape, const Paint& paint, float soft = 1.0f) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+                const float cover = std::clamp(0.5f - shape(fx, fy) / soft, 0.0f, 1.0f);
+                if (cover <= 0.0f) continue;
+                const Color c = paint(fx, fy);
+                const float a = c.a * cover;
+                Color& d = px_[size_t(y) * size_t(width) + size_t(x)];
+                d.r = c.r * a + d.r * (1 - a);
+                d.g = c.g * a + d.g * (1 - a);
+                d.b = c.b * a + d.b * (1 - a);
+                d.a = a + d.a * (1 - a);
+            }
+    }
+    void Fill(const Shape& shape, Color c, float soft = 1.0f) {
+        Fill(shape, [c](float, float) { return c; }, soft);
+    }
+
+    std::vector<uint8_t> Rgba8() const {
+        std::vector<uint8_t> out;
+        out.reserve(px_.size() * 4);
+        auto q = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        for (const Color& p : px_) {
+            const uint8_t a = q(p.a);
+            if (a == 0) {
+                out.insert(out.end(), {q(bleed_.r), q(bleed_.g), q(bleed_.b), 0});
+                continue;
+            }
+            out.insert(out.end(), {q(p.r / p.a), q(p.g / p.a), q(p.b / p.a), a});
+        }
+        return out;
+    }
+
+    const int width, height;
+
+private:
+    Color bleed_;
+    std::vector<Color> px_;
+};
+
+// Shapes.
+Shape Circle(float cx, float cy, float r) {
+    return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+Shape RoundRect(float x0, float y0, float x1, float y1, float radius) {
+    return [=](float x, float y) {
+        const float hx = (x1 - x0) * 0.5f - radius, hy = (y1 - y0) * 0.5f - radius;
+        const float qx = std::abs(x - (x0 + x1) * 0.5f) - hx, qy = std::abs(y - (y0 + y1) * 0.5f) - hy;
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+    };
+}
+float SegmentDistance(float x, float y, float ax, float ay, float bx, float by) {
+    const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+    const float len2 = dx * dx + dy * dy;
+    const float t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - dx * t, py - dy * t);
+}
+Shape Segment(float ax, float ay, float bx, float by, float halfWidth) {
+    return [=](float x, float y) { return SegmentDistance(x, y, ax, ay, bx, by) - halfWidth; };
+}
+// A closed polygon (points in order, either winding).
+Shape Polygon(std::vector<std::pair<float, float>> p) {
+    return [p = std::move(p)](float x, float y) {
+        float d = 1e30f;
+        bool inside = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+            const auto [xi, yi] = p[i];
+            const auto [xj, yj] = p[j];
+            d = std::min(d, SegmentDistance(x, y, xj, yj, xi, yi));
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        return inside ? -d : d;
+    };
+}
+Shape Intersect(Shape a, Shape b) {
+    return [=](float x, float y) { return std::max(a(x, y), b(x, y)); };
+}
+Shape Unite(std::vector<Shape> parts) {
+    return [parts = std::move(parts)](float x, float y) {
+        float d = 1e30f;
+        for (const Shape& s : parts) d = std::min(d, s(x, y));
+        return d;
+    };
+}
+
+// Angles are degrees clockwise from straight up, as the needles turn.
+std::pair<float, float> Polar(float cx, float cy, float r, float degrees) {
+    const float a = degrees * kPi / 180.0f;
+    return {cx + r * std::sin(a), cy - r * std::cos(a)};
+}
+// A band between two radii, from angle a0 to a1.
+Shape ArcBand(float cx, float cy, float r0, float r1, float a0, float a1) {
+    return [=](float x, float y) {
+        const float r = std::hypot(x - cx, y - cy);
+        const float ring = std::abs(r - (r0 + r1) * 0.5f) - (r1 - r0) * 0.5f;
+        const float theta = std::atan2(x - cx, cy - y) * 180.0f / kPi;
+        const float outside = std::max(a0 - theta, theta - a1); // degrees past either end
+        return std::max(ring, outside * kPi / 180.0f * std::max(r, 1.0f));
+    };
+}
+
+Paint Vertical(Color top, Color bottom, float y0, float y1) {
+    return [=](float, float y) { return Mix(top, bottom, (y - y0) / (y1 - y0)); };
+}
+Paint Radial(Color inner, Color outer, float cx, float cy, float r) {
+    return [=](float x, float y) { return Mix(inner, outer, std::hypot(x - cx, y - cy) / r); };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stroke lettering: glyphs are polylines on a 4 by 6 grid, slanted forward a little.
+
+struct Glyph {
+    char c;
+    std::vector<std::vector<std::pair<float, float>>> strokes;
+};
+
+const std::vector<Glyph>& Glyphs() {
+    static const std::vector<Glyph> glyphs{
+        {'0', {{{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}}}},
+        {'1', {{{1, 1}, {2, 0}, {2, 6}}}},
+        {'2', {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 6}, {4, 6}}}},
+        {'3', {{{0, 0}, {4, 0}, {4, 6}, {0, 6}}, {{1, 3}, {4, 3}}}},
+        {'4', {{{0, 0}, {0, 3}, {4, 3}}, {{4, 0}, {4, 6}}}},
+        {'5', {{{4, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 6}, {0, 6}}}},
+        {'6', {{{4, 0}, {0, 0}, {0, 6}, {4, 6}, {4, 3}, {0, 3}}}},
+        {'7', {{{0, 0}, {4, 0}, {4, 6}}}},
+        {'8', {{{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}}, {{0, 3}, {4, 3}}}},
+        {'9', {{{4, 3}, {0, 3}, {0, 0}, {4, 0}, {4, 6}, {0, 6}}}},
+        {'E', {{{4, 0}, {0, 0}, {0, 6}, {4, 6}}, {{0, 3}, {3, 3}}}},
+        {'F', {{{4, 0}, {0, 0}, {0, 6}}, {{0, 3}, {3, 3}}}},
+    };
+    return glyphs;
+}
+
+constexpr float kSlant = 0.18f; // forward lean, grid units per unit of height
+
+float TextWidth(const std::string& s, float height) {
+    const float u = height / 6.0f;
+    return s.empty() ? 0.0f : (float(s.size()) * 4.0f + float(s.size() - 1) * 1.8f) * u;
+}
+
+// Text centred on (cx, cy), height in pixels.
+Shape Lettering(const std::string& s, float cx, float cy, float height, float stroke) {
+    const float u = height / 6.0f;
+    float x0 = cx - TextWidth(s, height) * 0.5f;
+    const float y0 = cy - height * 0.5f;
+    std::vector<Shape> parts;
+    for (char ch : s) {
+        for (const Glyph& g : Glyphs()) {
+            if (g.c != ch) continue;
+            for (const auto& line : g.strokes)
+                for (size_t i = 0; i + 1 < line.size(); ++i) {
+                    auto at = [&](std::pair<float, float> p) {
+                        return std::pair<float, float>{x0 + (p.first + (6 - p.second) * kSlant - 0.5f) * u, y0 + p.second * u};
+                    };
+                    const auto [ax, ay] = at(line[i]);
+                    const auto [bx, by] = at(line[i + 1]);
+                    parts.push_back(Segment(ax, ay, bx, by, stroke * 0.5f));
+                }
+        }
+        x0 += 5.8f * u;
+    }
+    return Unite(std::move(parts));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pictures.
+
+struct Picture {
+    std::string name;
+    Canvas canvas;
+};
+
+// A dark gauge face with a metal bezel; the scale is drawn by the caller.
+void GaugeFace(Canvas& c, Color faceInner, Color faceOuter) {
+    const float cx = float(c.width) * 0.5f, cy = float(c.height) * 0.5f, R = float(c.width) * 0.5f - 1.0f;
+    c.Fill(Circle(cx, cy + 2.0f, R), Grey(0, 0.45f), 3.0f); // drop shadow
+    c.Fill(Circle(cx, cy, R), Vertical(Grey(0.86f), Grey(0.22f), cy - R, cy + R));
+    c.Fill(Circle(cx, cy, R * 0.95f), Vertical(Grey(0.18f), Grey(0.62f), cy - R, cy + R));
+    c.Fill(Circle(cx, cy, R * 0.92f), Radial(faceInner, faceOuter, cx, cy - R * 0.25f, R * 1.1f));
+    // A soft reflection across the top of the glass.
+    c.Fill(Intersect(Circle(cx, cy, R * 0.92f), Circle(cx, cy - R * 0.95f, R * 1.05f)),
+           Vertical(Grey(1, 0.10f), Grey(1, 0.0f), cy - R, cy + R * 0.1f));
+    // The hub the needle turns on.
+    c.Fill(Circle(cx, cy, R * 0.11f), Radial(Grey(0.5f), Grey(0.12f), cx - 2, cy - 3, R * 0.12f));
+}
+
+struct Scale {
+    float from, to;     // values at the two ends of the drawn scale
+    float angleAt0;     // the needle angle at value reference0
+    float reference0, reference1;
+    float angleAt1;
+    float Angle(float v) const {
+        return angleAt0 + (angleAt1 - angleAt0) * (v - reference0) / (reference1 - reference0);
+    }
+};
+
+void Ticks(Canvas& c, const Scale& s, float step, float r0, float r1, float width, const std::function<Color(float)>& color) {
+    const float cx = float(c.width) * 0.5f, cy = float(c.height) * 0.5f;
+    const int count = int(std::lround((s.to - s.from) / step));
+    for (int i = 0; i <= count; ++i) {
+        const float v = s.from + float(i) * step;
+        const auto [ax, ay] = Polar(cx, cy, r0, s.Angle(v));
+        const auto [bx, by] = Polar(cx, cy, r1, s.Angle(v));
+        c.Fill(Segment(ax, ay, bx, by, width * 0.5f), color(v));
+    }
+}
+
+void Numbers(Canvas& c, const Scale& s, float step, float r, float height, float stroke, float divide,
+             const std::function<Color(float)>& color) {
+    const float cx = float(c.width) * 0.5f, cy = float(c.height) * 0.5f;
+    const int count = int(std::lround((s.to - s.from) / step));
+    for (int i = 0; i <= count; ++i) {
+        const float v = s.from + float(i) * step;
+        const auto [x, y] = Polar(cx, cy, r, s.Angle(v));
+        c.Fill(Lettering(std::to_string(int(std::lround(v / divide))), x, y, height, stroke), color(v));
+    }
+}
+
+const Color kWhite{0.95f, 0.95f, 0.97f, 1};
+const Color kRed{0.92f, 0.16f, 0.12f, 1};
+
+Canvas Tachometer() {
+    Canvas c(256, 256, Grey(0.1f));
+    GaugeFace(c, {0.13f, 0.14f, 0.17f, 1}, {0.03f, 0.035f, 0.05f, 1});
+    const Scale s{0, 8000, -100, 0, 8000, 100};
+    const float cx = 128, cy = 128;
+    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(6500), s.Angle(8000)), {0.85f, 0.08f, 0.06f, 0.9f});
+    c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(0), s.Angle(6500)), Grey(0.8f, 0.6f));
+    auto tickColor = [](float v) { return v >= 6500 ? Color{1, 0.85f, 0.8f, 1} : kWhite; };
+    Ticks(c, s, 250, 104, 111, 1.6f, tickColor);
+    Ticks(c, s, 500, 99, 111, 2.2f, tickColor);
+    Ticks(c, s, 1000, 90, 111, 4.0f, tickColor);
+    Numbers(c, s, 1000, 72, 19, 3.0f, 1000, [](float v) { return v >= 7000 ? kRed : kWhite; });
+    return c;
+}
+
+Canvas Speedometer() {
+    Canvas c(256, 256, Grey(0.1f));
+    GaugeFace(c, {0.13f, 0.14f, 0.17f, 1}, {0.03f, 0.035f, 0.05f, 1});
+    const Scale s{0, 300, -100, 20, 280, 100};
+    const float cx = 128, cy = 128;
+    c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(0), s.Angle(300)), {0.95f, 0.55f, 0.1f, 0.8f});
+    Ticks(c, s, 10, 102, 111, 1.6f, [](float) { return kWhite; });
+    Ticks(c, s, 50, 90, 111, 3.6f, [](float) { return kWhite; });
+    Numbers(c, s, 50, 70, 14, 2.4f, 1, [](float) { return kWhite; });
+    return c;
+}
+
+Canvas Nitrometer() {
+    Canvas c(192, 192, Grey(0.1f));
+    GaugeFace(c, {0.08f, 0.16f, 0.30f, 1}, {0.02f, 0.04f, 0.10f, 1});
+    const Scale s{0, 1, -100, 0, 1, 100};
+    const float cx = 96, cy = 96;
+    // A band that widens towards full, in steps, like a level meter.
+    for (int i = 0; i < 10; ++i) {
+        const float v0 = float(i) / 10.0f + 0.01f, v1 = float(i + 1) / 10.0f - 0.01f;
+        const float inner = 80.0f - 3.0f - 1.4f * float(i);
+        c.Fill(ArcBand(cx, cy, inner, 81, s.Angle(v0), s.Angle(v1)),
+               Mix({0.15f, 0.45f, 1.0f, 1}, {0.35f, 0.9f, 1.0f, 1}, float(i) / 9.0f));
+    }
+    Ticks(c, s, 0.25f, 64, 70, 2.2f, [](float) { return Color{0.7f, 0.85f, 1, 1}; });
+    auto [ex, ey] = Polar(cx, cy, 50, s.Angle(0.0f));
+    auto [fx, fy] = Polar(cx, cy, 50, s.Angle(1.0f));
+    c.Fill(Lettering("E", ex + 4, ey - 4, 16, 2.6f), {1.0f, 0.45f, 0.35f, 1});
+    c.Fill(Lettering("F", fx - 4, fy - 4, 16, 2.6f), {0.6f, 0.9f, 1.0f, 1});
+    return c;
+}
+
+// Points straight up from a pivot at the bottom centre of the picture.
+Canvas Needle() {
+    const float w = 32, h = 256, cx = 16;
+    Canvas c(int(w), int(h), {0.95f, 0.25f, 0.08f, 1});
+    const Shape body = Unite({Polygon({{cx - 2.0f, 6}, {cx + 2.0f, 6}, {cx + 9.5f, h - 10}, {cx - 9.5f, h - 10}}),
+                              Circle(cx, h - 10, 9.5f)});
+    c.Fill(body, Vertical({1.0f, 0.62f, 0.18f, 1}, {0.80f, 0.08f, 0.04f, 1}, 6, h));
+    // A lighter ridge down its left half catches the light.
+    c.Fill(Intersect(body, Polygon({{cx - 1.0f, 8}, {cx, 8}, {cx, h - 12}, {cx - 6.0f, h - 12}})),
+           Vertical({1, 0.9f, 0.6f, 0.55f}, {1, 0.5f, 0.4f, 0.25f}, 6, h));
+    return c;
+}
+
+// A rounded shape in white and light greys, shaded from the top, for buttons to tint.
+void ButtonShape(Canvas& c, const Shape& outer, const Shape& inner, float top, float bottom) {
+    c.Fill(outer, Vertical(Grey(0.98f), Grey(0.62f), top, bottom), 1.4f);
+    c.Fill(inner, Vertical(Grey(1.0f), Grey(0.80f), top, bottom), 1.2f);
+}
+
+Canvas ButtonRect(int w, int h, float radius) {
+    Canvas c(w, h, Grey(1));
+    const float W = float(w), H = float(h);
+    ButtonShape(c, RoundRect(1, 1, W - 1, H - 1, radius), RoundRect(4, 4, W - 4, H - 5, radius - 3), 1, H - 1);
+    c.Fill(Intersect(RoundRect(4, 4, W - 4, H - 5, radius - 3), [=](float, float y) { return y - H * 0.45f; }),
+           Vertical(Grey(1, 0.35f), Grey(1, 0.05f), 4, H * 0.45f));
+    return c;
+}
+
+Canvas ButtonRound() {
+    Canvas c(128, 128, Grey(1));
+    ButtonShape(c, Circle(64, 64, 63), Circle(64, 64, 59), 1, 127);
+    c.Fill(Intersect(Circle(64, 64, 59), Circle(64, 18, 52)), Vertical(Grey(1, 0.40f), Grey(1, 0.02f), 5, 64));
+    return c;
+}
+
+Canvas Panel(int w, int h, float radius) {
+    Canvas c(w, h, Grey(1));
+    const float W = float(w), H = float(h);
+    c.Fill(RoundRect(0.5f, 0.5f, W - 0.5f, H - 0.5f, radius), Grey(1.0f), 1.2f);
+    c.Fill(RoundRect(2.5f, 2.5f, W - 2.5f, H - 2.5f, radius - 2), Vertical(Grey(0.92f), Grey(0.80f), 0, H));
+    return c;
+}
+
+// A rounded outline, white, to mark a selected picture.
+Canvas Frame(int size, float radius, float width) {
+    Canvas c(size, size, Grey(1));
+    const float S = float(size);
+    c.Fill(Intersect(RoundRect(1, 1, S - 1, S - 1, radius), [=](float x, float y) {
+               return -RoundRect(1 + width, 1 + width, S - 1 - width, S - 1 - width, radius - width)(x, y);
+           }),
+           Grey(1));
+    return c;
+}
+
+// A helmet on a coloured background: the six avatars differ in colours, stripes and number.
+Canvas Avatar(int index) {
+    struct Look {
+        Color background, backgroundDark, helmet, stripe, visor;
+        int stripes;
+    };
+    static const Look looks[6] = {
+        {{0.95f, 0.45f, 0.10f, 1}, {0.55f, 0.15f, 0.05f, 1}, {0.96f, 0.96f, 0.97f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.12f, 0.2f, 1}, 1},
+        {{0.20f, 0.50f, 0.95f, 1}, {0.05f, 0.15f, 0.45f, 1}, {0.98f, 0.82f, 0.10f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.15f, 0.35f, 0.55f, 1}, 2},
+        {{0.25f, 0.75f, 0.35f, 1}, {0.05f, 0.30f, 0.12f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.3f, 1.0f, 0.4f, 1}, {0.7f, 0.5f, 0.1f, 1}, 1},
+        {{0.70f, 0.25f, 0.85f, 1}, {0.25f, 0.05f, 0.40f, 1}, {0.90f, 0.15f, 0.45f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.1f, 0.1f, 0.15f, 1}, 2},
+        {{0.95f, 0.80f, 0.15f, 1}, {0.55f, 0.35f, 0.02f, 1}, {0.15f, 0.35f, 0.85f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.85f, 0.3f, 0.1f, 1}, 3},
+        {{0.20f, 0.80f, 0.85f, 1}, {0.02f, 0.30f, 0.40f, 1}, {0.85f, 0.10f, 0.10f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.8f, 0.9f, 1}, 0},
+    };
+    const Look& k = looks[index];
+    Canvas c(128, 128, k.backgroundDark);
+    c.Fill(RoundRect(0, 0, 128, 128, 18), Radial(k.background, k.backgroundDark, 44, 36, 120));
+    // Speed lines behind the helmet.
+    for (int i = 0; i < 4; ++i) {
+        const float y = 30.0f + float(i) * 18.0f;
+        c.Fill(Segment(6, y, 44.0f - float(i % 2) * 12.0f, y, 2.5f), Grey(1, 0.18f));
+    }
+    // Shoulders in a racing suit.
+    c.Fill(Intersect(RoundRect(0, 0, 128, 128, 18), RoundRect(22, 100, 106, 150, 24)), Mix(k.helmet, Grey(0.1f), 0.55f));
+    c.Fill(Intersect(RoundRect(0, 0, 128, 128, 18), Segment(64, 104, 64, 140, 5)), k.stripe);
+    // The helmet: a dome with a flat chin, a visor opening and stripes over the top.
+    const Shape shell = Intersect(Circle(66, 60, 40), [](float, float y) { return y - 94.0f; });
+    const Shape helmet = Unite({shell, RoundRect(34, 76, 100, 98, 10)});
+    c.Fill(Circle(68, 64, 41), Grey(0, 0.3f), 4);
+    c.Fill(helmet, Radial(Mix(k.helmet, Grey(1), 0.35f), Mix(k.helmet, Grey(0), 0.35f), 54, 40, 62));
+    for (int s = 0; s < k.stripes; ++s) {
+        const float x = 60.0f + float(s - (k.stripes - 1) * 0.5f) * 14.0f;
+        c.Fill(Intersect(helmet, Segment(x, 10, x + 12, 110, 4)), k.stripe);
+    }
+    const Shape visor = RoundRect(52, 52, 112, 76, 11);
+    c.Fill(Intersect(helmet, visor), Vertical(Mix(k.visor, Grey(1), 0.35f), k.visor, 52, 76));
+    c.Fill(Intersect(helmet, Segment(62, 58, 98, 58, 2)), Grey(1, 0.45f));
+    c.Fill(Lettering(std::to_string(index + 1), 44, 84, 14, 2.6f), k.stripe.r + k.stripe.g + k.stripe.b > 2.5f ? Grey(0.1f) : Grey(1));
+    return c;
+}
+
+// A side view of a low sports car facing right.
+Canvas CarIcon(Color body) {
+    Canvas c(128, 64, Mix(body, Grey(0), 0.3f));
+    const Color dark = Mix(body, Grey(0), 0.45f), light = Mix(body, Grey(1), 0.35f);
+    c.Fill(RoundRect(10, 52, 118, 58, 3), Grey(0, 0.35f), 3); // shadow
+    const Shape cabin = Polygon({{34, 30}, {50, 14}, {84, 14}, {102, 30}});
+    const Shape lower = Polygon({{4, 44}, {6, 32}, {30, 28}, {104, 28}, {122, 34}, {124, 44}, {120, 50}, {8, 50}});
+    c.Fill(Unite({RoundRect(4, 28, 124, 50, 6), Intersect(lower, RoundRect(0, 24, 128, 52, 8)), cabin}),
+           Vertical(light, dark, 12, 52));
+    // Windows and a stripe along the side.
+    c.Fill(Polygon({{40, 29}, {52, 17}, {66, 17}, {66, 29}}), Vertical({0.75f, 0.9f, 1, 1}, {0.25f, 0.35f, 0.5f, 1}, 16, 30));
+    c.Fill(Polygon({{70, 29}, {70, 17}, {82, 17}, {96, 29}}), Vertical({0.75f, 0.9f, 1, 1}, {0.25f, 0.35f, 0.5f, 1}, 16, 30));
+    c.Fill(Segment(10, 38, 118, 38, 1.5f), Grey(1, 0.7f));
+    c.Fill(RoundRect(114, 31, 123, 35, 2), {1, 0.95f, 0.7f, 1}); // headlight
+    c.Fill(RoundRect(4, 31, 10, 35, 2), {1, 0.2f, 0.1f, 1});     // tail light
+    for (float x : {30.0f, 98.0f}) {
+        c.Fill(Circle(x, 48, 12), Grey(0.08f));
+        c.Fill(Circle(x, 48, 6.5f), Radial(Grey(0.85f), Grey(0.4f), x - 2, 46, 8));
+    }
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path dir = argc > 1 ? argv[1] : "content/pictures";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+
+    std::vector<Picture> pictures;
+    pictures.push_back({"tacho_dial", Tachometer()});
+    pictures.push_back({"speedo_dial", Speedometer()});
+    pictures.push_back({"nitro_dial", Nitrometer()});
+    pictures.push_back({"needle", Needle()});
+    pictures.push_back({"button_rect", ButtonRect(256, 64, 18)});
+    pictures.push_back({"button_round", ButtonRound()});
+    pictures.push_back({"panel", Panel(256, 160, 18)});
+    pictures.push_back({"bar", Panel(256, 32, 16)});
+    pictures.push_back({"frame", Frame(128, 20, 7)});
+    for (int i = 0; i < 6; ++i) pictures.push_back({"avatar_" + std::to_string(i + 1), Avatar(i)});
+    pictures.push_back({"car_icon_red", CarIcon({0.90f, 0.12f, 0.08f, 1})});
+    pictures.push_back({"car_icon_blue", CarIcon({0.15f, 0.40f, 0.95f, 1})});
+
+    int failures = 0;
+    for (const Picture& p : pictures) {
+        const std::vector<uint8_t> png = EncodePng(p.canvas.Rgba8(), p.canvas.width, p.canvas.height);
+        const std::filesystem::path path = dir / (p.name + ".png");
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        if (out) {
+            std::printf("%s  %dx%d  %zu bytes\n", path.string().c_str(), p.canvas.width, p.canvas.height, png.size());
+        } else {
+            std::fprintf(stderr, "make_pictures: cannot write %s\n", path.string().c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
