@@ -374,6 +374,13 @@ const std::vector<Glyph>& Glyphs() {
         {'9', {{{4, 3}, {0, 3}, {0, 0}, {4, 0}, {4, 6}, {0, 6}}}},
         {'E', {{{4, 0}, {0, 0}, {0, 6}, {4, 6}}, {{0, 3}, {3, 3}}}},
         {'F', {{{4, 0}, {0, 0}, {0, 6}}, {{0, 3}, {3, 3}}}},
+        {'I', {{{2, 0}, {2, 6}}}},
+        {'L', {{{0, 0}, {0, 6}, {4, 6}}}},
+        {'O', {{{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}}}},
+        {'R', {{{0, 6}, {0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{2, 3}, {4, 6}}}},
+        {'T', {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}}},
+        {'V', {{{0, 0}, {2, 6}, {4, 0}}}},
+        {'X', {{{0, 0}, {4, 6}}, {{4, 0}, {0, 6}}}},
     };
     return glyphs;
 }
@@ -608,6 +615,23 @@ Canvas Avatar(int index) {
     return c;
 }
 
+// The game's name in slanted stroke letters with a dark outline and speed lines.
+Canvas Logo() {
+    Canvas c(640, 128, {0.25f, 0.1f, 0.02f, 1});
+    const float cx = 342, cy = 60, height = 66;
+    for (int i = 0; i < 3; ++i) { // speed lines trailing to the left
+        const float y = 42.0f + float(i) * 22.0f;
+        c.Fill(Segment(4.0f + float(i) * 14.0f, y, 40.0f + float(i) * 6.0f, y, 4), {1.0f, 0.6f, 0.1f, 0.85f - 0.2f * float(i)});
+    }
+    c.Fill(Lettering("VELOTRIX", cx + 3, cy + 5, height, 24), Grey(0, 0.45f), 3); // shadow
+    c.Fill(Lettering("VELOTRIX", cx, cy, height, 24), {0.12f, 0.05f, 0.02f, 1});
+    const Shape letters = Lettering("VELOTRIX", cx, cy, height, 13);
+    c.Fill(letters, Vertical({1.0f, 0.92f, 0.35f, 1}, {0.95f, 0.38f, 0.04f, 1}, cy - height * 0.5f, cy + height * 0.5f));
+    c.Fill(Intersect(letters, [=](float, float y) { return y - (cy - height * 0.12f); }), Grey(1, 0.25f));
+    c.Fill(Segment(60, 118, 620, 118, 2.5f), {1.0f, 0.6f, 0.1f, 0.8f}); // underline
+    return c;
+}
+
 // A side view of a low sports car facing right.
 Canvas CarIcon(Color body) {
     Canvas c(128, 64, Mix(body, Grey(0), 0.3f));
@@ -645,10 +669,12 @@ int main(int argc, char** argv) {
     pictures.push_back({"button_rect", ButtonRect(256, 64, 18)});
     pictures.push_back({"button_round", ButtonRound()});
     pictures.push_back({"panel", Panel(256, 160, 18)});
+    pictures.push_back({"panel_tall", Panel(192, 256, 18)});
     pictures.push_back({"bar", Panel(256, 32, 16)});
     pictures.push_back({"frame", Frame(128, 20, 7)});
     for (int i = 0; i < 6; ++i) pictures.push_back({"avatar_" + std::to_string(i + 1), Avatar(i)});
     pictures.push_back({"car_icon_red", CarIcon({0.90f, 0.12f, 0.08f, 1})});
+    pictures.push_back({"logo", Logo()});
     pictures.push_back({"car_icon_blue", CarIcon({0.15f, 0.40f, 0.95f, 1})});
 
     int failures = 0;
