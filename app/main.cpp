@@ -7,6 +7,7 @@
 #include "platform/Presenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
+#include "platform/headless/HeadlessDisplay.h"
 
 #ifdef VELOTRIX_HAS_WINDOW
 #include "platform/sdl/SdlPresenter.h"

@@ -2,6 +2,8 @@
 
 #include "platform/Content.h"
 #include "platform/Log.h"
+#include "platform/headless/HeadlessDisplay.h"
+#include "platform/headless/RecordingAudio.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/headless/RecordingAudio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/Display.h"
+#include "platform/headless/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
 

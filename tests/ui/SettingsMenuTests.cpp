@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "ui/UIManager.h"
+#include "platform/headless/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
 

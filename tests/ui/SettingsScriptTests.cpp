@@ -4,6 +4,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 #include "ui/UIManager.h"
+#include "platform/headless/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
 

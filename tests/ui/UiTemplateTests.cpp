@@ -2,6 +2,7 @@
 // page, shown alone, fits the 1280 x 720 canvas with its clickable widgets apart.
 #include "platform/Engine.h"
 #include "ui/UIManager.h"
+#include "platform/headless/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
 

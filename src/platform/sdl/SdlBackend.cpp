@@ -1,6 +1,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/sdl/SdlBackend.h"
+#include "platform/headless/HeadlessDisplay.h"
 
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"

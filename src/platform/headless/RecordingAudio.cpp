@@ -1,0 +1,31 @@
+#include "platform/headless/RecordingAudio.h"
+
+#include <map>
+
+namespace Platform {
+
+// ---------------------------------------------------------------- RecordingAudioBackend
+
+void RecordingAudioBackend::Sync(const std::vector<Voice>& voices, bool paused) {
+    std::map<const void*, const Voice*> before;
+    for (const Voice& v : last_) before[v.id] = &v;
+    for (const Voice& v : voices) {
+        auto it = before.find(v.id);
+        const Voice* old = it == before.end() ? nullptr : it->second;
+        const bool wasPlaying = old && old->playing;
+        if (v.playing && (!wasPlaying || old->playCount != v.playCount)) {
+            events_.push_back({frame_, v.name, true, v.pitch, v.volume});
+        } else if (!v.playing && wasPlaying) {
+            events_.push_back({frame_, v.name, false, v.pitch, v.volume});
+        }
+        if (old) before.erase(it);
+    }
+    // Sources that vanished (destroyed with their object) stop.
+    for (const Voice& v : last_)
+        if (before.count(v.id) && v.playing) events_.push_back({frame_, v.name, false, v.pitch, v.volume});
+    last_ = voices;
+    paused_ = paused;
+    ++frame_;
+}
+
+} // namespace Platform
