@@ -21,6 +21,10 @@ public:
     static std::shared_ptr<AudioClip> LoadWav(const std::string& bytes, std::string* error);
 };
 
+// Identity of a sound source for the device; a new source (or a copy) gets a new one, so a source
+// made where an old one stood is never taken for it.
+using VoiceId = uint64_t;
+
 class AudioSource final : public Component {
     VELOTRIX_COMPONENT(AudioSource)
 public:
@@ -45,11 +49,24 @@ public:
     // Seconds into the clip, advanced by the engine in real time while not paused.
     float PlaybackTime() const { return position_; }
     uint32_t PlayCount() const { return playCount_; }
+    VoiceId Id() const { return id_.value; }
 
     // Engine: advances the play position by seconds of real time; a non-looping clip ends by itself.
     void Advance(float seconds);
 
 private:
+    // A fresh number for every source, copies included.
+    struct Serial {
+        VoiceId value = Next();
+        Serial() = default;
+        Serial(const Serial&) : value(Next()) {}
+        Serial& operator=(const Serial&) { return *this; }
+        static VoiceId Next() {
+            static VoiceId last = 0;
+            return ++last;
+        }
+    };
+    Serial id_;
     bool playing_ = false;
     float position_ = 0;
     uint32_t playCount_ = 0;
@@ -62,7 +79,7 @@ struct AudioListener {
 
 // What one sound source asks of the device this frame.
 struct Voice {
-    const void* id = nullptr;           // stable while the source lives
+    VoiceId id = 0;                     // one per source, never reused within a run
     std::shared_ptr<const AudioClip> clip;
     bool loop = false;
     bool playing = false;

@@ -424,7 +424,7 @@ void Engine::SyncAudio(float realSeconds) {
         }
         if (!AudioListener::pause) s->Advance(realSeconds);
         Voice v;
-        v.id = s;
+        v.id = s->Id();
         v.clip = s->clip.Shared();
         v.loop = s->loop;
         v.playing = s->IsPlaying();

@@ -173,8 +173,8 @@ TEST(AudioSource, PlayOnAwakeStartsWithItsObject) {
 
 TEST(RecordingAudioBackend, RecordsStartsRestartsAndStops) {
     RecordingAudioBackend backend;
-    int a = 0, b = 0;
-    auto voice = [](const void* id, const char* name, bool playing, uint32_t count) {
+    const VoiceId a = 1, b = 2;
+    auto voice = [](VoiceId id, const char* name, bool playing, uint32_t count) {
         Voice v;
         v.id = id;
         v.name = name;
@@ -182,9 +182,9 @@ TEST(RecordingAudioBackend, RecordsStartsRestartsAndStops) {
         v.playCount = count;
         return v;
     };
-    backend.Sync({voice(&a, "Car/Engine", true, 1), voice(&b, "Horn", false, 0)}, false); // frame 0: a starts
-    backend.Sync({voice(&a, "Car/Engine", true, 1), voice(&b, "Horn", true, 1)}, false);  // frame 1: b starts
-    backend.Sync({voice(&a, "Car/Engine", true, 2), voice(&b, "Horn", false, 1)}, true);  // frame 2: a restarts, b stops
+    backend.Sync({voice(a, "Car/Engine", true, 1), voice(b, "Horn", false, 0)}, false); // frame 0: a starts
+    backend.Sync({voice(a, "Car/Engine", true, 1), voice(b, "Horn", true, 1)}, false);  // frame 1: b starts
+    backend.Sync({voice(a, "Car/Engine", true, 2), voice(b, "Horn", false, 1)}, true);  // frame 2: a restarts, b stops
     backend.Sync({}, false);                                                               // frame 3: a vanishes
     std::vector<std::string> got;
     for (const auto& e : backend.Events())
@@ -210,4 +210,13 @@ TEST(WavLoader, CorruptedHeadersNeverCrash) {
             EXPECT_FALSE(error.empty());
         }
     }
+}
+
+TEST(AudioSource, EverySourceAndEveryCopyHasItsOwnVoiceId) {
+    AudioSource a;
+    AudioSource b;
+    AudioSource copy(a);
+    EXPECT_NE(a.Id(), b.Id());
+    EXPECT_NE(a.Id(), copy.Id());
+    EXPECT_NE(b.Id(), copy.Id());
 }

@@ -25,7 +25,7 @@ std::shared_ptr<AudioClip> Sine(float hz, float seconds = 1.0f, float amplitude 
 
 Voice MakeVoice(const void* id, std::shared_ptr<const AudioClip> clip, int priority = 128) {
     Voice v;
-    v.id = id;
+    v.id = reinterpret_cast<uintptr_t>(id);
     v.clip = std::move(clip);
     v.loop = true;
     v.playing = true;

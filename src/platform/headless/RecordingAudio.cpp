@@ -7,7 +7,7 @@ namespace Platform {
 // ---------------------------------------------------------------- RecordingAudioBackend
 
 void RecordingAudioBackend::Sync(const std::vector<Voice>& voices, bool paused) {
-    std::map<const void*, const Voice*> before;
+    std::map<VoiceId, const Voice*> before;
     for (const Voice& v : last_) before[v.id] = &v;
     for (const Voice& v : voices) {
         auto it = before.find(v.id);

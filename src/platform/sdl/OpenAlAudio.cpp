@@ -147,7 +147,7 @@ unsigned OpenAlAudio::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     return buffer;
 }
 
-void OpenAlAudio::Release(const void* id) {
+void OpenAlAudio::Release(VoiceId id) {
     auto it = assigned_.find(id);
     if (it == assigned_.end()) return;
     const ALuint s = it->second.source;
@@ -197,11 +197,11 @@ void OpenAlAudio::Sync(const std::vector<Voice>& voices, bool paused) {
     if (wanted.size() > pool_.size()) wanted.resize(pool_.size());
 
     // Free the sources of voices that stopped, vanished or lost their place to more important ones.
-    std::vector<const void*> drop;
+    std::vector<VoiceId> drop;
     for (const auto& [id, a] : assigned_)
         if (std::none_of(wanted.begin(), wanted.end(), [&](const Voice* v) { return v->id == id; }))
             drop.push_back(id);
-    for (const void* id : drop) Release(id);
+    for (VoiceId id : drop) Release(id);
 
     const bool resume = paused_ && !paused;
     paused_ = paused;

@@ -59,7 +59,7 @@ private:
     };
     bool CreateContext(const int* attributes, int maxSources);
     unsigned BufferFor(const std::shared_ptr<const AudioClip>& clip);
-    void Release(const void* id);
+    void Release(VoiceId id);
     void Apply(Assigned& a, const Voice& v);
     void Start(Assigned& a, const Voice& v);
 
@@ -70,7 +70,7 @@ private:
     bool paused_ = false;
     std::vector<unsigned> pool_;                      // every source of the pool
     std::vector<unsigned> free_;                      // sources holding no voice
-    std::map<const void*, Assigned> assigned_;        // voice id -> its source
+    std::map<VoiceId, Assigned> assigned_;        // voice id -> its source
     std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, unsigned>> buffers_;
 };
 
