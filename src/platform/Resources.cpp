@@ -99,6 +99,14 @@ bool Resources::CheckFile(const std::string& file) {
     return true;
 }
 
+// A name with a folder part or ".." would reach outside the content folder: refused, reported once.
+bool Resources::AcceptName(const std::string& name, const std::string& file, const char* kind) {
+    if (IsPlainName(name)) return true;
+    if (!missing_.count(file)) Report({file, "", std::string("not a valid ") + kind + " name"});
+    missing_[file] = true;
+    return false;
+}
+
 std::optional<std::string> Resources::ReadContentFile(const std::string& file) {
     if (!CheckFile(file)) return std::nullopt;
     std::string why;
@@ -114,11 +122,7 @@ std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
     if (auto it = pictures_.find(name); it != pictures_.end())
         return std::dynamic_pointer_cast<const Picture>(it->second);
     const std::string file = "pictures/" + name + ".png";
-    if (!IsPlainName(name)) {
-        if (!missing_.count(file)) Report({file, "", "not a valid picture name"});
-        missing_[file] = true;
-        return nullptr;
-    }
+    if (!AcceptName(name, file, "picture")) return nullptr;
     if (!CheckFile(file)) return nullptr;
     // Only the header is needed here: the backend decodes the pixels when it draws the picture.
     unsigned char head[24] = {};
@@ -145,11 +149,7 @@ std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
 std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
     if (auto it = clips_.find(name); it != clips_.end()) return std::dynamic_pointer_cast<const AudioClip>(it->second);
     const std::string file = "sounds/" + name + ".wav";
-    if (!IsPlainName(name)) {
-        if (!missing_.count(file)) Report({file, "", "not a valid sound name"});
-        missing_[file] = true;
-        return nullptr;
-    }
+    if (!AcceptName(name, file, "sound")) return nullptr;
     auto bytes = ReadContentFile(file);
     if (!bytes) return nullptr;
     std::string why;
@@ -167,11 +167,7 @@ std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
 GameObject* Resources::LoadTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
     const std::string file = "templates/" + name + ".json";
-    if (!IsPlainName(name)) {
-        if (!missing_.count(file)) Report({file, "", "not a valid template name"});
-        missing_[file] = true;
-        return nullptr;
-    }
+    if (!AcceptName(name, file, "template")) return nullptr;
     auto text = ReadContentFile(file);
     if (!text) return nullptr;
     std::string why;
@@ -214,11 +210,7 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
 std::shared_ptr<RecordAsset> Resources::LoadAsset(const std::string& name) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second;
     const std::string file = "assets/" + name + ".json";
-    if (!IsPlainName(name)) {
-        if (!missing_.count(file)) Report({file, "", "not a valid asset name"});
-        missing_[file] = true;
-        return nullptr;
-    }
+    if (!AcceptName(name, file, "asset")) return nullptr;
     auto text = ReadContentFile(file);
     if (!text) return nullptr;
     std::string why;

@@ -87,6 +87,7 @@ public:
 private:
     // False (reported once) when the file is absent or the name cannot be a file name.
     bool CheckFile(const std::string& file);
+    bool AcceptName(const std::string& name, const std::string& file, const char* kind);
     std::optional<std::string> ReadContentFile(const std::string& file);
 
     std::filesystem::path dir_;
