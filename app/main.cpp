@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         std::string error;
         presenter = Platform::CreateSdlPresenter(engine, &error);
         if (!presenter) {
-            std::fprintf(stderr, "velotrix: cannot open a window: %s\n(use --headless to run without one)\n",
+            std::fprintf(stderr, "velotrix: cannot open a window: %s\n(--headless runs the game without a display)\n",
                          error.c_str());
             return 1;
         }

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,8 +23,15 @@ fs::path EngineDataFolder() {
     return engine ? engine->DataDir() : fs::path();
 }
 
+// An integer member: a JSON integer, or a whole-valued number in any notation (1000.0, 1e3, as other
+// tools and hand edits write them), within the 32-bit range.
 std::optional<int32_t> AsInt32(const Json& value) {
-    if (value.is_number_unsigned()) {
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= double(std::numeric_limits<int32_t>::min()) &&
+            d <= double(std::numeric_limits<int32_t>::max()))
+            return int32_t(d);
+    } else if (value.is_number_unsigned()) {
         const auto u = value.get<uint64_t>();
         if (u <= uint64_t(std::numeric_limits<int32_t>::max())) return int32_t(u);
     } else if (value.is_number_integer()) {
@@ -199,7 +207,8 @@ GameAssets::LoadResult GameAssets::LoadDataFromFile(ValuesToSave& valuesToSave, 
     // Keep what is in memory, and move the file out of the way so the next save cannot destroy what the
     // player might still recover from it.
     const fs::path aside = Platform::FileSystem::MoveAside(path);
-    const std::string where = aside.empty() ? "it could not be moved aside" : "moved aside to " + aside.string();
+    const std::string where = aside.empty() ? "it could not be moved aside and was left in place"
+                                            : "moved aside to " + aside.string();
     Platform::Log::Warning(path.string() + ": cannot read the save file (" + problem + "); " + where +
                            "; the progress in memory is kept");
     return LoadResult::Unreadable;

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include "platform/Content.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessDisplay.h"
 #include "platform/headless/RecordingAudio.h"
@@ -51,11 +52,22 @@ Engine::Engine(EngineConfig config)
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
                                      : std::make_unique<Preferences>(config_.dataDir / "preferences.json");
+    LoadBindingsFile();
     display_ = std::make_unique<HeadlessDisplay>();
     quality_ = std::make_unique<HeadlessQuality>();
     audio_ = std::make_unique<RecordingAudioBackend>();
     scene_ = std::make_unique<Scene>("Empty", -1);
     AudioListener::pause = false;
+}
+
+// The player's own key bindings, read for every run (window or headless) so a script can test them.
+void Engine::LoadBindingsFile() {
+    if (config_.dataDir.empty()) return;
+    const std::filesystem::path file = config_.dataDir / "bindings.json";
+    if (!FileSystem::Exists(file)) return;
+    std::string error;
+    if (auto text = FileSystem::ReadWholeFile(file, &error)) input_.bindings.LoadJson(*text, file.string());
+    else Log::Warning(file.string() + ": cannot be read: " + error);
 }
 
 Engine::~Engine() {

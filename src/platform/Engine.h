@@ -129,6 +129,7 @@ private:
         bool stopped = false;
         bool running = false;
     };
+    void LoadBindingsFile();
     void DispatchInput();
     void RunStarts();
     void RunFixedStep();

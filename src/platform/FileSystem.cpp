@@ -61,6 +61,20 @@ FileResult FileSystem::WriteAtomic(const fs::path& path, std::string_view data) 
         ::unlink(temp.c_str());
         return r;
     }
+    // The rename lives in the folder's entry table: until the folder is synced too, a power cut can
+    // bring back the old file (or none) although the new one was written.
+    return SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
+}
+
+FileResult FileSystem::SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {false, std::string("cannot open the folder to sync it: ") + std::strerror(errno)};
+    const int result = ::fsync(fd);
+    const int syncErrno = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; that is no failure of this write.
+    if (result != 0 && syncErrno != EINVAL && syncErrno != ENOTSUP)
+        return {false, std::string("cannot sync the folder: ") + std::strerror(syncErrno)};
     return {};
 }
 

@@ -17,9 +17,12 @@ public:
     // Reads the whole file; nullopt (with the reason in error, when given) if it cannot be read.
     static std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
     static bool Exists(const std::filesystem::path& path);
-    // Writes a temporary file beside the target, flushes it to disk and renames it over the target,
-    // so a crash at any instant leaves either the old or the new file.
+    // Writes a temporary file beside the target, flushes it to disk, renames it over the target and
+    // flushes the folder, so a crash or power cut at any instant leaves either the old or the new file.
     static FileResult WriteAtomic(const std::filesystem::path& path, std::string_view data);
+    // Flushes a folder's entries (a rename inside it) to disk; a file system that cannot sync folders
+    // counts as done.
+    static FileResult SyncFolder(const std::filesystem::path& folder);
     // Moves a bad file aside to "<name>.corrupt-N" (first free N); returns the new path, empty on failure.
     static std::filesystem::path MoveAside(const std::filesystem::path& path);
 

@@ -4,9 +4,25 @@
 #include "platform/Log.h"
 
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace Platform {
+
+namespace {
+// A JSON integer within the 32-bit range. Unsigned numbers are checked as unsigned, so a value above
+// the signed 64-bit range (2^64 - 1) is not read back wrapped round to a negative one.
+std::optional<int> AsInt32(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<uint64_t>();
+        if (u <= uint64_t(std::numeric_limits<int>::max())) return int(u);
+    } else if (value.is_number_integer()) {
+        const auto i = value.get<int64_t>();
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return int(i);
+    }
+    return std::nullopt;
+}
+} // namespace
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
@@ -21,14 +37,14 @@ void Preferences::Load() {
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         const auto aside = FileSystem::MoveAside(file_);
-        Log::Warning(file_.string() + ": preferences file is not a JSON object; moved aside to " +
-                     aside.string() + ", using defaults");
+        const std::string where = aside.empty() ? "it could not be moved and was left in place"
+                                                : "moved aside to " + aside.string();
+        Log::Warning(file_.string() + ": preferences file is not a JSON object; " + where + "; using defaults");
         return;
     }
     for (const auto& [key, value] : doc.items()) {
-        if (value.is_number_integer() && value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-            value.get<int64_t>() <= std::numeric_limits<int>::max()) {
-            values_[key] = value.get<int>();
+        if (const auto v = AsInt32(value)) {
+            values_[key] = *v;
         } else {
             Log::Warning(file_.string() + ": preference \"" + key + "\" is not a 32-bit integer; ignored");
         }

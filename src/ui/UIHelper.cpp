@@ -166,14 +166,20 @@ void UIHelper::SetWindowMode(int index, const SettingsResolution& currentResolut
         const int W = display.MainDisplayWidth();
         const int H = display.MainDisplayHeight();
         SettingsResolution chosen = currentResolution;
-        if (!(chosen.width < W && chosen.height < H)) {
+        const bool known = chosen.width > 0 && chosen.height > 0;
+        if (!(known && chosen.width < W && chosen.height < H)) {
             chosen = {W, H, 0};
             for (const Platform::DisplayMode& mode : display.Modes())
                 if (mode.width < W && mode.height < H) chosen = {mode.width, mode.height, 0};
         }
         SetResolution(chosen, ScreenMode::Windowed, engine.quality().VSyncCount());
     } else if (index == 0) {
-        display.SetScreenMode(ScreenMode::ExclusiveFullScreen);
+        if (display.CurrentScreenMode() == ScreenMode::ExclusiveFullScreen) return; // the resolution stays
+        // Full screen at the resolution the page shows as chosen (else the display's own), never at the
+        // size a window happened to be dragged to.
+        SettingsResolution chosen = currentResolution;
+        if (chosen.width <= 0 || chosen.height <= 0) chosen = {display.MainDisplayWidth(), display.MainDisplayHeight(), 0};
+        SetResolution(chosen, ScreenMode::ExclusiveFullScreen, engine.quality().VSyncCount());
     }
 }
 

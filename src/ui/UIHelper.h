@@ -49,7 +49,8 @@ struct UIHelper {
 
     // Captures the normal looks of the page's entries and binds their click handlers.
     static void ManageSettingsButtons(UIManager& uiManager);
-    // Switches the display for window mode index (0 full screen, 1 windowed; others nothing).
+    // Switches the display for window mode index: 0 full screen at currentResolution (none: the
+    // display's own size; already full screen: unchanged), 1 windowed; others nothing.
     static void SetWindowMode(int index, const SettingsResolution& currentResolution);
     // Asks the display for the resolution's size in screen mode mode; hz 0: any refresh rate.
     static void SetResolution(const SettingsResolution& resolution, Platform::ScreenMode mode, int hz);

@@ -51,10 +51,7 @@ void UIManager::BindWindowModeKey() {
     Engine& engine = Engine::Get();
     if (engine.platform().isMobile) return;
     g_windowModeKeyOwner = this;
-    engine.display().onToggleWindowMode = [this] {
-        const int current = Engine::Get().prefs().GetInt(kWindowModeKey, 0);
-        SetWindowMode(kWindowModeKey, current == 0 ? 1 : 0);
-    };
+    engine.display().onToggleWindowMode = [this] { SetWindowMode(kWindowModeKey, StoredWindowMode() == 1 ? 0 : 1); };
 }
 
 void UIManager::OnDestroy() {
@@ -79,7 +76,24 @@ void UIManager::HideAllMenuUI() {
     menuUI.avatarsMenu.DisableAll();
 }
 
+int UIManager::StoredWindowMode() {
+    const Platform::Preferences& prefs = Engine::Get().prefs();
+    if (!prefs.HasKey(kWindowModeKey)) return -1;
+    const int stored = prefs.GetInt(kWindowModeKey);
+    return stored == 0 || stored == 1 ? stored : -1; // a hand-edited 2 or -1 is no choice
+}
+
+// The resolution list depends on the screen mode in force, and a new window opens windowed: the
+// display first takes the stored window mode (full screen when there is none), so the list, the
+// stored index and the window agree from the first frame of every launch.
+void UIManager::TakeUpStoredWindowMode() {
+    Platform::DisplayService& display = Engine::Get().display();
+    const auto wanted = StoredWindowMode() == 1 ? Platform::ScreenMode::Windowed : Platform::ScreenMode::ExclusiveFullScreen;
+    if (display.CurrentScreenMode() != wanted) display.SetScreenMode(wanted);
+}
+
 void UIManager::SetUpSettings() {
+    if (!Engine::Get().platform().isMobile) TakeUpStoredWindowMode();
     InstantiateResolutionButtons();
     UIHelper::ManageSettingsButtons(*this);
     SettingsMenu& page = menuUI.settingsMenu;
@@ -146,7 +160,7 @@ void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButton
 
     const SettingsButton& chosen = settingsButtons[static_cast<size_t>(index)];
     if (type == "resolution") {
-        const bool windowed = prefs.HasKey(kWindowModeKey) && prefs.GetInt(kWindowModeKey) != 0;
+        const bool windowed = StoredWindowMode() == 1;
         const auto mode = windowed ? Platform::ScreenMode::Windowed : Platform::ScreenMode::ExclusiveFullScreen;
         UIHelper::SetResolution(chosen.resolution, mode, engine.quality().VSyncCount());
     } else if (type == "quality") {
@@ -155,21 +169,27 @@ void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButton
     UIHelper::ResetSettingsButtons(settingsButtons, index);
 }
 
+// Works whatever the resolution list holds: on a display with one mode the windowed list is empty,
+// and the player must still be able to leave (or go back to) full screen.
 void UIManager::SetWindowMode(const std::string& value, int index) {
     SettingsMenu& page = menuUI.settingsMenu;
-    if (page.resolutionButtons.empty()) return;
     Platform::Preferences& prefs = Engine::Get().prefs();
     if (!prefs.HasKey(value)) {
         index = 0;
     } else if (index == -1) {
-        index = prefs.GetInt(value);
+        index = std::max(StoredWindowMode(), 0);
     }
+    if (index != 0 && index != 1) index = 0;
     prefs.SetInt(value, index);
 
-    // The stored resolution is corrected at set-up; keep it inside the list anyway.
-    const int last = static_cast<int>(page.resolutionButtons.size()) - 1;
-    const int stored = std::clamp(prefs.GetInt(kResolutionKey, 0), 0, last);
-    UIHelper::SetWindowMode(index, page.resolutionButtons[static_cast<size_t>(stored)].resolution);
+    // The stored resolution is corrected at set-up; keep it inside the list anyway. No entry: no size.
+    SettingsResolution resolution{};
+    if (!page.resolutionButtons.empty()) {
+        const int last = static_cast<int>(page.resolutionButtons.size()) - 1;
+        const int stored = std::clamp(prefs.GetInt(kResolutionKey, 0), 0, last);
+        resolution = page.resolutionButtons[static_cast<size_t>(stored)].resolution;
+    }
+    UIHelper::SetWindowMode(index, resolution);
 
     std::vector<SettingsButton> modes{page.fullscreenMode, page.windowedMode};
     UIHelper::ResetSettingsButtons(modes, index);

@@ -63,8 +63,13 @@ public:
     // value is the preference key, index -1 the stored choice.
     void SetSettingsParameter(std::vector<SettingsButton>& settingsButtons, int index, const std::string& value,
                               const std::string& type);
-    // Applies, stores and highlights a window-mode choice (0 full screen, 1 windowed, -1 stored).
+    // Applies, stores and highlights a window-mode choice (0 full screen, 1 windowed, -1 stored),
+    // with or without resolution entries.
     void SetWindowMode(const std::string& value, int index);
+    // The stored window mode, 0 or 1; -1 when there is none or it is neither.
+    static int StoredWindowMode();
+    // Puts the display in the stored window mode (full screen when none) before the list is built.
+    static void TakeUpStoredWindowMode();
 };
 
 // Registers the UI's component types with the content loader.

@@ -2,9 +2,20 @@
 // logic cannot be steered through a real X server), and the quality levels' render settings.
 #include "platform/sdl/SdlDisplay.h"
 
+#include "WindowTestSupport.h"
+#include "platform/Engine.h"
+#include "ui/UIManager.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+
+namespace Korvane::Velotrix {
+void RegisterGameTypes();
+}
+
 using namespace Platform;
+using Korvane::Velotrix::UIManager;
 
 namespace {
 
@@ -14,6 +25,7 @@ public:
     std::vector<DisplayMode> modes{{1920, 1080, 60}, {1920, 1080, 144}, {1280, 720, 60}, {800, 600, 60},
                                    {1920, 1080, 60}, {1600, 900, 60}, {2560, 1440, 60}};
     DisplayMode desktop{1920, 1080, 60};
+    ScreenArea usable{0, 0, 1920, 1080};
     int w = 1280, h = 720;
     std::string state = "windowed";
     DisplayMode exclusive;
@@ -21,6 +33,7 @@ public:
 
     std::vector<DisplayMode> SystemModes() const override { return modes; }
     DisplayMode DesktopMode() const override { return desktop; }
+    ScreenArea UsableArea() const override { return usable; }
     void WindowSize(int* ow, int* oh) const override { *ow = w; *oh = h; }
     int WindowRefreshRate() const override { return state == "exclusive" ? exclusive.refreshRate : desktop.refreshRate; }
     bool SetWindowed(int nw, int nh) override {
@@ -106,11 +119,11 @@ TEST(SdlDisplay, FullScreenAndBackRestoresTheWindowSize) {
     EXPECT_EQ(d.calls.back(), "windowed 1000x650");
 }
 
-TEST(SdlDisplay, ScreenModeSwitchKeepsTheSizeForExclusiveAndDoesNothingWhenUnchanged) {
+TEST(SdlDisplay, ScreenModeSwitchGoesToTheNativeModeForExclusiveAndDoesNothingWhenUnchanged) {
     FakeDriver d;
     SdlDisplay display(d);
     display.SetScreenMode(ScreenMode::ExclusiveFullScreen); // from a 1280 x 720 window
-    EXPECT_EQ(d.calls.back(), "exclusive 1280 x 720 @ 60Hz");
+    EXPECT_EQ(d.calls.back(), "exclusive 1920 x 1080 @ 60Hz");
     const size_t n = d.calls.size();
     display.SetScreenMode(ScreenMode::ExclusiveFullScreen);
     EXPECT_EQ(d.calls.size(), n);
@@ -129,6 +142,64 @@ TEST(SdlDisplay, WindowedResolutionIsKeptWithinTheDisplayAndBadSizesAreIgnored) 
     display.SetResolution(0, 720, ScreenMode::Windowed, 0);
     display.SetResolution(1280, -1, ScreenMode::ExclusiveFullScreen, 0);
     EXPECT_EQ(d.calls.size(), n);
+}
+
+TEST(SdlDisplay, AWindowNeverReachesPastTheUsableArea) {
+    // A 1024 x 600 netbook screen with a 30-pixel panel: a 1280 x 720 window would open partly off screen.
+    struct Case {
+        const char* what;
+        std::function<void(SdlDisplay&, FakeDriver&)> act;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"the window the backend opens", [](SdlDisplay& s, FakeDriver&) { s.OpenWindowed(1280, 720); },
+         "windowed 1024x570"},
+        {"a windowed resolution", [](SdlDisplay& s, FakeDriver&) { s.SetResolution(1280, 720, ScreenMode::Windowed, 0); },
+         "windowed 1024x570"},
+        {"a window that fits stays as it is",
+         [](SdlDisplay& s, FakeDriver&) { s.SetResolution(800, 500, ScreenMode::Windowed, 0); }, "windowed 800x500"},
+        {"back from full screen to a remembered size that no longer fits",
+         [](SdlDisplay& s, FakeDriver& d) {
+             d.usable = {0, 0, 1920, 1080};
+             s.SetResolution(1600, 900, ScreenMode::Windowed, 0);
+             s.SetScreenMode(ScreenMode::ExclusiveFullScreen);
+             d.usable = {0, 30, 1024, 570};
+             s.SetScreenMode(ScreenMode::Windowed);
+         },
+         "windowed 1024x570"},
+    };
+    for (const Case& c : cases) {
+        FakeDriver d;
+        d.desktop = {1024, 600, 60};
+        d.modes = {{1024, 600, 60}, {800, 600, 60}};
+        d.usable = {0, 30, 1024, 570};
+        SdlDisplay display(d);
+        c.act(display, d);
+        EXPECT_EQ(d.calls.back(), c.want) << c.what;
+    }
+}
+
+TEST(SdlDisplay, FullScreenFromAHandResizedWindowIsTheNativeModeNotATinyOne) {
+    FakeDriver d;
+    SdlDisplay display(d);
+    d.w = 640;
+    d.h = 400;
+    display.WindowResized(640, 400);
+    display.SetScreenMode(ScreenMode::ExclusiveFullScreen);
+    EXPECT_EQ(d.calls.back(), "exclusive 1920 x 1080 @ 60Hz");
+    // And back: the hand-made size is the window to return to.
+    display.SetScreenMode(ScreenMode::Windowed);
+    EXPECT_EQ(d.calls.back(), "windowed 640x400");
+}
+
+TEST(SdlDisplay, AskingForTheExclusiveModeInForceSwitchesNothing) {
+    FakeDriver d;
+    SdlDisplay display(d);
+    display.SetResolution(1920, 1080, ScreenMode::ExclusiveFullScreen, 60);
+    display.SetResolution(1920, 1080, ScreenMode::ExclusiveFullScreen, 60);
+    EXPECT_EQ(d.calls, (std::vector<std::string>{"exclusive 1920 x 1080 @ 60Hz"}));
+    display.SetResolution(1280, 720, ScreenMode::ExclusiveFullScreen, 60);
+    EXPECT_EQ(d.calls.back(), "exclusive 1280 x 720 @ 60Hz");
 }
 
 TEST(SdlQuality, LevelsChangeWhatIsDrawnAndMultisamplingWaitsForACostlyApply) {
@@ -168,3 +239,118 @@ TEST(SdlQuality, VSyncRequestsReachTheSwapIntervalAndARefusalIsRemembered) {
 }
 
 } // namespace
+
+namespace {
+
+// The modes SDL lists for a 1920 x 1080 monitor: largest first, the native size at two rates.
+const std::vector<DisplayMode> kMonitor{{1920, 1080, 60}, {1920, 1080, 50}, {1680, 1050, 60}, {1600, 900, 60},
+                                        {1280, 1024, 60}, {1440, 900, 60},  {1280, 720, 60},  {1024, 768, 60},
+                                        {800, 600, 60},   {640, 480, 60}};
+
+// One start of the program over a data folder: the window as the backend opens it (a 1280 x 720
+// window, not yet shown) and the UI root of the first scene made from the shipped template.
+struct Launch {
+    FakeDriver driver;
+    std::unique_ptr<Engine> engine;
+    UIManager* root = nullptr;
+
+    explicit Launch(const std::filesystem::path& data, std::vector<DisplayMode> modes = kMonitor) {
+        driver.modes = std::move(modes);
+        driver.usable = {0, 0, 1920, 1050}; // a 30-pixel panel
+        engine = std::make_unique<Engine>(EngineConfig{VELOTRIX_CONTENT_DIR, data, 1});
+        Korvane::Velotrix::RegisterGameTypes();
+        engine->SetDisplay(std::make_unique<SdlDisplay>(driver, ScreenMode::Windowed));
+        GameObject* original = engine->resources().LoadTemplate("UI Manager");
+        if (!original) return;
+        root = engine->Instantiate(*original)->GetComponent<UIManager>();
+        // The player opens the settings page.
+        root->HideAllMenuUI();
+        root->menuUI.settingsMenu.ActivateAll();
+    }
+    ~Launch() { engine.reset(); } // the display service refers to the driver
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> out;
+        for (const auto& e : root->menuUI.settingsMenu.resolutionButtons) out.push_back(e.textPlaceholder->text);
+        return out;
+    }
+    int Pref(const char* key) { return engine->prefs().GetInt(key, -9); }
+    std::string Window() const {
+        return driver.state == "exclusive" ? "exclusive " + driver.exclusive.ToString()
+                                           : driver.state + " " + std::to_string(driver.w) + "x" + std::to_string(driver.h);
+    }
+    void Click(const std::string& path) {
+        GameObject* target = Ui::FindByPath(engine->ActiveScene(), path);
+        ASSERT_NE(target, nullptr) << path;
+        engine->ui().Click(target);
+    }
+};
+
+} // namespace
+
+TEST(SettingsOnTheDesktop, AFirstStartIsFullScreenAtTheNativeModeAndEveryLaunchAgrees) {
+    const auto data = WindowTest::TempFolder("launches");
+    std::vector<std::string> fullScreenList;
+    {
+        Launch first(data);
+        ASSERT_NE(first.root, nullptr);
+        fullScreenList = first.Labels();
+        ASSERT_FALSE(fullScreenList.empty());
+        EXPECT_EQ(fullScreenList.back(), "1920x1080") << "the native mode is offered";
+        EXPECT_EQ(first.Window(), "exclusive 1920 x 1080 @ 60Hz");
+        EXPECT_EQ(first.driver.calls, (std::vector<std::string>{"exclusive 1920 x 1080 @ 60Hz"}))
+            << "one switch, straight to the native mode";
+        EXPECT_EQ(first.Pref(UIManager::kResolutionKey), int(fullScreenList.size()) - 1);
+        EXPECT_EQ(first.Pref(UIManager::kWindowModeKey), 0);
+    }
+    {
+        Launch second(data);
+        EXPECT_EQ(second.Labels(), fullScreenList);
+        EXPECT_EQ(second.Pref(UIManager::kResolutionKey), int(fullScreenList.size()) - 1);
+        EXPECT_EQ(second.Window(), "exclusive 1920 x 1080 @ 60Hz");
+        second.Click("Settings/Windowed"); // the native size as a window: the largest mode that is smaller
+        EXPECT_EQ(second.Window(), "windowed 1680x1050");
+    }
+    std::vector<std::string> windowedList;
+    int windowedIndex = -1;
+    {
+        Launch third(data);
+        windowedList = third.Labels();
+        windowedIndex = third.Pref(UIManager::kResolutionKey);
+        EXPECT_EQ(third.Window(), "windowed 1680x1050");
+        ASSERT_GE(windowedIndex, 0);
+        ASSERT_LT(windowedIndex, int(windowedList.size()));
+        EXPECT_EQ(windowedList[size_t(windowedIndex)], "1680x1050") << "the page shows what the window is";
+        EXPECT_EQ(third.Pref(UIManager::kWindowModeKey), 1);
+    }
+    {
+        Launch fourth(data);
+        EXPECT_EQ(fourth.Labels(), windowedList);
+        EXPECT_EQ(fourth.Pref(UIManager::kResolutionKey), windowedIndex);
+        EXPECT_EQ(fourth.Window(), "windowed 1680x1050");
+        // Full screen again: at the resolution the page shows as chosen.
+        fourth.Click("Settings/Full Screen");
+        EXPECT_EQ(fourth.Window(), "exclusive 1680 x 1050 @ 60Hz");
+    }
+}
+
+TEST(SettingsOnTheDesktop, OnADisplayWithOneModeTheWindowModeStillSwitches) {
+    // The way Xvfb or a simple projector reports itself: one mode, the display's own.
+    const auto data = WindowTest::TempFolder("one-mode");
+    const std::vector<DisplayMode> one{{1920, 1080, 60}};
+    {
+        Launch first(data, one);
+        EXPECT_EQ(first.Window(), "exclusive 1920 x 1080 @ 60Hz");
+        first.Click("Settings/Windowed");
+        EXPECT_EQ(first.Window(), "windowed 1920x1050") << "as large as the usable area allows";
+    }
+    Launch second(data, one);
+    EXPECT_TRUE(second.Labels().empty()) << "no mode is smaller than the display";
+    EXPECT_EQ(second.Window(), "windowed 1920x1050");
+    second.engine->display().onToggleWindowMode(); // Alt+Enter
+    EXPECT_EQ(second.Window(), "exclusive 1920 x 1080 @ 60Hz");
+    EXPECT_EQ(second.Pref(UIManager::kWindowModeKey), 0);
+    second.Click("Settings/Windowed");
+    EXPECT_EQ(second.Window(), "windowed 1920x1050");
+    second.Click("Settings/Full Screen");
+    EXPECT_EQ(second.Window(), "exclusive 1920 x 1080 @ 60Hz");
+}

@@ -4,7 +4,6 @@
 #include "platform/headless/HeadlessDisplay.h"
 
 #include "platform/Engine.h"
-#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/sdl/KeyNames.h"
 #include "platform/sdl/OpenAlAudio.h"
@@ -26,6 +25,13 @@ std::unique_ptr<Presenter> CreateSdlPresenter(Engine& engine, std::string* error
     return SdlBackend::Create(engine, SdlOptions{}, error);
 }
 
+bool SdlDriverWasAsked(const char* driver) {
+    const std::string current = driver ? driver : "";
+    if (current != "offscreen" && current != "dummy") return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && std::string(asked).find(current) != std::string::npos;
+}
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const SdlOptions& options, std::string* error) {
     std::unique_ptr<SdlBackend> b(new SdlBackend(engine));
     if (!b->Open(options, error)) return nullptr;
@@ -44,6 +50,10 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
         return fail(std::string("SDL could not start: ") + SDL_GetError());
+    // With no display SDL falls back to drawing off screen: the game would run where nobody sees it.
+    // Off-screen drawing is only for a run that asks for it (SDL_VIDEODRIVER=offscreen).
+    if (!SdlDriverWasAsked(SDL_GetCurrentVideoDriver()))
+        return fail("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         return fail(std::string("SDL_image has no PNG support: ") + IMG_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -52,8 +62,10 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Hidden until the first frame: by then the game has put it in the player's stored window mode
+    // and size, so the first thing on screen is the real thing, not a window that changes at once.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    showOnFirstFrame_ = !options.hidden;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
     if (!window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
@@ -75,6 +87,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     driver_ = std::make_unique<SdlDisplayDriver>(window_);
     auto display = std::make_unique<SdlDisplay>(*driver_, ScreenMode::Windowed);
     display_ = display.get();
+    display_->OpenWindowed(options.width, options.height);
     engine_.SetDisplay(std::move(display));
     auto quality = std::make_unique<SdlQuality>([](int interval) {
         // Under some X servers (Xvfb) the swap interval cannot be set; the loop then paces itself.
@@ -84,15 +97,6 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     quality_->SetVSyncCount(options.vsync ? 1 : 0);
     engine_.SetQuality(std::move(quality));
     if (options.audio) engine_.SetAudio(OpenAlAudio::Open());
-
-    const auto bindings = engine_.DataDir().empty() ? std::filesystem::path() : engine_.DataDir() / "bindings.json";
-    if (!bindings.empty() && FileSystem::Exists(bindings)) {
-        std::string readError;
-        if (auto text = FileSystem::ReadWholeFile(bindings, &readError))
-            engine_.input().bindings.LoadJson(*text, bindings.string());
-        else
-            Log::Warning(bindings.string() + ": cannot be read: " + readError);
-    }
 
     SDL_StopTextInput();
     UpdateSize();
@@ -149,6 +153,10 @@ bool SdlBackend::PollEvents(Engine&) {
     if (wantText != textInputOn_) {
         wantText ? SDL_StartTextInput() : SDL_StopTextInput();
         textInputOn_ = wantText;
+    }
+    if (showOnFirstFrame_) {
+        showOnFirstFrame_ = false;
+        SDL_ShowWindow(window_);
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);

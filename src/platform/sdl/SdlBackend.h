@@ -37,9 +37,8 @@ struct SdlOptions {
 
 class SdlBackend final : public Presenter {
 public:
-    // Opens the window and the GL context, finds the font, installs the display and quality
-    // services and reads bindings.json from the data folder when present. nullptr (with the reason
-    // in error) when any of that fails.
+    // Opens the window and the GL context, finds the font and installs the display and quality
+    // services. nullptr (with the reason in error) when any of that fails.
     static std::unique_ptr<SdlBackend> Create(Engine& engine, const SdlOptions& options, std::string* error);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
@@ -108,9 +107,14 @@ private:
     unsigned long long startCounter_ = 0, lastFrameCounter_ = 0;
     FramePacer pacer_;
     bool textInputOn_ = false;
+    bool showOnFirstFrame_ = false;
     bool pacing_ = true;
     bool closed_ = false;
 };
+
+// False when SDL chose a driver that shows nothing (offscreen, dummy) without being asked for it
+// (SDL_VIDEODRIVER): there is no display.
+bool SdlDriverWasAsked(const char* driver);
 
 // Reads the bound framebuffer's width × height pixels (rows bottom-up in GL) into a PNG file.
 bool SaveFramebufferPng(const std::filesystem::path& file, int width, int height, std::string* error);

@@ -35,6 +35,25 @@ DisplayMode SdlDisplayDriver::DesktopMode() const {
     return {m.w, m.h, m.refresh_rate};
 }
 
+ScreenArea SdlDisplayDriver::UsableArea() const {
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        const DisplayMode desktop = DesktopMode();
+        r = {0, 0, desktop.width, desktop.height};
+    }
+    ScreenArea area{r.x, r.y, r.w, r.h};
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Known only once the window manager has framed the window; before that the borders count as none.
+    if (window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        area.x += left;
+        area.y += top;
+        area.width = std::max(1, area.width - left - right);
+        area.height = std::max(1, area.height - top - bottom);
+    }
+    return area;
+}
+
 void SdlDisplayDriver::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_, w, h); }
 
 int SdlDisplayDriver::WindowRefreshRate() const {
@@ -52,7 +71,8 @@ bool SdlDisplayDriver::SetWindowed(int w, int h) {
     bool ok = Report(SDL_SetWindowFullscreen(window_, 0), "leaving full screen");
     SDL_RestoreWindow(window_);
     SDL_SetWindowSize(window_, w, h);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    const ScreenArea area = UsableArea();
+    SDL_SetWindowPosition(window_, area.x + std::max(0, (area.width - w) / 2), area.y + std::max(0, (area.height - h) / 2));
     return ok;
 }
 
@@ -132,19 +152,38 @@ void SdlDisplay::WindowResized(int w, int h) {
     if (mode_ == ScreenMode::Windowed && w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
 }
 
+void SdlDisplay::OpenWindowed(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    ApplyWindowed(w, h);
+    mode_ = ScreenMode::Windowed;
+}
+
+// A window never reaches past the usable area, where its title bar or borders would be out of reach.
+void SdlDisplay::ApplyWindowed(int w, int h) {
+    const ScreenArea area = driver_.UsableArea();
+    windowedW_ = area.width > 0 ? std::min(w, area.width) : w;
+    windowedH_ = area.height > 0 ? std::min(h, area.height) : h;
+    driver_.SetWindowed(windowedW_, windowedH_);
+}
+
+void SdlDisplay::ApplyExclusive(const DisplayMode& mode) {
+    if (mode_ == ScreenMode::ExclusiveFullScreen && mode == exclusive_) return; // already so: no flicker
+    if (driver_.SetFullScreenExclusive(mode)) exclusive_ = mode;
+}
+
 void SdlDisplay::SetScreenMode(ScreenMode mode) {
     if (mode == mode_) return;
     RememberWindowedSize();
     switch (mode) {
     case ScreenMode::ExclusiveFullScreen: {
-        int w = 0, h = 0;
-        driver_.WindowSize(&w, &h);
-        driver_.SetFullScreenExclusive(PickMode(w, h, 0));
+        // The native mode: the window's size may be anything the player dragged it to.
+        const DisplayMode desktop = driver_.DesktopMode();
+        ApplyExclusive(PickMode(desktop.width, desktop.height, desktop.refreshRate));
         break;
     }
     case ScreenMode::FullScreenWindow: driver_.SetFullScreenDesktop(); break;
     case ScreenMode::MaximizedWindow: driver_.SetMaximized(); break;
-    case ScreenMode::Windowed: driver_.SetWindowed(windowedW_, windowedH_); break;
+    case ScreenMode::Windowed: ApplyWindowed(windowedW_, windowedH_); break;
     }
     mode_ = mode;
 }
@@ -156,17 +195,10 @@ void SdlDisplay::SetResolution(int width, int height, ScreenMode mode, int hz) {
     }
     RememberWindowedSize();
     switch (mode) {
-    case ScreenMode::ExclusiveFullScreen: driver_.SetFullScreenExclusive(PickMode(width, height, hz)); break;
+    case ScreenMode::ExclusiveFullScreen: ApplyExclusive(PickMode(width, height, hz)); break;
     case ScreenMode::FullScreenWindow: driver_.SetFullScreenDesktop(); break;
     case ScreenMode::MaximizedWindow: driver_.SetMaximized(); break;
-    case ScreenMode::Windowed: {
-        // A window larger than the display would hide its own borders and title bar.
-        const DisplayMode desktop = driver_.DesktopMode();
-        windowedW_ = std::min(width, desktop.width);
-        windowedH_ = std::min(height, desktop.height);
-        driver_.SetWindowed(windowedW_, windowedH_);
-        break;
-    }
+    case ScreenMode::Windowed: ApplyWindowed(width, height); break;
     }
     mode_ = mode;
 }

@@ -13,6 +13,11 @@ struct SDL_Window;
 
 namespace Platform {
 
+// A rectangle of the screen in pixels.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // What the display service needs of the window system.
 class DisplayDriver {
 public:
@@ -20,9 +25,12 @@ public:
     // The modes of the main display as the system lists them (any order, repeats allowed).
     virtual std::vector<DisplayMode> SystemModes() const = 0;
     virtual DisplayMode DesktopMode() const = 0;
+    // Where a window's inside may lie: the display less its panels and task bars, and less the
+    // window's own borders and title bar when the system tells them.
+    virtual ScreenArea UsableArea() const = 0;
     virtual void WindowSize(int* w, int* h) const = 0;
     virtual int WindowRefreshRate() const = 0;
-    virtual bool SetWindowed(int w, int h) = 0;       // leaves full screen, un-maximises, sizes, centres
+    virtual bool SetWindowed(int w, int h) = 0;       // leaves full screen, un-maximises, sizes, centres in the usable area
     virtual bool SetMaximized() = 0;
     virtual bool SetFullScreenDesktop() = 0;
     virtual bool SetFullScreenExclusive(const DisplayMode& mode) = 0;
@@ -33,6 +41,7 @@ public:
     explicit SdlDisplayDriver(SDL_Window* window) : window_(window) {}
     std::vector<DisplayMode> SystemModes() const override;
     DisplayMode DesktopMode() const override;
+    ScreenArea UsableArea() const override;
     void WindowSize(int* w, int* h) const override;
     int WindowRefreshRate() const override;
     bool SetWindowed(int w, int h) override;
@@ -61,6 +70,8 @@ public:
 
     // Backend: the player resized the window by hand; that becomes the size to restore.
     void WindowResized(int w, int h);
+    // Backend: a window of this size, placed inside the display's usable area (smaller if it must be).
+    void OpenWindowed(int w, int h);
     // The windowed size that leaving full screen restores.
     int WindowedWidth() const { return windowedW_; }
     int WindowedHeight() const { return windowedH_; }
@@ -70,9 +81,12 @@ public:
 
 private:
     void RememberWindowedSize();
+    void ApplyWindowed(int w, int h);
+    void ApplyExclusive(const DisplayMode& mode);
     DisplayDriver& driver_;
     ScreenMode mode_;
     int windowedW_ = 1280, windowedH_ = 720;
+    DisplayMode exclusive_; // the system mode exclusive full screen uses now
 };
 
 // What a quality level changes in the picture.
