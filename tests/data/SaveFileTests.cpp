@@ -203,6 +203,27 @@ const BadFile kBadFiles[] = {
          v.purchasedCars = {"gt", "rs"};
      },
      {"purchasedCars[1]", "\"installedUpgrades\""}},
+    // Integers written by another tool or by hand in a float's notation are whole numbers all the same.
+    {"whole_numbers.json", false,
+     [](ValuesToSave& v) {
+         v.currentScore = 1000;
+         v.currentMoney = 1000;
+         v.currentLevel = 2;
+         v.selectedCar = -1;
+         v.currentOpponent = 0;
+         v.nickname = "Ana";
+         v.purchasedCars = {"gt"};
+         v.installedUpgrades.Set("gtengineStage", 1);
+         v.installedUpgrades.Set("gtspeed", 250);
+     },
+     {}},
+    // A fraction, or a whole number beyond 32 bits, keeps the member's default.
+    {"fractions_and_range.json", false,
+     [](ValuesToSave& v) {
+         v.selectedCar = 2;
+         v.installedUpgrades.Set("b", 7);
+     },
+     {"\"currentScore\"", "\"currentMoney\"", "\"currentLevel\"", "\"currentOpponent\"", "entry 0"}},
     {"repeated_key.json", false,
      [](ValuesToSave& v) {
          v.installedUpgrades.Set("gtengineStage", 2);
@@ -264,6 +285,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SaveFileBadInput, ::testing::ValuesIn(kBadFil
                              name = name.substr(0, name.find('.'));
                              return name;
                          });
+
+TEST(SaveFile, WholeNumbersInFloatNotationSurviveTheNextSave) {
+    TempDir dir;
+    WriteBytes(dir.SaveFile(), ReadBytes(SaveFixture("whole_numbers.json")));
+    ValuesToSave slot;
+    ASSERT_EQ(GameAssets::LoadDataFromFile(slot, dir.path), GameAssets::LoadResult::Loaded);
+    ASSERT_TRUE(GameAssets::SaveDataToFile(slot, dir.path));
+    const std::string saved = ReadBytes(dir.SaveFile());
+    EXPECT_NE(saved.find(R"("currentScore":1000,"currentMoney":1000,"currentLevel":2,)"), std::string::npos) << saved;
+}
 
 TEST(SaveFile, SecondBadFileGetsTheNextFreeName) {
     TempDir dir;

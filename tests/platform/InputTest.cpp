@@ -1,7 +1,12 @@
+#include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace Platform;
 
@@ -155,4 +160,23 @@ TEST(Input, RemovedListenerHearsNothing) {
     input.KeyChanged("Q", false);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(other, 2);
+}
+
+TEST(Bindings, ThePlayersFileInTheDataFolderIsReadByEveryEngine) {
+    // No window needed: a headless run (and so a script) plays with the player's own keys.
+    const auto data = std::filesystem::temp_directory_path() / ("velotrix-bindings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "bindings.json") << R"({"Gas": ["G"]})";
+    Engine engine(EngineConfig{{}, data, 1});
+    std::vector<std::pair<Action, bool>> seen;
+    engine.input().AddActionListener([&](Action a, bool down) { seen.emplace_back(a, down); });
+    for (const char* key : {"W", "G"}) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyDown;
+        e.path = key;
+        engine.input().Push(e);
+    }
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{Action::Gas, true}})) << "W is no longer gas; G is";
+    std::filesystem::remove_all(data);
 }

@@ -111,6 +111,17 @@ TEST(ScriptRunnerProgram, BadCommandLinesAreRefusedClearly) {
     }
 }
 
+TEST(ScriptRunnerProgram, AHeadlessRunReadsThePlayersBindingsWithTheSameWarnings) {
+    const auto data = TempFile("unused", "").parent_path() / "data-bindings";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "bindings.json") << R"({"Gas": ["G"], "Nitro": ["Turbo Button"], "Fly": ["F"]})";
+    std::string out;
+    EXPECT_EQ(RunVelotrix("--headless --frames 1 --data-dir " + data.string(), &out), 0) << out;
+    const std::string file = (data / "bindings.json").string();
+    EXPECT_NE(out.find(file + ": Nitro names the unknown key \"Turbo Button\""), std::string::npos) << out;
+    EXPECT_NE(out.find(file + ": \"Fly\" is not an action"), std::string::npos) << out;
+}
+
 TEST(ScriptRunnerProgram, ContentCheckNamesFileAndFieldAndTheGameRefusesBrokenContent) {
     const std::string broken = VELOTRIX_TEST_DIR "/platform/fixtures/content_broken";
     const char* expected = "scenes/Garage.json: objects[0].components[0](Image).sprite: no picture named \"ghost\"";

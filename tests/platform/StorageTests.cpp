@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace Platform;
@@ -27,7 +30,22 @@ struct TempDir {
     }
 };
 void WriteRaw(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+// While set, every fsync of this program records what it flushed (the file or folder behind the fd).
+std::vector<std::string>* g_synced = nullptr;
 } // namespace
+
+// Stands in front of the C library's fsync for this test program, so a test can see what was synced.
+extern "C" int fsync(int fd) {
+    using Fn = int (*)(int);
+    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
+    if (g_synced) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        g_synced->push_back(n > 0 ? std::string(target, size_t(n)) : "?");
+    }
+    return real ? real(fd) : 0;
+}
 
 TEST(Preferences, SurviveBetweenRuns) {
     TempDir dir;
@@ -68,6 +86,49 @@ TEST(Preferences, BadValuesAreSkippedOneByOne) {
     EXPECT_FALSE(prefs.HasKey("b"));
     EXPECT_FALSE(prefs.HasKey("c"));
     EXPECT_EQ(log.Count(), 2);
+}
+
+TEST(Preferences, ValuesOutsideThe32BitRangeAreIgnoredWhateverTheirSize) {
+    TempDir dir;
+    const fs::path file = dir.path / "preferences.json";
+    WriteRaw(file, R"({"max": 2147483647, "min": -2147483648, "u64max": 18446744073709551615,)"
+                   R"( "u32max": 4294967295, "over": 2147483648, "under": -2147483649, "i64min": -9223372036854775808})");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.GetInt("max"), 2147483647);
+    EXPECT_EQ(prefs.GetInt("min"), -2147483647 - 1);
+    for (const char* key : {"u64max", "u32max", "over", "under", "i64min"}) {
+        EXPECT_FALSE(prefs.HasKey(key)) << key << " reads as " << prefs.GetInt(key);
+        EXPECT_TRUE(log.Contains("\"" + std::string(key) + "\" is not a 32-bit integer")) << key;
+    }
+}
+
+TEST(Preferences, ABrokenFileThatCannotBeMovedSaysItWasLeftInPlace) {
+    // A name so long that "<name>.corrupt-1" cannot exist: the move fails as in a read-only folder,
+    // and does so for every user, root included.
+    TempDir dir;
+    const fs::path file = dir.path / (std::string(250, 'p') + ".json");
+    WriteRaw(file, "[1, 2]");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(log.Contains(file.string() + ": preferences file is not a JSON object")) << log.Text();
+    EXPECT_TRUE(log.Contains("could not be moved and was left in place")) << log.Text();
+    EXPECT_FALSE(log.Contains("moved aside to ,")) << log.Text();
+}
+
+TEST(FileSystem, AtomicWriteSyncsTheFileAndThenTheFolderItWasRenamedIn) {
+    TempDir dir;
+    const fs::path file = dir.path / "GameData.json";
+    std::vector<std::string> synced;
+    g_synced = &synced;
+    const FileResult r = FileSystem::WriteAtomic(file, "contents");
+    g_synced = nullptr;
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string folder = fs::canonical(dir.path).string();
+    EXPECT_EQ(synced, (std::vector<std::string>{folder + "/GameData.json.tmp", folder}));
+    EXPECT_TRUE(FileSystem::SyncFolder(dir.path).ok);
+    EXPECT_FALSE(FileSystem::SyncFolder(dir.path / "missing").ok);
 }
 
 TEST(FileSystem, AtomicWriteReplacesWholeFile) {

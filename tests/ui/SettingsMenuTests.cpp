@@ -238,20 +238,39 @@ TEST_F(SettingsTest, WindowedKeepsASmallerResolutionAndOtherwiseFitsInsideTheDis
     }
 }
 
-TEST_F(SettingsTest, FullScreenKeepsTheResolution) {
-    Create();
-    Click("Settings/Windowed");
-    const size_t asked = Display().requests.size();
-    Click("Settings/Full Screen");
-    EXPECT_EQ(Display().requests.size(), asked);
-    EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen);
-    EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0);
-    EXPECT_EQ(WindowHighlight(), (std::vector<bool>{true, false}));
+TEST_F(SettingsTest, FullScreenIsAtTheChosenResolutionNotAtTheWindowsSize) {
+    struct Case {
+        const char* what;
+        int storedResolution;
+        std::vector<std::string> asked; // by the full-screen click
+    };
+    const Case cases[] = {
+        {"the native entry", 2, {Str(1920, 1080, ScreenMode::ExclusiveFullScreen, 0)}},
+        {"a smaller entry", 0, {Str(1280, 720, ScreenMode::ExclusiveFullScreen, 0)}},
+    };
+    for (const Case& c : cases) {
+        Rebuild();
+        Prefs().DeleteAll();
+        Display().screenMode = ScreenMode::ExclusiveFullScreen;
+        Prefs().SetInt(UIManager::kResolutionKey, c.storedResolution);
+        Create();
+        Click("Settings/Windowed");
+        Display().SetResolution(800, 500, ScreenMode::Windowed, 0); // the player drags the window smaller
+        Display().requests.clear();
+        Click("Settings/Full Screen");
+        EXPECT_EQ(Asked(), c.asked) << c.what;
+        EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen) << c.what;
+        EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0) << c.what;
+        EXPECT_EQ(WindowHighlight(), (std::vector<bool>{true, false})) << c.what;
+        // Already full screen: the resolution stays.
+        Click("Settings/Full Screen");
+        EXPECT_EQ(Asked(), c.asked) << c.what;
+    }
 }
 
 TEST_F(SettingsTest, ResolutionChosenWhileWindowedIsAppliedWindowedWithoutASizeCheck) {
-    Prefs().SetInt(UIManager::kWindowModeKey, 1);
-    Create();
+    Create(); // full screen: the list holds the display's own size
+    Click("Settings/Windowed");
     Display().requests.clear();
     Click(Resolution(2)); // 1920 x 1080 on a 1920 x 1080 display
     EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}}));
@@ -357,16 +376,88 @@ TEST_F(SettingsTest, RebuildingReplacesTheEntriesInsteadOfAddingToThem) {
     EXPECT_EQ(Page().resolutionButtons.size(), 3u);
 }
 
-TEST_F(SettingsTest, NoListedModeLeavesResolutionAndWindowModeAlone) {
-    SetModes({});
+TEST_F(SettingsTest, WithNoResolutionEntryTheWindowModeStillSwitches) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayMode> modes;
+        int storedWindowMode; // -1: none
+    };
+    const Case cases[] = {
+        {"no listed mode", {}, -1},
+        {"one mode, the display's own, while windowed", {{1920, 1080, 60}}, 1},
+    };
+    for (const Case& c : cases) {
+        Rebuild();
+        Prefs().DeleteAll();
+        Display().screenMode = ScreenMode::Windowed;
+        SetModes(c.modes);
+        if (c.storedWindowMode >= 0) Prefs().SetInt(UIManager::kWindowModeKey, c.storedWindowMode);
+        Create();
+        EXPECT_TRUE(Page().resolutionButtons.empty()) << c.what;
+        EXPECT_FALSE(Prefs().HasKey(UIManager::kResolutionKey)) << c.what;
+        EXPECT_EQ(Prefs().GetInt(UIManager::kQualityKey), 4) << c.what; // quality still works
+
+        Display().requests.clear();
+        Click("Settings/Windowed"); // no entry to keep: the display's own size, as a window
+        EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}})) << c.what;
+        EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 1) << c.what;
+        Click("Settings/Full Screen"); // no entry: the display's own size
+        EXPECT_EQ(Asked().back(), Str({1920, 1080, ScreenMode::ExclusiveFullScreen, 0})) << c.what;
+        EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0) << c.what;
+        Display().onToggleWindowMode(); // Alt+Enter
+        EXPECT_EQ(Display().screenMode, ScreenMode::Windowed) << c.what;
+        EXPECT_EQ(WindowHighlight(), (std::vector<bool>{false, true})) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, TheListIsBuiltInTheStoredWindowModeWhateverModeTheWindowOpenedIn) {
+    struct Case {
+        const char* what;
+        int storedWindowMode; // -1: none
+        ScreenMode openedIn;
+        std::vector<std::string> labels;
+        ScreenMode after;
+    };
+    const std::vector<std::string> all{"1280x720", "1600x900", "1920x1080"};
+    const std::vector<std::string> smaller{"1280x720", "1600x900"};
+    const Case cases[] = {
+        {"first start in a new window", -1, ScreenMode::Windowed, all, ScreenMode::ExclusiveFullScreen},
+        {"full screen stored, new window", 0, ScreenMode::Windowed, all, ScreenMode::ExclusiveFullScreen},
+        {"windowed stored, full screen now", 1, ScreenMode::ExclusiveFullScreen, smaller, ScreenMode::Windowed},
+        {"windowed stored, new window", 1, ScreenMode::Windowed, smaller, ScreenMode::Windowed},
+    };
+    for (const Case& c : cases) {
+        Rebuild();
+        Prefs().DeleteAll();
+        Display().screenMode = c.openedIn;
+        if (c.storedWindowMode >= 0) Prefs().SetInt(UIManager::kWindowModeKey, c.storedWindowMode);
+        Create();
+        EXPECT_EQ(Labels(), c.labels) << c.what;
+        EXPECT_EQ(Display().screenMode, c.after) << c.what;
+        EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionKey), int(c.labels.size()) - 1) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, AStoredWindowModeOtherThanZeroOrOneIsNoChoice) {
+    for (const int stored : {2, 3, -1, 7}) {
+        Rebuild();
+        Prefs().DeleteAll();
+        Display().screenMode = ScreenMode::Windowed;
+        Display().requests.clear();
+        Prefs().SetInt(UIManager::kWindowModeKey, stored);
+        Create();
+        EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0) << stored;
+        EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen) << stored;
+        EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::ExclusiveFullScreen, 0}})) << stored;
+        EXPECT_EQ(WindowHighlight(), (std::vector<bool>{true, false})) << stored;
+    }
+    // Alt+Enter from a hand-edited value goes to a window, as from full screen.
+    Rebuild();
+    Prefs().DeleteAll();
     Create();
-    EXPECT_TRUE(Page().resolutionButtons.empty());
-    EXPECT_FALSE(Prefs().HasKey(UIManager::kResolutionKey));
-    EXPECT_FALSE(Prefs().HasKey(UIManager::kWindowModeKey));
-    Click("Settings/Windowed");
-    EXPECT_TRUE(Display().requests.empty());
-    EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen);
-    EXPECT_EQ(Prefs().GetInt(UIManager::kQualityKey), 4); // quality still works
+    Prefs().SetInt(UIManager::kWindowModeKey, 5);
+    Display().onToggleWindowMode();
+    EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 1);
 }
 
 TEST_F(SettingsTest, APageWithoutEntriesOrTemplateIsSetUpQuietly) {

@@ -45,7 +45,8 @@ TEST(SettingsScript, ChoicesReachTheDisplayQualityAndPreferences) {
                          "1920x1080 0 0", // set-up: the last mode in exclusive full screen
                          "1600x900 0 0",  // resolution entry 1
                          "1600x900 3 0",  // windowed keeps a resolution smaller than the display
-                         "1920x1080 0 0", // entry 2 (full screen changed no resolution)
+                         "1600x900 0 0",  // full screen at the chosen entry
+                         "1920x1080 0 0", // entry 2
                          "1600x900 3 0",  // windowed: the last mode smaller than the display
                      }));
     EXPECT_EQ(display.screenMode, ScreenMode::Windowed);
