@@ -170,13 +170,16 @@ TEST(Bindings, ThePlayersFileInTheDataFolderIsReadByEveryEngine) {
     Engine engine(EngineConfig{{}, data, 1});
     std::vector<std::pair<Action, bool>> seen;
     engine.input().AddActionListener([&](Action a, bool down) { seen.emplace_back(a, down); });
-    for (const char* key : {"W", "G"}) {
+    auto press = [&](const char* key) {
         InputEvent e;
         e.kind = InputEvent::Kind::KeyDown;
         e.path = key;
         engine.input().Push(e);
-    }
-    engine.RunFrame(1.0 / 60.0);
-    EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{Action::Gas, true}})) << "W is no longer gas; G is";
+        engine.RunFrame(1.0 / 60.0);
+    };
+    press("W");
+    EXPECT_TRUE(seen.empty()) << "W is no longer gas";
+    press("G");
+    EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{Action::Gas, true}}));
     std::filesystem::remove_all(data);
 }

@@ -402,7 +402,8 @@ TEST_F(SettingsTest, WithNoResolutionEntryTheWindowModeStillSwitches) {
         EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}})) << c.what;
         EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 1) << c.what;
         Click("Settings/Full Screen"); // no entry: the display's own size
-        EXPECT_EQ(Asked().back(), Str({1920, 1080, ScreenMode::ExclusiveFullScreen, 0})) << c.what;
+        EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}, {1920, 1080, ScreenMode::ExclusiveFullScreen, 0}}))
+            << c.what;
         EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0) << c.what;
         Display().onToggleWindowMode(); // Alt+Enter
         EXPECT_EQ(Display().screenMode, ScreenMode::Windowed) << c.what;
