@@ -36,16 +36,18 @@ DisplayMode SdlDisplayDriver::DesktopMode() const {
 }
 
 ScreenArea SdlDisplayDriver::UsableArea() const {
-    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
-    const DisplayMode desktop = DesktopMode();
-    SDL_Rect r{};
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string(driver) == "offscreen") {
         // Its display (1024 x 768) is made up and nobody looks at it: a picture of any size fits.
         constexpr int kNoLimit = 16384;
         return {0, 0, kNoLimit, kNoLimit};
     }
-    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) r = {0, 0, desktop.width, desktop.height};
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        const DisplayMode desktop = DesktopMode();
+        r = {0, 0, desktop.width, desktop.height};
+    }
     ScreenArea area{r.x, r.y, r.w, r.h};
     int top = 0, left = 0, bottom = 0, right = 0;
     // Known only once the window manager has framed the window; before that the borders count as none.
