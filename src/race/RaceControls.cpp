@@ -50,6 +50,8 @@ void GameManager::Pause() {
             }
             if (screen.gamePopUp) screen.gamePopUp->gameObject().SetActive(false);
             ui->inGameUI.pauseMenu.DisableAll();
+            // A resume from the settings page (the pause key) must not leave the page over the race.
+            if (isOptionsMenuOpened) ui->menuUI.settingsMenu.DisableAll();
         }
         pause = false;
         isOptionsMenuOpened = false;
