@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,13 +56,17 @@ struct RaceFolders {
 
 // An engine on those folders, with the progress read into the catalogue and the timings stored, as
 // the garage leaves them when it starts a race.
+// prepare may change the folders before anything is loaded from them.
 struct RaceSession {
+    using Prepare = std::function<void(RaceFolders&)>;
     RaceFolders folders;
+    bool prepared;
     Platform::Engine engine;
     std::shared_ptr<Korvane::Velotrix::GameAssets> catalogue;
 
-    RaceSession(const std::string& name, uint64_t seed, int countdown = 5)
-        : folders(name), engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
+    RaceSession(const std::string& name, uint64_t seed, int countdown = 5, const Prepare& prepare = {})
+        : folders(name), prepared(Run(prepare, folders)),
+          engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
         using namespace Korvane::Velotrix;
         RegisterGameTypes();
         engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
@@ -69,6 +74,11 @@ struct RaceSession {
         engine.prefs().SetInt(PreferenceKeys::kFindingOpponentsTimer, 5);
         catalogue = engine.resources().Load<GameAssets>(GameAssets::kTypeName);
         if (catalogue) GameAssets::LoadDataFromFile(catalogue->valuesToSave);
+    }
+
+    static bool Run(const Prepare& prepare, RaceFolders& folders) {
+        if (prepare) prepare(folders);
+        return true;
     }
 
     // Builds the scene of that name at once (before the first frame).
