@@ -54,6 +54,12 @@ struct RaceFolders {
     RaceFolders& operator=(const RaceFolders&) = delete;
 };
 
+// A sound device that plays and keeps nothing (the headless recorder keeps every start and stop,
+// which a long run must not measure as the game's memory).
+struct SilentAudio final : Platform::AudioBackend {
+    void Sync(const std::vector<Platform::Voice>&, bool) override {}
+};
+
 // An engine on those folders, with the progress read into the catalogue and the timings stored, as
 // the garage leaves them when it starts a race.
 // prepare may change the folders before anything is loaded from them.
@@ -64,10 +70,12 @@ struct RaceSession {
     Platform::Engine engine;
     std::shared_ptr<Korvane::Velotrix::GameAssets> catalogue;
 
-    RaceSession(const std::string& name, uint64_t seed, int countdown = 5, const Prepare& prepare = {})
+    RaceSession(const std::string& name, uint64_t seed, int countdown = 5, const Prepare& prepare = {},
+                bool silent = false)
         : folders(name), prepared(Run(prepare, folders)),
           engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
         using namespace Korvane::Velotrix;
+        if (silent) engine.SetAudio(std::make_unique<SilentAudio>());
         RegisterGameTypes();
         engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
         engine.prefs().SetInt(PreferenceKeys::kStartGameTimer, countdown);
@@ -92,5 +100,55 @@ struct RaceSession {
     void Frame(double seconds = 1.0 / 60.0) { engine.RunFrame(seconds); }
     fs::path SaveFile() const { return folders.data / "GameData.json"; }
 };
+
+// Plays the race of the active scene to its results as a player does, through input events only:
+// holds the gas button for the last second of the countdown, shifts up with E every 2.5 s after the
+// start, lights nitro once. Returns false when the results did not come within maxFrames.
+inline bool PlayToResults(RaceSession& s, long long maxFrames = 20000) {
+    using Platform::InputEvent;
+    auto push = [&](InputEvent::Kind kind, const std::string& path) {
+        InputEvent e;
+        e.kind = kind;
+        e.path = path;
+        s.engine.input().Push(e);
+    };
+    bool gasHeld = false, nitro = false;
+    double nextShift = 0;
+    for (long long f = 0; f < maxFrames; ++f) {
+        s.Frame();
+        Korvane::Velotrix::GameManager* race = s.Race();
+        if (!race || !race->playerController) continue;
+        if (race->hasPlayerFinished) return true;
+        if (!race->gameStarted) {
+            const float remaining = race->countdownValue - race->currentTimerValue;
+            if (!gasHeld && remaining < 0.95f) {
+                push(InputEvent::Kind::WidgetPress, "Race Screen/Dashboard 1/Gas");
+                gasHeld = true;
+            }
+            continue;
+        }
+        if (nextShift == 0) nextShift = race->playerTime + 2.5;
+        if (race->playerTime >= nextShift) {
+            push(InputEvent::Kind::KeyDown, "E");
+            push(InputEvent::Kind::KeyUp, "E");
+            if (!nitro) {
+                push(InputEvent::Kind::KeyDown, "Space");
+                push(InputEvent::Kind::KeyUp, "Space");
+                nitro = true;
+            }
+            nextShift += 2.5;
+        }
+    }
+    return false;
+}
+
+// Resident memory of this process in kilobytes (0 where it cannot be read).
+inline long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
 
 } // namespace RaceTest
