@@ -17,5 +17,9 @@ static void BM_HeadlessRace(benchmark::State& state) {
     }
     state.counters["realtime_multiple"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
     state.counters["game_seconds_per_race"] = gameSeconds / double(state.iterations());
+    // Where a frame's time goes grows with the object tree the engine walks each phase and step.
+    size_t objects = 0;
+    session.engine.ActiveScene().ForEachObject([&objects](Platform::GameObject&) { ++objects; });
+    state.counters["objects_in_scene"] = double(objects);
 }
 BENCHMARK(BM_HeadlessRace)->Unit(benchmark::kMillisecond);
