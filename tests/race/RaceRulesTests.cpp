@@ -461,3 +461,30 @@ TEST(RaceControls, GearAndNitroBeforeTheStartAreIgnored) {
     EXPECT_EQ(nitro(), 0);
     EXPECT_EQ(up(), 0);
 }
+
+TEST(RaceEvents, StartSignalFiresAfterHidingAndBeforeTheFlagLossOnDefeat) {
+    LoadedRace r;
+    bool startedBefore = true, gasShownAtEvent = true, countdownShownAtEvent = true;
+    r.race->raceStartedEvent.AddListener([&] {
+        startedBefore = r.race->gameStarted;
+        gasShownAtEvent = r.Shown(r.race->CurrentDashboard()->gasButton);
+        countdownShownAtEvent = r.Shown(r.screen().countdownText);
+    });
+    r.RunUntilStarted();
+    EXPECT_FALSE(startedBefore);
+    EXPECT_FALSE(gasShownAtEvent);
+    EXPECT_FALSE(countdownShownAtEvent);
+
+    EventCount loss(r.race->lossEvent);
+    EventCount victory(r.race->victoryEvent);
+    r.PlaceShortOfFinish(r.opponent(), false, 0.5f);
+    r.Frames(1);
+    ASSERT_TRUE(r.race->hasOpponentFinished);
+    r.PlaceShortOfFinish(r.player(), true, 0.5f);
+    r.Frames(1);
+    EXPECT_EQ(loss(), 1);
+    EXPECT_EQ(victory(), 0);
+    EXPECT_EQ(r.results().result->text, "Defeat");
+    EXPECT_EQ(r.results().firstPlayerStats->text,
+              r.race->opponentName + " |  Time - " + RaceText::General(r.race->opponentTime));
+}
