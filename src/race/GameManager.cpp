@@ -214,7 +214,7 @@ bool GameManager::CheckPlayable() {
     if (missing.empty()) return true;
     Engine& engine = Engine::Get();
     const int scene = engine.ActiveScene().BuildIndex();
-    Platform::Log::Warning("Race scene \"" + engine.ActiveScene().Name() + "\" cannot start: it has no " + missing +
+    Platform::Log::Warning("Race scene \"" + engine.ActiveScene().Name() + "\" cannot start without " + missing +
                            (scene != 0 ? "; returning to scene 0" : ""));
     if (scene != 0) engine.LoadScene(0);
     return false;

@@ -157,7 +157,7 @@ TEST(RaceSetup, MissingPartsReturnToSceneZero) {
         ASSERT_TRUE(s.Start("Race City") || true);
         for (int i = 0; i < 3; ++i) s.Frame();
         EXPECT_EQ(s.engine.ActiveScene().BuildIndex(), 0) << c.name;
-        EXPECT_TRUE(log.Contains(std::string("cannot start: it has no ") + c.logged)) << c.name << "\n" << log.Text();
+        EXPECT_TRUE(log.Contains(std::string("cannot start without ") + c.logged)) << c.name << "\n" << log.Text();
     }
 }
 
