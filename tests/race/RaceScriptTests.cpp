@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
 namespace {
 
 struct ScriptedRace {
@@ -47,3 +51,32 @@ INSTANTIATE_TEST_SUITE_P(Tracks, RaceScript,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+int RunVelotrix(const std::string& args, std::string* output) {
+    const std::string cmd = std::string(VELOTRIX_BINARY) + " " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 512> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
+    const int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+// The program started straight in a race (no garage before it): the save file's selected car races,
+// the timings are the garage's defaults, and the same script gives the same result and save file.
+TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
+    RaceTest::RaceFolders folders("program");
+    std::string output;
+    const int code = RunVelotrix("--headless --seed 3 --content '" + folders.content.string() + "' --data-dir '" +
+                                     folders.data.string() + "' --scene 'Race City' --script '" VELOTRIX_TEST_DIR
+                                     "/scripts/race_city_win.txt'",
+                                 &output);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_EQ(RaceTest::ReadFile(folders.data / "GameData.json"),
+              RaceTest::ReadFile(VELOTRIX_TEST_DIR "/race/fixtures/expected/GameData_city_win.json"));
+    output.clear();
+    EXPECT_EQ(RunVelotrix("--headless --frames 1 --scene Nowhere", &output), 1);
+    EXPECT_NE(output.find("no scene named \"Nowhere\""), std::string::npos) << output;
+}
