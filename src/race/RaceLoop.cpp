@@ -75,14 +75,15 @@ void GameManager::ExtendRoad() {
 void GameManager::RunCountdown(float frameTime) {
     currentTimerValue += frameTime;
     const float remaining = static_cast<float>(static_cast<int32_t>(countdownValue)) - currentTimerValue;
-    Platform::Text& label = *currentUIManager->inGameUI.gameUI.countdownText; // the one required widget
+    // The countdown label is the race screen's one required widget; a UI without it still races.
+    Platform::Text* label = currentUIManager->inGameUI.gameUI.countdownText.Get();
+    std::string text = "GO!";
     if (remaining > 0.0f) {
-        const std::string text = RaceText::TwoDigits(remaining);
-        label.text = text == "00" ? "GO!" : text;
-    } else {
-        label.text = "GO!";
-        if (remaining <= -0.3f) StartRace();
+        text = RaceText::TwoDigits(remaining);
+        if (text == "00") text = "GO!";
     }
+    if (label) label->text = text;
+    if (remaining <= -0.3f) StartRace();
     VehicleController& player = *playerController;
     ChangeEnginePitchAtStart(player.engineAudioSource.Get(), player.defaultEngineVolume, pressGas);
     VehicleController& opponent = *opponentController;

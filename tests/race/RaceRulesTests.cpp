@@ -488,3 +488,10 @@ TEST(RaceEvents, StartSignalFiresAfterHidingAndBeforeTheFlagLossOnDefeat) {
     EXPECT_EQ(r.results().firstPlayerStats->text,
               r.race->opponentName + " |  Time - " + RaceText::General(r.race->opponentTime));
 }
+
+TEST(RaceCountdown, AScreenWithoutItsCountdownLabelStillStarts) {
+    LoadedRace r;
+    r.screen().countdownText = nullptr;
+    r.RunUntilStarted();
+    EXPECT_TRUE(r.race->gameStarted);
+}
