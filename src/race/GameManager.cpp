@@ -215,8 +215,8 @@ bool GameManager::CheckPlayable() {
     Engine& engine = Engine::Get();
     const int scene = engine.ActiveScene().BuildIndex();
     Platform::Log::Warning("Race scene \"" + engine.ActiveScene().Name() + "\" cannot start without " + missing +
-                           (scene != 0 ? "; returning to scene 0" : ""));
-    if (scene != 0) engine.LoadScene(0);
+                           (scene > 0 ? "; returning to scene 0" : ""));
+    if (scene > 0) engine.LoadScene(0); // a race scene (1..N); never from scene 0 itself
     return false;
 }
 
