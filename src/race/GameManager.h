@@ -131,9 +131,13 @@ public:
     bool WantsFixedUpdate() const override { return false; }
 
     // --- Set-up and spawning ---
+    // Routine: the 2-second opponent search (status line, seconds counter), then LoadGame.
     Platform::Routine FindOpponentTimer();
+    // Spawns both cars (needs both spawn points), shows the race screen, binds the dashboard, builds the road.
     void LoadGame();
+    // The selected car of the save record on the player's lane, with its stored parameters.
     void LoadPlayer();
+    // The next opponent (in list order, random once all are beaten or with randomOpponents) on its lane.
     void LoadOpponent();
     // Appends count road pieces ahead of lastRoadPart, under "Road Controller".
     void SpawnRoad(int count);
@@ -145,22 +149,34 @@ public:
     glm::vec3 FinishPoint(bool playerLane) const;
 
     // --- Race loop ---
+    // The start signal: hides gas and countdown, fires raceStartedEvent, sets gameStarted, judges the launch.
     void StartRace();
+    // Countdown engine sound: pitch and volume rise by the frame time while pressed, fall twice as fast.
     void ChangeEnginePitchAtStart(Platform::AudioSource* source, float defaultEngineVolume, bool isPressed);
 
     // --- Results ---
+    // Routine started at the player's finish: decides the winner in that frame and calls ShowMenu.
     Platform::Routine ShowGameOverMenu();
+    // Fills the results panel, pays score and money into the save record, levels up, saves the file.
     void ShowMenu(bool isLocalPlayerWinner);
 
     // --- Controls, pause and leaving ---
+    // After the start only: "+" shifts the player's car up, anything else down.
     void SwitchGear(const std::string& type);
+    // After the start only: lights the player's nitro.
     void EnableNitro();
+    // pressGas = (type is "+"): the gas button held or released; the keyboard uses PressGas.
     void PressGasUIButton(const std::string& type);
     void PressGas(const std::string& type);
+    // Toggles pause (time scale 0, audio paused, pause panel) until the player has finished.
     void Pause();
+    // Toggles between the pause panel and the settings page.
     void OptionsMenu();
+    // Hides every panel, then shows "pause" (the pause panel) or "options" (the settings page).
     void SwitchMenu(const std::string& type);
+    // Stops the controller's routines, restores time scale 1 and loads scene 0.
     void Exit();
+    // Loads the active race scene again by name: a fresh search, opponent and countdown.
     void Restart();
 
     // The race screen of the UI root, or nullptr without one.
