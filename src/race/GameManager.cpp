@@ -114,6 +114,10 @@ void GameManager::Awake() {
     ShowRoadImage();      // 6
     ShowPreGamePanel();   // 7
     playable_ = CheckPlayable();
+    if (roadType == GameHelper::RoadType::SetManually && !finishFlag)
+        Platform::Log::Warning("Race scene \"" + Engine::Get().ActiveScene().Name() +
+                               "\": SetManually without a finishFlag object; each lane finishes " +
+                               std::to_string(finishFlagDistance) + " ahead of its spawn point");
     BindInputActions();
 }
 
