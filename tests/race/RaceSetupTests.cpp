@@ -281,3 +281,18 @@ TEST(RaceInput, ThousandRestartsKeepOneListenerEach) {
     }
     EXPECT_EQ(s.engine.input().focusLostListeners.size(), slots);
 }
+
+TEST(RaceSetup, ManualRoadWithoutItsFinishObjectFinishesAtTheAuthoredDistance) {
+    RaceTest::RaceSession s(TestName(), 2, 5, [](RaceTest::RaceFolders& f) {
+        EditJson(f.content / "scenes/Race Desert.json", [](auto& scene) {
+            (*FindObject(scene, "Game Manager"))["components"][0].erase("finishFlag");
+        });
+    });
+    Platform::LogCapture log;
+    ASSERT_TRUE(s.Start("Race Desert"));
+    RunUntilLoaded(s);
+    EXPECT_TRUE(log.Contains("SetManually without a finishFlag object")) << log.Text();
+    GameManager& race = *s.Race();
+    EXPECT_NEAR(race.startPlayerDistance, race.finishFlagDistance, 1e-3f);
+    EXPECT_NE(race.FinishPoint(true), race.FinishPoint(false)) << "each lane has its own finish then";
+}
