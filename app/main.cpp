@@ -8,6 +8,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 #include "platform/headless/HeadlessDisplay.h"
+#include "race/DirectStart.h"
 
 #ifdef VELOTRIX_HAS_WINDOW
 #include "platform/sdl/SdlPresenter.h"
@@ -15,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +52,7 @@ int PrintContentErrors(const std::vector<Platform::ContentError>& errors) {
 int main(int argc, char** argv) {
     CLI::App app{"Velotrix: a drag-racing game"};
     bool headless = false;
-    std::string script, dataDir, contentDir, displayModes, screenshot, checkDir, record, replay;
+    std::string script, dataDir, contentDir, displayModes, screenshot, checkDir, record, replay, sceneName;
     long long frames = -1;
     uint64_t seed = 0;
     app.add_flag("--headless", headless, "Run without a window or sound, with a fixed frame time");
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write a PNG of the last frame (with --frames)");
     app.add_option("--record", record, "Write every input event of the run to FILE (a replay)");
     app.add_option("--replay", replay, "Play back a recorded replay's input")->check(CLI::ExistingFile);
+    app.add_option("--scene", sceneName, "Start in the scene of this name (a race, with the saved progress)");
     auto* check = app.add_option("--check-content", checkDir, "Check a content folder and exit")->expected(0, 1);
     try {
         app.parse(argc, argv);
@@ -131,7 +134,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velotrix: built without a window backend; running headless\n");
 #endif
     }
-    if (!engine.LoadFirstScene(0)) {
+    int firstScene = 0;
+    if (!sceneName.empty()) {
+        const auto& names = engine.SceneNames();
+        const auto it = std::find(names.begin(), names.end(), sceneName);
+        if (it == names.end()) {
+            std::fprintf(stderr, "velotrix: --scene: no scene named \"%s\" in scenes.json\n", sceneName.c_str());
+            return 1;
+        }
+        firstScene = int(it - names.begin());
+        if (firstScene != 0) Korvane::Velotrix::PrepareDirectRaceStart(engine);
+    }
+    if (!engine.LoadFirstScene(firstScene)) {
         std::fprintf(stderr, "velotrix: cannot load the first scene\n");
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "platform/ClickCounter.h"
 #include "platform/PitchStepper.h"
 #include "platform/Resources.h"
+#include "race/EventsManager.h"
 #include "shell/MinMaxSliderAttribute.h"
 #include "shell/ShellRegistration.h"
 #include "ui/Dashboard.h"
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
     RegisterDataTypes();
     RegisterUiTypes();
     RegisterVehicleTypes();
+    RegisterRaceTypes();
     ::RegisterShellTypes();
     // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).
     for (const char* field :

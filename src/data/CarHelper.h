@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace Platform {
+class Transform;
+class RawImage;
+} // namespace Platform
+
 namespace Korvane::Velotrix {
 
 class GameManager;
@@ -56,6 +61,15 @@ struct CarHelper {
 
     // Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
     static float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);
+
+    // Signed forward distance (world units) from a car's corrected frame to a point: the length of the
+    // point in the frame's coordinates times the sine of its angle off the side axis; negative behind.
+    static float Distance(const Platform::Transform& frame, const glm::vec3& point);
+
+    // Mini-map: the marker's horizontal anchored position for a car that still has
+    // distanceBetweenCarAndFlag of startDistanceBetweenCarAndFlag to go (UI units of the road's parent).
+    static float CarUIPosition(const Platform::RawImage& road, const Platform::RawImage& car,
+                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
 };
 
 } // namespace Korvane::Velotrix

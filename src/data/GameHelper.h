@@ -18,6 +18,7 @@
 namespace Korvane::Velotrix {
 
 class GameAssets;
+class UIManager;
 
 struct GameHelper {
     // How the road is made: pieces added ahead of the leader, or placed by the designer.
@@ -136,6 +137,13 @@ struct GameHelper {
     static void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
                                           const VehicleController& playerVehicleController,
                                           const GameAssets& gameData);
+
+    // Results: the opponent's picture (or a random avatar) on the loser's or winner's row, the player's
+    // avatar on the other one. Each placeholder is optional.
+    static void SetAvatars(UIManager& currentUIManager, const GameAssets& gameData,
+                           const Platform::AssetRef<Platform::Picture>& opponentAvatar,
+                           const std::vector<Platform::AssetRef<Platform::Picture>>& avatarsList,
+                           bool isPlayerWon);
 };
 
 } // namespace Korvane::Velotrix

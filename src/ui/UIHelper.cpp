@@ -3,6 +3,7 @@
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "race/GameManager.h"
 #include "ui/PanelWalk.h"
 #include "ui/UIManager.h"
 
@@ -204,6 +205,18 @@ void UIHelper::ResetSettingsButtons(std::vector<SettingsButton>& buttons, int cu
     }
     // The chosen entry shows, in its normal state, the look its button has for the selected state.
     if (current) ChangeButtonColor(current, current->colors.selectedColor, current->spriteState.selectedSprite);
+}
+
+void UIHelper::setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager) {
+    Platform::Button* button = buttonObject ? buttonObject->GetComponent<Platform::Button>() : nullptr;
+    if (!button) return;
+    const Platform::Ref<GameManager> race(&gameManager);
+    button->onPointerDown.AddListener([race] {
+        if (GameManager* gm = race.Get()) gm->PressGasUIButton("+");
+    });
+    button->onPointerUp.AddListener([race] {
+        if (GameManager* gm = race.Get()) gm->PressGasUIButton("-");
+    });
 }
 
 } // namespace Korvane::Velotrix

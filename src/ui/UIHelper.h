@@ -14,6 +14,7 @@
 
 namespace Korvane::Velotrix {
 
+class GameManager;
 class UIManager;
 
 struct UIHelper {
@@ -58,6 +59,9 @@ struct UIHelper {
     static void SetQuality(int value);
     // Every entry gets its normal look, entry currentButtonIndex its button's selected look.
     static void ResetSettingsButtons(std::vector<SettingsButton>& buttons, int currentButtonIndex);
+
+    // The gas button: pointer down on the button's object presses gas ("+"), pointer up releases it.
+    static void setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager);
 };
 
 } // namespace Korvane::Velotrix

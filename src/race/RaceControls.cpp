@@ -1,0 +1,167 @@
+// GameManager: the in-race controls (gear, nitro, gas), pause and the settings page over it, leaving
+// and restarting, and the desktop's bound input actions and focus loss, which reach the same
+// operations as the on-screen buttons.
+#include "race/GameManager.h"
+
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "ui/GameUI.h"
+#include "ui/UIHelper.h"
+#include "ui/UIManager.h"
+#include "vehicle/VehicleController.h"
+
+namespace Korvane::Velotrix {
+
+using Platform::Action;
+using Platform::Engine;
+
+void GameManager::SwitchGear(const std::string& type) {
+    if (!gameStarted || !playerController) return;
+    if (type == "+") {
+        playerController->NextTransmission();
+    } else {
+        playerController->PreviousTransmission();
+    }
+}
+
+void GameManager::EnableNitro() {
+    if (!gameStarted || !playerController) return;
+    playerController->EnableNitro();
+}
+
+void GameManager::PressGasUIButton(const std::string& type) {
+    pressGas = type == "+";
+    pressGasUI = pressGas;
+}
+
+void GameManager::PressGas(const std::string& type) { pressGas = type == "+"; }
+
+void GameManager::Pause() {
+    if (hasPlayerFinished) return;
+    UIManager* ui = currentUIManager.Get();
+    if (pause) {
+        if (ui) {
+            GameUI& screen = ui->inGameUI.gameUI;
+            screen.ActivateAll(ui->currentDashboard);
+            if (gameStarted) {
+                if (screen.countdownText) screen.countdownText->gameObject().SetActive(false);
+                Dashboard* dashboard = CurrentDashboard();
+                if (dashboard && dashboard->gasButton) dashboard->gasButton->gameObject().SetActive(false);
+            }
+            if (screen.gamePopUp) screen.gamePopUp->gameObject().SetActive(false);
+            ui->inGameUI.pauseMenu.DisableAll();
+            // A resume from the settings page (the pause key) must not leave the page over the race.
+            if (isOptionsMenuOpened) ui->menuUI.settingsMenu.DisableAll();
+        }
+        pause = false;
+        isOptionsMenuOpened = false;
+        Engine::Get().time().timeScale = 1;
+        Platform::AudioListener::pause = false;
+        return;
+    }
+    pause = true;
+    SwitchMenu("pause");
+    if (opponentController && opponentController->multiplayerCar) return;
+    Engine::Get().time().timeScale = 0;
+    Platform::AudioListener::pause = true;
+}
+
+void GameManager::SwitchMenu(const std::string& type) {
+    UIManager* ui = currentUIManager.Get();
+    if (!ui) return;
+    ui->HideAllInGameUI();
+    ui->HideAllMenuUI();
+    if (type == "pause") {
+        isOptionsMenuOpened = false;
+        ui->inGameUI.pauseMenu.ActivateAll();
+    } else if (type == "options") {
+        ui->menuUI.settingsMenu.ActivateAll();
+    }
+}
+
+void GameManager::OptionsMenu() {
+    const bool wasOpen = isOptionsMenuOpened;
+    isOptionsMenuOpened = !isOptionsMenuOpened;
+    SwitchMenu(wasOpen ? "pause" : "options");
+}
+
+void GameManager::Exit() {
+    StopAllRoutines();
+    Engine& engine = Engine::Get();
+    engine.time().timeScale = 1;
+    Platform::AudioListener::pause = false; // the garage must not start silent
+    engine.LoadScene(0);
+}
+
+void GameManager::Restart() {
+    Engine& engine = Engine::Get();
+    engine.LoadScene(engine.ActiveScene().Name());
+}
+
+// ---------------------------------------------------------------- desktop input
+
+// Pausing is possible from the end of the search (the race screen with its pause button is up) until
+// the player finishes; a resume is possible whenever the race is paused.
+bool GameManager::CanPause() const {
+    if (pause) return true;
+    return playable_ && playerController && opponentController && !hasPlayerFinished;
+}
+
+void GameManager::OnAction(int action, bool down) {
+    switch (static_cast<Action>(action)) {
+    case Action::Gas: PressGas(down ? "+" : "-"); break;
+    case Action::ShiftUp: // the dashboard's buttons are hidden while paused, so are these keys
+        if (down && !pause) SwitchGear("+");
+        break;
+    case Action::ShiftDown:
+        if (down && !pause) SwitchGear("-");
+        break;
+    case Action::Nitro:
+        if (down && !pause) EnableNitro();
+        break;
+    case Action::Pause:
+        if (down && CanPause()) Pause();
+        break;
+    default: break;
+    }
+}
+
+// A desktop window that loses focus pauses a running race, as a phone app does in the background;
+// coming back leaves it paused until the player resumes.
+void GameManager::OnFocusLost() {
+    if (!pause && CanPause()) Pause();
+}
+
+void GameManager::BindInputActions() {
+    Platform::Input& input = Engine::Get().input();
+    const Platform::Ref<GameManager> self(this);
+    actionListener_ = input.AddActionListener([self](Action a, bool down) {
+        if (GameManager* gm = self.Get(); gm && gm->gameObject().ActiveInHierarchy()) gm->OnAction(int(a), down);
+    });
+    // Reuse a slot a finished race left empty, so a thousand races do not grow the list.
+    auto& listeners = input.focusLostListeners;
+    auto handler = [self] {
+        if (GameManager* gm = self.Get(); gm && gm->gameObject().ActiveInHierarchy()) gm->OnFocusLost();
+    };
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        if (listeners[i]) continue;
+        listeners[i] = handler;
+        focusListenerSlot_ = int(i);
+        return;
+    }
+    listeners.push_back(handler);
+    focusListenerSlot_ = int(listeners.size()) - 1;
+}
+
+void GameManager::UnbindInputActions() {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return;
+    Platform::Input& input = engine->input();
+    if (actionListener_ != 0) input.RemoveActionListener(actionListener_);
+    actionListener_ = 0;
+    if (focusListenerSlot_ >= 0 && size_t(focusListenerSlot_) < input.focusLostListeners.size())
+        input.focusLostListeners[size_t(focusListenerSlot_)] = nullptr;
+    focusListenerSlot_ = -1;
+}
+
+} // namespace Korvane::Velotrix

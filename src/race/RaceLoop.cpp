@@ -1,0 +1,219 @@
+// GameManager: the per-frame race step (countdown, start signal, launch blend, clocks, finishes,
+// road extension, mini-map) and the geometry helpers it measures with.
+#include "race/GameManager.h"
+
+#include "platform/Engine.h"
+#include "race/RaceText.h"
+#include "ui/GameUI.h"
+#include "ui/UIHelper.h"
+#include "ui/UIManager.h"
+#include "vehicle/VehicleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvane::Velotrix {
+
+using Platform::Engine;
+
+// The per-frame step, in its order. Frame time is game time: 0 while paused, so the clocks and the
+// countdown stand still, but finishes, the road and the mini-map are still evaluated.
+void GameManager::Update() {
+    VehicleController* player = playerController.Get();
+    VehicleController* opponent = opponentController.Get();
+    if (!player || !opponent) return;                                               // 1. both cars
+    const float frameTime = Engine::Get().time().deltaTime;
+    AdvanceRaceClocks(frameTime);                                                   // 2. race clocks
+    const float b = CarHelper::Distance(GetCorrectTransform(*player), FinishPoint(true));    // 3. distances
+    const float c = CarHelper::Distance(GetCorrectTransform(*opponent), FinishPoint(false));
+    _firstVehicle = b > c ? opponent : player;                                      // 4. leader (tie: player)
+    CheckPlayerFinish(b);                                                           // 5. player first
+    CheckOpponentFinish(c);                                                         // 6.
+    ExtendRoad();                                                                   // 7. road ahead
+    if (gameStarted) {                                                              // 8.
+        BlendLaunch(frameTime);
+    } else {
+        RunCountdown(frameTime);
+    }
+    MoveMiniMapMarkers(b, c);                                                       // 9. mini-map
+}
+
+void GameManager::AdvanceRaceClocks(float frameTime) {
+    if (!gameStarted) return;
+    if (!hasPlayerFinished) playerTime += frameTime;
+    if (!hasOpponentFinished && !opponentController->multiplayerCar) {
+        opponentTime += frameTime;
+        independentOpponentTime += frameTime;
+    }
+}
+
+void GameManager::CheckPlayerFinish(float distanceToFinish) {
+    if (distanceToFinish > 1.0f || hasPlayerFinished) return;
+    hasPlayerFinished = true;
+    playerController->Finish();
+    playerFinishedEvent.Invoke();
+    StartRoutine(ShowGameOverMenu()); // its first step decides the winner in this frame
+}
+
+void GameManager::CheckOpponentFinish(float distanceToFinish) {
+    if (distanceToFinish > 1.0f || opponentController->multiplayerCar || hasOpponentFinished) return;
+    hasOpponentFinished = true;
+    opponentController->Finish();
+    opponentFinishedEvent.Invoke();
+    if (!hasPlayerFinished) return;
+    // The player won and the results already show "not finished": put the opponent's time in.
+    Platform::Text* line = currentUIManager->inGameUI.gameOver.secondPlayerStats.Get();
+    if (line) line->text = opponentName + " |  Time - " + RaceText::General(opponentTime);
+}
+
+void GameManager::ExtendRoad() {
+    if (roadType != GameHelper::RoadType::AutoGeneration || !lastRoadPart || !_firstVehicle) return;
+    const float ahead = CarHelper::Distance(GetCorrectTransform(*_firstVehicle), lastRoadPart->transform.Position());
+    if (ahead < 3.0f * roadLength) SpawnRoad(4);
+}
+
+void GameManager::RunCountdown(float frameTime) {
+    currentTimerValue += frameTime;
+    const float remaining = static_cast<float>(static_cast<int32_t>(countdownValue)) - currentTimerValue;
+    // The countdown label is the race screen's one required widget; a UI without it still races.
+    Platform::Text* label = currentUIManager->inGameUI.gameUI.countdownText.Get();
+    std::string text = "GO!";
+    if (remaining > 0.0f) {
+        text = RaceText::TwoDigits(remaining);
+        if (text == "00") text = "GO!";
+    }
+    if (label) label->text = text;
+    if (remaining <= -0.3f) StartRace();
+    VehicleController& player = *playerController;
+    ChangeEnginePitchAtStart(player.engineAudioSource.Get(), player.defaultEngineVolume, pressGas);
+    VehicleController& opponent = *opponentController;
+    if (!opponent.multiplayerCar)
+        ChangeEnginePitchAtStart(opponent.engineAudioSource.Get(), opponent.defaultEngineVolume, opponentPressGas);
+}
+
+void GameManager::ChangeEnginePitchAtStart(Platform::AudioSource* source, float defaultEngineVolume, bool isPressed) {
+    if (!source) return;
+    const float frameTime = Engine::Get().time().deltaTime;
+    if (isPressed) {
+        if (source->pitch < 1.7f) source->pitch += frameTime;
+        if (source->volume < 1.1f * defaultEngineVolume) source->volume += frameTime;
+    } else {
+        if (source->pitch > 1.0f) source->pitch -= 2.0f * frameTime;
+        if (source->volume > 0.5f * defaultEngineVolume) source->volume -= 2.0f * frameTime;
+    }
+}
+
+void GameManager::StartRace() {
+    Dashboard* dashboard = CurrentDashboard();
+    GameUI* screen = RaceScreen();
+    if (dashboard && dashboard->gasButton) dashboard->gasButton->gameObject().SetActive(false);   // 1
+    if (screen && screen->countdownText) screen->countdownText->gameObject().SetActive(false);
+    raceStartedEvent.Invoke();                                                                     // 2
+    gameStarted = true;
+    VehicleController& player = *playerController;                                                 // 3
+    if (player.engineAudioSource && player.engineAudioClip) {
+        player.targetEngineVolume = player.defaultEngineVolume;
+        player.engineAudioSource->Stop();
+        player.engineAudioSource->Play();
+    }
+    VehicleController& opponent = *opponentController;                                             // 4
+    if (opponent.engineAudioSource && opponent.engineAudioClip && !opponent.multiplayerCar)
+        opponent.targetEngineVolume = opponent.defaultEngineVolume;
+    if (!opponent.multiplayerCar && Engine::Get().random().Range(0, 2) == 1) {                     // 5
+        opponent.startNitroTimeout = 8;
+        opponentPerfectStart = true;
+    }
+    if (!dashboard) return;                                                                        // 6
+    const float t = player.currentTacho;
+    const glm::vec2 range = dashboard->perfectStartRange;
+    if (GameHelper::IsBetween(t, range.x, range.y)) {
+        playerPerfectStart = true;
+        player.currentSpeed = 0;
+        perfectStartEvent.Invoke();
+        PopUp("Perfect Start!");
+    } else if (GameHelper::IsBetween(t, range.x - 20.0f, range.y + 20.0f)) {
+        playerGoodStart = true;
+        player.currentSpeed = 0;
+        PopUp("Good Start");
+    }
+}
+
+void GameManager::PopUp(const char* text) {
+    GameUI* screen = RaceScreen();
+    if (!screen || !screen->gamePopUp) return;
+    UIHelper::EnableAllParents(&screen->gamePopUp->gameObject());
+    screen->gamePopUp->text = text;
+    StartRoutine(DisableGamePopup());
+}
+
+namespace {
+// One car's launch: blend toward the target speed; driving starts once within 1 of it.
+void BlendToward(VehicleController& car, float target, float frameTime) {
+    car.currentSpeed += (target - car.currentSpeed) * std::clamp(10.0f * frameTime, 0.0f, 1.0f);
+    if (std::fabs(car.currentSpeed - target) < 1.0f) car.startDriving = true;
+}
+} // namespace
+
+void GameManager::BlendLaunch(float frameTime) {
+    VehicleController& player = *playerController;
+    if (!player.startDriving) {
+        const float target = playerPerfectStart ? 10.0f : playerGoodStart ? 6.0f : 0.0f;
+        BlendToward(player, target, frameTime);
+    }
+    VehicleController& opponent = *opponentController;
+    if (!opponent.startDriving) {
+        if (opponent.multiplayerCar) {
+            opponent.startDriving = true;
+        } else {
+            BlendToward(opponent, opponentPerfectStart ? 10.0f : 0.0f, frameTime);
+        }
+    }
+}
+
+void GameManager::MoveMiniMapMarkers(float playerDistance, float opponentDistance) {
+    GameUI& screen = currentUIManager->inGameUI.gameUI;
+    if (!screen.roadPlaceholder) return;
+    auto place = [&](Platform::RawImage* marker, float distance, float start) {
+        if (!marker || !marker->texture) return;
+        auto* rect = marker->gameObject().GetComponent<Platform::RectTransform>();
+        if (!rect) return;
+        rect->anchoredPosition.x = CarHelper::CarUIPosition(*screen.roadPlaceholder, *marker, distance, start);
+    };
+    place(screen.playerCarPlaceholder.Get(), playerDistance, startPlayerDistance);
+    place(screen.opponentCarPlaceholder.Get(), opponentDistance, startOpponentDistance);
+}
+
+// ---------------------------------------------------------------- helpers
+
+float CarHelper::Distance(const Platform::Transform& frame, const glm::vec3& point) {
+    const glm::vec3 local = frame.InverseTransformPoint(point);
+    return std::sin(std::atan2(local.z, local.x)) * glm::length(local);
+}
+
+namespace {
+// The rectangle's width in its parent's units: the size when the anchors coincide, else the layout's.
+float RectWidth(const Platform::RectTransform& r) {
+    if (r.anchorMin.x == r.anchorMax.x) return r.sizeDelta.x;
+    return r.canvasRect.w;
+}
+} // namespace
+
+float CarHelper::CarUIPosition(const Platform::RawImage& road, const Platform::RawImage& car,
+                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag) {
+    const auto* roadRect = road.gameObject().GetComponent<Platform::RectTransform>();
+    const auto* carRect = car.gameObject().GetComponent<Platform::RectTransform>();
+    if (!roadRect || !carRect) return 0.0f;
+    // A lane of no length (spawned on its finish) counts as not yet begun rather than dividing by zero.
+    const float progress = startDistanceBetweenCarAndFlag == 0.0f
+                               ? 0.0f
+                               : (startDistanceBetweenCarAndFlag - distanceBetweenCarAndFlag) * 100.0f /
+                                     startDistanceBetweenCarAndFlag;
+    const float roadWidth = RectWidth(*roadRect);
+    const float left = -roadRect->pivot.x * roadWidth;
+    const float right = (1.0f - roadRect->pivot.x) * roadWidth;
+    const float x = left + roadRect->anchoredPosition.x + progress * roadWidth / 100.0f + RectWidth(*carRect) * 0.5f + 5.0f;
+    const float cap = right + roadRect->anchoredPosition.x - carRect->sizeDelta.x * 0.5f;
+    return x > cap ? cap : x;
+}
+
+} // namespace Korvane::Velotrix

@@ -1,0 +1,82 @@
+// Whole races through the real race scenes and the shipped UI template, played by the scripts in
+// tests/scripts as a player plays them; the save file afterwards must equal the expected file.
+#include "platform/RunLoop.h"
+#include "platform/ScriptRunner.h"
+#include "race/GameManager.h"
+#include "RaceHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+struct ScriptedRace {
+    const char* name;
+    const char* scene;
+    const char* script;
+    uint64_t seed;
+    const char* expectedSave;
+};
+
+void PrintTo(const ScriptedRace& c, std::ostream* os) { *os << c.name; }
+
+class RaceScript : public ::testing::TestWithParam<ScriptedRace> {};
+
+TEST_P(RaceScript, PlaysFromSceneLoadToResultsAndSavesOnce) {
+    const ScriptedRace& c = GetParam();
+    RaceTest::RaceSession session(c.name, c.seed);
+    ASSERT_TRUE(session.Start(c.scene));
+
+    Platform::ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.Load(std::string(VELOTRIX_TEST_DIR "/scripts/") + c.script, &error)) << error;
+    const int code = Platform::RunGame(session.engine, nullptr, &script, {});
+    ASSERT_EQ(code, 0) << script.Error();
+
+    EXPECT_EQ(session.engine.ActiveScene().BuildIndex(), 0) << "the race ends back in scene 0";
+    EXPECT_EQ(session.engine.time().timeScale, 1.0f);
+    const std::string expected =
+        RaceTest::ReadFile(std::string(VELOTRIX_TEST_DIR "/race/fixtures/expected/") + c.expectedSave);
+    EXPECT_EQ(RaceTest::ReadFile(session.SaveFile()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, RaceScript,
+                         ::testing::Values(ScriptedRace{"CityWin", "Race City", "race_city_win.txt", 3,
+                                                        "GameData_city_win.json"},
+                                           ScriptedRace{"DesertDefeat", "Race Desert", "race_desert_defeat.txt", 5,
+                                                        "GameData_desert_defeat.json"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+int RunVelotrix(const std::string& args, std::string* output) {
+    const std::string cmd = std::string(VELOTRIX_BINARY) + " " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 512> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
+    const int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+// The program started straight in a race (no garage before it): the save file's selected car races,
+// the timings are the garage's defaults, and the same script gives the same result and save file.
+TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
+    RaceTest::RaceFolders folders("program");
+    std::string output;
+    const int code = RunVelotrix("--headless --seed 3 --content '" + folders.content.string() + "' --data-dir '" +
+                                     folders.data.string() + "' --scene 'Race City' --script '" VELOTRIX_TEST_DIR
+                                     "/scripts/race_city_win.txt'",
+                                 &output);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_EQ(RaceTest::ReadFile(folders.data / "GameData.json"),
+              RaceTest::ReadFile(VELOTRIX_TEST_DIR "/race/fixtures/expected/GameData_city_win.json"));
+    output.clear();
+    EXPECT_EQ(RunVelotrix("--headless --frames 1 --scene Nowhere", &output), 1);
+    EXPECT_NE(output.find("no scene named \"Nowhere\""), std::string::npos) << output;
+}
