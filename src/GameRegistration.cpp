@@ -12,6 +12,8 @@
 
 namespace Korvane::Velotrix {
 
+void RegisterGarageTypes();
+
 void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
@@ -21,6 +23,7 @@ void RegisterGameTypes() {
     RegisterDataTypes();
     RegisterUiTypes();
     RegisterVehicleTypes();
+    RegisterGarageTypes();
     ::RegisterShellTypes();
     // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).
     for (const char* field :
