@@ -427,16 +427,22 @@ int main(int argc, char** argv) {
         const float stockTime = stock.time;
         for (const Row& row : rows) {
             std::printf("  %-18s", row.label.c_str());
-            float perfect = 0, limiter = 0;
+            float perfect = 0, limiter = 0, poor = 0, opponent = 0;
             for (Skill k : skills) {
                 const Figure f = Measure(s, car, row.stages, k, runs, seed);
                 if (f.finished == 0) std::printf(" %16s", "no finish");
                 else std::printf(" %8.2f s %5.0f", double(f.time), double(f.trap));
                 if (k == Skill::Perfect) perfect = f.time;
                 if (k == Skill::Limiter) limiter = f.time;
+                if (k == Skill::Poor) poor = f.time;
+                if (k == Skill::Opponent) opponent = f.time;
             }
             const Run info = Drive(s, car, row.stages, Skill::Perfect, seed);
             std::printf("   %.2f\n", double(info.info.Power) / double(std::max(info.info.Mass, 1)));
+            // The opponent drives the player's car with the player's parameters: good driving beats it,
+            // poor driving loses to it.
+            if (perfect >= opponent || poor <= opponent)
+                problems.push_back(car + ", " + row.label + ": the opponent is not between perfect and poor driving");
             if (perfect > limiter + 1e-3f)
                 problems.push_back(car + ", " + row.label + ": perfect shifting is slower than the limiter");
             if (info.info.Power >= info.info.Mass)
