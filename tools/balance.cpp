@@ -421,6 +421,8 @@ int main(int argc, char** argv) {
         std::printf("\n%s: %zu gears, dashboard %d, MaxSpeed %d, Acceleration %d, Power %d, nitro %d s, Mass %d\n",
                     car.c_str(), stock.gears, stock.dashboard + 1, stock.info.MaxSpeed, stock.info.Acceleration,
                     stock.info.Power, stock.info.nitroTime, stock.info.Mass);
+        std::printf("  the perfect driver: %s start, %d of %zu shifts perfect\n", stock.perfectStart ? "perfect" : "no perfect",
+                    stock.perfectShifts, stock.gears - 1);
         std::printf("  %-18s", "upgrades");
         for (Skill k : skills) std::printf(" %16s", SkillName(k));
         std::printf("   Power/Mass\n");
