@@ -1,10 +1,10 @@
 // The six cars the game ships: each template loads, its gearbox can be driven through every gear, a
 // perfect shift never throws the car past its next gear's limit, the power term stays out of play,
-// and every car has its own id and engine sound, spinning wheels and lights.
+// every car has its own id and engine sound, spinning wheels and lights, and its dashboard exists.
 #include "platform/Audio.h"
 #include "platform/Resources.h"
+#include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
-#include "vehicle/VehicleTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 namespace Korvane::Velotrix {
+void RegisterGameTypes();
 namespace {
 
 // In price and level order.
@@ -30,8 +31,13 @@ bool HasChildNamedLike(const Platform::GameObject& o, const std::string& part) {
 }
 
 TEST(ShippedCars, EveryTemplateIsADrivableCarOfItsOwn) {
-    RegisterVehicleTypes();
+    RegisterGameTypes();
     Platform::Resources resources(VELOTRIX_CONTENT_DIR);
+    Platform::GameObject* uiTemplate = resources.LoadTemplate("UI Manager");
+    ASSERT_NE(uiTemplate, nullptr);
+    const auto* ui = uiTemplate->GetComponentInChildren<UIManager>(true);
+    ASSERT_NE(ui, nullptr);
+    const size_t dashboards = ui->inGameUI.gameUI.dashboards.size();
     std::set<std::string> ids;
     std::set<const Platform::AudioClip*> engines; // clips load once per name, so one pointer per sound
     for (const char* name : kCars) {
@@ -60,6 +66,9 @@ TEST(ShippedCars, EveryTemplateIsADrivableCarOfItsOwn) {
         // Power over Mass, so the shipped cars stay below 40 per cent and never reach the first multiple.
         EXPECT_LT(info.Power * 5, info.Mass * 2);
 
+        EXPECT_GE(car->selectedDashboard, 0);
+        EXPECT_LT(size_t(car->selectedDashboard), dashboards) << "the race screen has no such dashboard";
+        EXPECT_TRUE(car->carImage) << "the mini map needs the car's picture";
         EXPECT_TRUE(ids.insert(car->carId).second) << "carId " << car->carId << " used twice";
         ASSERT_TRUE(car->engineAudioClip);
         EXPECT_TRUE(engines.insert(car->engineAudioClip.Get()).second) << "engine sound shared";
