@@ -13,6 +13,8 @@
 
 namespace Korvane::Velotrix {
 
+void RegisterGarageTypes();
+
 void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
@@ -23,6 +25,7 @@ void RegisterGameTypes() {
     RegisterUiTypes();
     RegisterVehicleTypes();
     RegisterRaceTypes();
+    RegisterGarageTypes();
     ::RegisterShellTypes();
     // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).
     for (const char* field :

@@ -473,30 +473,48 @@ void Numbers(Canvas& c, const Scale& s, float step, float r, float height, float
 const Color kWhite{0.95f, 0.95f, 0.97f, 1};
 const Color kRed{0.92f, 0.16f, 0.12f, 1};
 
-Canvas Tachometer() {
+// A tachometer face. The needle sweeps from -sweep (standstill) to +sweep degrees (the engaged gear's
+// limit, the top of the scale); the bands mark the dashboard's windows as fractions of that travel:
+// the launch window (cyan, inside), the perfect-shift window (green) and the limiter (red).
+struct TachoLook {
+    float topRpm, sweep;
+    float launchFrom, launchTo, shiftFrom, shiftTo; // fractions of the scale
+    float numberEvery;
+};
+
+Canvas Tachometer(const TachoLook& k) {
     Canvas c(256, 256, Grey(0.1f));
     GaugeFace(c, {0.13f, 0.14f, 0.17f, 1}, {0.03f, 0.035f, 0.05f, 1});
-    const Scale s{0, 8000, -100, 0, 8000, 100};
-    const float cx = 128, cy = 128;
-    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(6500), s.Angle(8000)), {0.85f, 0.08f, 0.06f, 0.9f});
-    c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(0), s.Angle(6500)), Grey(0.8f, 0.6f));
-    auto tickColor = [](float v) { return v >= 6500 ? Color{1, 0.85f, 0.8f, 1} : kWhite; };
+    const Scale s{0, k.topRpm, -k.sweep, 0, k.topRpm, k.sweep};
+    const float cx = 128, cy = 128, top = k.topRpm;
+    const float red = k.shiftTo * top;
+    c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(0), s.Angle(k.shiftFrom * top)), Grey(0.8f, 0.6f));
+    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(k.shiftFrom * top), s.Angle(red)), {0.15f, 0.85f, 0.3f, 0.9f});
+    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(red), s.Angle(top)), {0.85f, 0.08f, 0.06f, 0.95f});
+    c.Fill(ArcBand(cx, cy, 84, 89, s.Angle(k.launchFrom * top), s.Angle(k.launchTo * top)), {0.2f, 0.8f, 1.0f, 0.9f});
+    auto tickColor = [red](float v) { return v >= red ? Color{1, 0.85f, 0.8f, 1} : kWhite; };
     Ticks(c, s, 250, 104, 111, 1.6f, tickColor);
     Ticks(c, s, 500, 99, 111, 2.2f, tickColor);
     Ticks(c, s, 1000, 90, 111, 4.0f, tickColor);
-    Numbers(c, s, 1000, 72, 19, 3.0f, 1000, [](float v) { return v >= 7000 ? kRed : kWhite; });
+    Numbers(c, s, k.numberEvery, 70, k.topRpm > 9000 ? 16.0f : 19.0f, 3.0f, 1000,
+            [red](float v) { return v >= red ? kRed : kWhite; });
     return c;
 }
 
-Canvas Speedometer() {
+// A speedometer face: the dashboard's minSpeed and maxSpeed sit at -sweep and +sweep degrees.
+struct SpeedoLook {
+    float from, to, minSpeed, maxSpeed, sweep, minorEvery, majorEvery, numberEvery;
+};
+
+Canvas Speedometer(const SpeedoLook& k) {
     Canvas c(256, 256, Grey(0.1f));
     GaugeFace(c, {0.13f, 0.14f, 0.17f, 1}, {0.03f, 0.035f, 0.05f, 1});
-    const Scale s{0, 300, -100, 20, 280, 100};
+    const Scale s{k.from, k.to, -k.sweep, k.minSpeed, k.maxSpeed, k.sweep};
     const float cx = 128, cy = 128;
-    c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(0), s.Angle(300)), {0.95f, 0.55f, 0.1f, 0.8f});
-    Ticks(c, s, 10, 102, 111, 1.6f, [](float) { return kWhite; });
-    Ticks(c, s, 50, 90, 111, 3.6f, [](float) { return kWhite; });
-    Numbers(c, s, 50, 70, 14, 2.4f, 1, [](float) { return kWhite; });
+    c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(k.from), s.Angle(k.to)), {0.95f, 0.55f, 0.1f, 0.8f});
+    Ticks(c, s, k.minorEvery, 102, 111, 1.6f, [](float) { return kWhite; });
+    Ticks(c, s, k.majorEvery, 90, 111, 3.6f, [](float) { return kWhite; });
+    Numbers(c, s, k.numberEvery, 70, 14, 2.4f, 1, [](float) { return kWhite; });
     return c;
 }
 
@@ -574,19 +592,21 @@ Canvas Frame(int size, float radius, float width) {
     return c;
 }
 
-// A helmet on a coloured background: the six avatars differ in colours, stripes and number.
+// A helmet on a coloured background: the eight avatars differ in colours, stripes and number.
 Canvas Avatar(int index) {
     struct Look {
         Color background, backgroundDark, helmet, stripe, visor;
         int stripes;
     };
-    static const Look looks[6] = {
+    static const Look looks[8] = {
         {{0.95f, 0.45f, 0.10f, 1}, {0.55f, 0.15f, 0.05f, 1}, {0.96f, 0.96f, 0.97f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.12f, 0.2f, 1}, 1},
         {{0.20f, 0.50f, 0.95f, 1}, {0.05f, 0.15f, 0.45f, 1}, {0.98f, 0.82f, 0.10f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.15f, 0.35f, 0.55f, 1}, 2},
         {{0.25f, 0.75f, 0.35f, 1}, {0.05f, 0.30f, 0.12f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.3f, 1.0f, 0.4f, 1}, {0.7f, 0.5f, 0.1f, 1}, 1},
         {{0.70f, 0.25f, 0.85f, 1}, {0.25f, 0.05f, 0.40f, 1}, {0.90f, 0.15f, 0.45f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.1f, 0.1f, 0.15f, 1}, 2},
         {{0.95f, 0.80f, 0.15f, 1}, {0.55f, 0.35f, 0.02f, 1}, {0.15f, 0.35f, 0.85f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.85f, 0.3f, 0.1f, 1}, 3},
         {{0.20f, 0.80f, 0.85f, 1}, {0.02f, 0.30f, 0.40f, 1}, {0.85f, 0.10f, 0.10f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.8f, 0.9f, 1}, 0},
+        {{0.45f, 0.47f, 0.52f, 1}, {0.10f, 0.11f, 0.14f, 1}, {0.98f, 0.55f, 0.08f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.15f, 0.15f, 0.2f, 1}, 2},
+        {{0.95f, 0.35f, 0.55f, 1}, {0.45f, 0.05f, 0.20f, 1}, {0.97f, 0.97f, 0.98f, 1}, {0.15f, 0.35f, 0.95f, 1}, {0.9f, 0.75f, 0.2f, 1}, 3},
     };
     const Look& k = looks[index];
     Canvas c(128, 128, k.backgroundDark);
@@ -662,8 +682,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
 
     std::vector<Picture> pictures;
-    pictures.push_back({"tacho_dial", Tachometer()});
-    pictures.push_back({"speedo_dial", Speedometer()});
+    // The two dashboards: street (8 thousand rpm over 200 degrees, 20..280) and sport (10 thousand
+    // rpm over 240 degrees, 0..360). Their windows match the dashboards' perfectStartRange and
+    // perfectShiftRange in the UI template.
+    pictures.push_back({"tacho_dial", Tachometer({8000, 100, 0.55f, 0.7f, 0.875f, 0.975f, 1000})});
+    pictures.push_back({"speedo_dial", Speedometer({0, 300, 20, 280, 100, 10, 50, 50})});
+    pictures.push_back({"tacho_dial_2", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000})});
+    pictures.push_back({"speedo_dial_2", Speedometer({0, 360, 0, 360, 120, 10, 30, 60})});
     pictures.push_back({"nitro_dial", Nitrometer()});
     pictures.push_back({"needle", Needle()});
     pictures.push_back({"button_rect", ButtonRect(256, 64, 18)});
@@ -672,10 +697,17 @@ int main(int argc, char** argv) {
     pictures.push_back({"panel_tall", Panel(192, 256, 18)});
     pictures.push_back({"bar", Panel(256, 32, 16)});
     pictures.push_back({"frame", Frame(128, 20, 7)});
-    for (int i = 0; i < 6; ++i) pictures.push_back({"avatar_" + std::to_string(i + 1), Avatar(i)});
+    for (int i = 0; i < 8; ++i) pictures.push_back({"avatar_" + std::to_string(i + 1), Avatar(i)});
     pictures.push_back({"car_icon_red", CarIcon({0.90f, 0.12f, 0.08f, 1})});
     pictures.push_back({"logo", Logo()});
     pictures.push_back({"car_icon_blue", CarIcon({0.15f, 0.40f, 0.95f, 1})});
+    // One marker per shipped car, in its body colour, so the mini map tells two different cars apart.
+    const std::pair<const char*, Color> carColours[] = {
+        {"car_icon_hatchback", {0.95f, 0.72f, 0.05f, 1}}, {"car_icon_saloon", {0.13f, 0.30f, 0.62f, 1}},
+        {"car_icon_muscle", {0.91f, 0.39f, 0.10f, 1}},    {"car_icon_sports", {0.82f, 0.07f, 0.07f, 1}},
+        {"car_icon_super", {0.45f, 0.78f, 0.05f, 1}},     {"car_icon_hyper", {0.42f, 0.12f, 0.75f, 1}},
+    };
+    for (const auto& [name, colour] : carColours) pictures.push_back({name, CarIcon(colour)});
 
     int failures = 0;
     for (const Picture& p : pictures) {

@@ -57,6 +57,8 @@ struct EngineCharacter {
     float noise;                   // combustion noise level
     float noiseCutoffHz;
     uint32_t seed;
+    int whineHz = 0;               // a turbo or gear whine above the engine note, whole Hz
+    float whine = 0;               // its level
 };
 
 Samples EngineLoop(const EngineCharacter& c) {
@@ -80,6 +82,7 @@ Samples EngineLoop(const EngineCharacter& c) {
         double s = c.rumble * std::sin(kTau * 0.5 * cycle);
         for (size_t h = 0; h < c.harmonics.size(); ++h)
             s += c.harmonics[h] * std::sin(kTau * double(h + 1) * cycle + 0.7 * double(h));
+        if (c.whine > 0) s += c.whine * std::sin(kTau * c.whineHz * t) * (0.8 + 0.2 * std::sin(kTau * 3.0 * t));
         out[size_t(i)] = float(s) * level + c.noise * noise[size_t(i)] * 4.0f;
     }
     return out;
@@ -202,6 +205,12 @@ int main(int argc, char** argv) {
         {"engine_muscle", 56, {0.7f, 0.35f, 0.30f, 0.12f, 0.08f}, 0.45f, 0.30f, 0.035f, 900, 33},
         // Small and buzzy: odd harmonics dominate, a thin top.
         {"engine_compact", 84, {0.5f, 0.12f, 0.38f, 0.08f, 0.22f, 0.05f, 0.12f}, 0.05f, 0.18f, 0.025f, 1800, 45},
+        // Smooth and mellow: a round low note, soft even harmonics, hardly any roughness.
+        {"engine_saloon", 70, {0.7f, 0.30f, 0.15f, 0.10f, 0.04f}, 0.12f, 0.06f, 0.012f, 1200, 57},
+        // Howling and sharp: a high note with a dense top end.
+        {"engine_super", 132, {0.45f, 0.40f, 0.38f, 0.32f, 0.26f, 0.20f, 0.16f, 0.12f}, 0.04f, 0.07f, 0.018f, 3200, 69},
+        // Wild: a hard, high note with a turbo whine riding over it.
+        {"engine_hyper", 120, {0.5f, 0.42f, 0.30f, 0.30f, 0.22f, 0.18f, 0.12f}, 0.10f, 0.12f, 0.022f, 3600, 81, 1850, 0.12f},
     };
     struct Clip {
         std::string name;

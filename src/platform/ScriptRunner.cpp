@@ -69,6 +69,7 @@ const std::map<std::string, Syntax>& Grammar() {
         {"frames", {1, 1, false}},      {"wait-active", {2, 3, false}},  {"expect-text", {2, 2, true}},
         {"expect-active", {2, 2, false}}, {"expect-pref", {2, 2, false}}, {"screenshot", {1, 1, true}},
         {"quit", {0, 0, false}},        {"log", {1, 1, true}},
+        {"expect-interactable", {2, 2, false}}, {"expect-file", {2, 2, true}}, {"expect-scene", {1, 2, false}},
     };
     return g;
 }
@@ -148,6 +149,14 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
             return fail("state must be \"true\" or \"false\"");
         if (c.name == "wait-active" && n == 3 && !ParseNumber(c.args[2], &d)) return fail("timeout must be seconds");
         if (c.name == "expect-pref" && !ParseInt(c.args[1], &ll)) return fail("expect-pref needs a whole number");
+        if (c.name == "expect-interactable" && !ParseBool(c.args[1], &b)) return fail("state must be \"true\" or \"false\"");
+        if (c.name == "expect-scene")
+            for (const std::string& a : c.args)
+                if (!ParseInt(a, &ll) || ll < 0) return fail("expect-scene needs scene numbers");
+        // A file of the data folder by its plain name: nothing outside the folder can be named.
+        if (c.name == "expect-file" && (c.args[0].find('/') != std::string::npos || c.args[0].find('\\') != std::string::npos ||
+                                        c.args[0].empty() || c.args[0][0] == '.'))
+            return fail("expect-file takes a plain file name of the data folder");
         commands_.push_back(std::move(c));
     }
     next_ = 0;
@@ -264,6 +273,39 @@ bool ScriptRunner::Execute(const Command& c, Engine& engine, Presenter* presente
         const int seen = engine.prefs().GetInt(c.args[0]);
         if (seen != want)
             return Fail(c, "expected " + std::to_string(want) + " but saw " + std::to_string(seen));
+    } else if (c.name == "expect-interactable") {
+        GameObject* o = widget(c.args[0]);
+        if (!o) return false;
+        const auto* s = o->GetComponent<Selectable>();
+        if (!s) return Fail(c, "\"" + c.args[0] + "\" is not a button or field");
+        bool want = false;
+        ParseBool(c.args[1], &want);
+        if (s->interactable != want)
+            return Fail(c, std::string("expected ") + (want ? "interactable" : "not interactable") + " but it is " +
+                               (s->interactable ? "interactable" : "not interactable"));
+    } else if (c.name == "expect-file") {
+        // The data folder's file against an expected file beside the script (a final line break aside).
+        if (engine.DataDir().empty()) return Fail(c, "the run has no data folder");
+        const std::filesystem::path expectedPath = std::filesystem::path(file_).parent_path() / c.args[1];
+        std::string why;
+        const auto seen = FileSystem::ReadWholeFile(engine.DataDir() / c.args[0], &why);
+        if (!seen) return Fail(c, "cannot read " + c.args[0] + ": " + why);
+        const auto expected = FileSystem::ReadWholeFile(expectedPath, &why);
+        if (!expected) return Fail(c, "cannot read " + expectedPath.string() + ": " + why);
+        auto chomp = [](std::string t) {
+            while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+            return t;
+        };
+        if (chomp(*seen) != chomp(*expected))
+            return Fail(c, c.args[0] + " differs from " + c.args[1] + ":\n  saw      " + chomp(*seen) +
+                               "\n  expected " + chomp(*expected));
+    } else if (c.name == "expect-scene") {
+        const long long low = std::strtoll(c.args[0].c_str(), nullptr, 10);
+        const long long high = c.args.size() > 1 ? std::strtoll(c.args[1].c_str(), nullptr, 10) : low;
+        const int seen = scene.BuildIndex();
+        if (seen < low || seen > high)
+            return Fail(c, "expected scene " + c.args[0] + (c.args.size() > 1 ? ".." + c.args[1] : "") + " but scene " +
+                               std::to_string(seen) + " (\"" + scene.Name() + "\") is loaded");
     } else if (c.name == "screenshot") {
         if (!presenter) {
             Log::Line(file_ + ":" + std::to_string(c.line) + ": screenshot: a headless run has no picture; skipped");

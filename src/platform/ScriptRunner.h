@@ -5,6 +5,9 @@
 //   wait SECONDS | frames N                       lets the game run
 //   wait-active PATH true|false [TIMEOUT]          runs until the object is (in)active, or fails
 //   expect-text PATH TEXT | expect-active PATH true|false | expect-pref KEY N
+//   expect-interactable PATH true|false           a button's (or field's) interactable flag
+//   expect-file NAME EXPECTED                     data folder file NAME equals file EXPECTED (beside the script)
+//   expect-scene N [M]                            the loaded scene is number N (or one of N..M)
 //   screenshot FILE | quit | log TEXT
 // Arguments with spaces go in double quotes; the last argument may also be the rest of the line.
 // A bad line or a failed expectation stops the run with the script's line number (exit code 2).

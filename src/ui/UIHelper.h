@@ -5,6 +5,7 @@
 // Includes the panel records and the engine's display header. Called by the UI root, the race and
 // menu controllers and the car (EnableAllParents).
 #pragma once
+#include "data/GameHelper.h"
 #include "platform/Display.h"
 #include "platform/Widgets.h"
 #include "ui/UIPanels.h"
@@ -16,6 +17,7 @@ namespace Korvane::Velotrix {
 
 class GameManager;
 class UIManager;
+class MenuManager;
 
 struct UIHelper {
     using GameOver = Korvane::Velotrix::GameOver;
@@ -62,6 +64,16 @@ struct UIHelper {
 
     // The gas button: pointer down on the button's object presses gas ("+"), pointer up releases it.
     static void setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager);
+    // Garage (defined in src/garage): binds the menu's 22 handlers to the UI root's widgets.
+    static void AddListeners(UIManager& currentUIManager, MenuManager& menuManager);
+    // Upgrade page previews: the five lines for a stage (as amounts, or as the truncated percentage of
+    // the current values), then shown. Mass is the one line where less is green.
+    static void SetUpgradeValues(UIManager& currentUIManager, const GameHelper::UpgradeParameter& upgradeParameter,
+                                 const CarHelper::CarInfo& currentParameters, GameHelper::UpgradesType upgradesType);
+    // "+v" green (red when inverseColor), "-v" red (green when inverseColor), "0" white. Null text: nothing.
+    static void SetValue(Platform::Text* text, int value, bool inverseColor);
+    static void EnableAllAdditionalTexts(UIManager& currentUIManager);
+    static void DisableAllAdditionalTexts(UIManager& currentUIManager);
 };
 
 } // namespace Korvane::Velotrix

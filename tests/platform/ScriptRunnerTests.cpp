@@ -71,12 +71,20 @@ std::filesystem::path TempFile(const std::string& name, const std::string& text)
     std::ofstream(p) << text;
     return p;
 }
+// The shipped content with the sample scene as scene 0 (the shipped list starts with the garage).
+std::string SampleContent() {
+    const auto dir = TempFile("unused", "").parent_path() / "sample-content";
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(VELOTRIX_CONTENT_DIR, dir, std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "scenes.json") << R"({"scenes": ["Sample"]})";
+    return " --content " + dir.string();
+}
 } // namespace
 
 TEST(ScriptRunnerProgram, SampleSceneRunsEndToEnd) {
     std::string out;
     const auto data = TempFile("unused", "").parent_path() / "data-ok";
-    const int code = RunVelotrix("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
+    const int code = RunVelotrix("--headless" + SampleContent() + " --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
                                  "/scripts/sample_click.txt",
                                  &out);
     EXPECT_EQ(code, 0) << out;
@@ -86,7 +94,9 @@ TEST(ScriptRunnerProgram, FailedExpectationNamesTheLineAndExitsTwo) {
     const auto script = TempFile("fail.txt", "frames 2\nexpect-text Panel/Label Clicks: 5\n");
     std::string out;
     const int code =
-        RunVelotrix("--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
+        RunVelotrix("--headless" + SampleContent() + " --data-dir " + (script.parent_path() / "data").string() +
+                        " --script " + script.string(),
+                    &out);
     EXPECT_EQ(code, 2);
     EXPECT_NE(out.find("fail.txt:2: expect-text: expected \"Clicks: 5\" but saw \"Clicks: 0\""), std::string::npos)
         << out;

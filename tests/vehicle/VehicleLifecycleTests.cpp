@@ -12,8 +12,10 @@
 
 namespace {
 // Stands in for the garage's controller: the car only looks for a component of this content name.
-class MenuManager final : public Platform::Component {
-    VELOTRIX_COMPONENT(MenuManager)
+class ShowroomMarker final : public Platform::Component {
+public:
+    const char* TypeName() const override { return "MenuManager"; }
+    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<ShowroomMarker>(*this); }
 };
 
 class NameCollector final : public Platform::FieldVisitor {
@@ -107,7 +109,7 @@ TEST(VehicleController, StartFillsTheTankEngagesFirstGearAndDropsPhysicsBodies) 
 
 TEST(VehicleController, ShowroomCarStandsInertAndSilent) {
     CarRig rig;
-    rig.engine.CreateObject("Menu")->AddComponent<MenuManager>();
+    rig.engine.CreateObject("Menu")->AddComponent<ShowroomMarker>();
     auto* car = rig.AddCar("car", {60});
     rig.race->pressGas = true;
     rig.Boot();

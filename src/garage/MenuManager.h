@@ -1,0 +1,139 @@
+// MenuManager: the garage scene's controller (scene 0). Owns the car on show, the camera poses and the
+// avatar buttons it builds; refers to the shared catalogue (GameAssets), the UI root and the authored
+// lists it hands over to the race (cars, opponents, avatars, levels, reward tables).
+// Includes the engine layer, the game records and the UI root. The engine calls its steps; the UI root's
+// buttons call its handlers (bound in UIHelper::AddListeners); DemoInfo reads openAnyMenu.
+//
+// Order of work: Awake runs the set-up (catalogue, save file, first-run reset, pages, bindings), Start
+// shows the selected car and places the camera, Update glides the camera towards its target pose.
+// Every change of the player's progress is written to "GameData.json" at once.
+#pragma once
+#include "data/GameAssets.h"
+#include "data/GameHelper.h"
+#include "data/VelotrixEvent.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Widgets.h"
+#include "ui/UIManager.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::Velotrix {
+
+class MenuManager final : public Platform::Component {
+    VELOTRIX_COMPONENT(MenuManager)
+public:
+    // The stored preference that keeps the chosen avatar between launches.
+    static constexpr const char* kSelectedAvatarKey = "selectedAvatar";
+
+    std::shared_ptr<GameAssets> gameAssets;        // the shared catalogue; set during set-up
+    Platform::Ref<UIManager> currentUIManager;     // the UI root; set during set-up
+    std::vector<GameHelper::Car> opponentCars;
+    std::vector<GameHelper::Car> cars;             // shop order; selectedCar indexes this list
+    std::vector<GameHelper::LevelParameters> levels;
+    std::vector<std::string> levelsNames;          // race scene names; only their count is used
+    GameHelper::AllUpgradeParameters upgradeParameters;
+    Platform::Shared<GameHelper::ScoreAndMoneyValues> scoreValues;
+    Platform::Shared<GameHelper::ScoreAndMoneyValues> moneyValues;
+    GameHelper::UpgradesType upgradesType = GameHelper::UpgradesType::AddPercent;
+    Platform::Ref<Platform::GameObject> carSpawnPoint;
+    Platform::Ref<Platform::GameObject> defaultCamera;
+    Platform::Ref<Platform::GameObject> carsShopCamera;
+    Platform::Ref<Platform::GameObject> carsUpgradesCamera;
+    Platform::Ref<Platform::GameObject> currentCarInMenu;
+    GameHelper::CameraPosition currentCameraPositions;
+    GameHelper::CameraPosition mainMenuCameraPositions;
+    bool randomOpponents = true;
+    bool openAnyMenu = false;
+    bool checkInternetConnection = true;
+    bool switchCamerasImmediately = false;
+    int32_t findingOpponentsTimer = 5;             // seconds, handed to the race
+    int32_t startGameTimer = 5;                    // countdown seconds, handed to the race
+    float cameraTransitionSpeed = 5.0f;            // fraction of the remaining way per second
+    int32_t currentInspectorTab = 0;
+    int32_t lastInspectorTab = 0;
+    int32_t inspectorTabTop = 0;
+    int32_t inspectorTabBottom = 0;
+    std::vector<Platform::AssetRef<Platform::Picture>> defaultAvatars;
+    std::vector<Platform::Ref<Platform::Button>> allDefaultAvatars;
+    std::string checkConnectionServer = "https://www.example.com";
+    VelotrixEvent carPurchaseEvent;
+    VelotrixEvent carSelectEvent;
+    VelotrixEvent upgradeInstallEvent;
+    VelotrixEvent startRaceEvent;
+    VelotrixEvent resetAllDataEvent;
+
+    void Fields(Platform::FieldVisitor& v) override;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    bool WantsFixedUpdate() const override { return false; }
+
+    // Navigation (MenuManager.cpp). type: "menu", "cars", "profile", "avatars", "upgrade", "settings".
+    void OpenMenu(const std::string& type);
+    // Hands the content and the shown car's parameters to the race and loads a race scene (1..N).
+    void StartRace();
+    void CloseApp();
+
+    // Car shop (MenuCarShop.cpp).
+    void LoadCar(int index);
+    void ChangeCar(const std::string& type); // "+" next, anything else previous, with wrap-around
+
+    // Upgrade shop (MenuUpgrades.cpp).
+    void ChooseUpgrade(const std::string& type, bool showMenu);
+    void BuyUpgrade();
+
+    // Profile (MenuProfile.cpp).
+    void SetName(const std::string& name);
+    void ResetAllData();
+
+    // Read-only views for the first-run boards, tests and the keyboard.
+    int CurrentCarInMenuIndex() const { return _currentCarInMenuIndex; }
+    int CurrentUpgradeSlot() const { return _currentUpgradeSlot; }
+    const std::string& OpenPage() const { return openPage_; }
+    VehicleController* CarOnShow() const;
+
+private:
+    friend struct UIHelper;
+    void ManageCars();
+    void ManageAvatars();
+    void ManageValues();
+
+    void BuyCar();
+    void SelectCar();
+    void UpdateCarMenu();
+
+    void UpdateUpgradeMenu();
+    void SetStage(const std::string& name, const std::string& key,
+                  const std::vector<GameHelper::UpgradeParameter>* parameters);
+    void AddValues(const std::string& key, const std::vector<GameHelper::UpgradeParameter>& parameters);
+
+    void SetAvatar(int index);
+    void UpdateProfileMenu();
+    void BuildAvatarButtons();
+
+    // Writes the save record (the whole file).
+    void Save();
+    // Before a reset overwrites a save file that holds progress, keeps a copy beside it.
+    void KeepCopyBeforeReset();
+    // Keyboard: Back (and Escape) leaves a sub-page as its back button does, Confirm presses a button.
+    void OnAction(Platform::Action action, bool down);
+    Platform::Button* DefaultButton() const;
+
+    int _currentCarInMenuIndex = -1;
+    int _currentUpgradeSlot = 0;
+    bool _isConnected = false;
+    bool _firstTake = true;
+    bool shouldChangeRegion = false;
+    std::string nextRegionToConnect;
+
+    std::string openPage_ = "menu";
+    int actionListener_ = 0;
+};
+
+} // namespace Korvane::Velotrix

@@ -1,0 +1,159 @@
+// MenuManager: the profile page (nickname, avatar, level progress), the avatar buttons and the full
+// data reset, which keeps a copy of a save file that still holds progress before overwriting it.
+#include "garage/MenuManager.h"
+
+#include "platform/Engine.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace Korvane::Velotrix {
+
+namespace {
+// A score threshold in the general numeric format: integral values without a decimal point.
+std::string General(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
+    return buffer;
+}
+
+// True when a record differs from a new player's: something the player would lose in a reset.
+bool HoldsProgress(const ValuesToSave& record) {
+    if (record.currentScore != 0 || record.currentMoney != 1000 || record.currentLevel != 0 ||
+        record.selectedCar != -1 || record.currentOpponent != 0 || record.nickname != "Nickname" ||
+        !record.purchasedCars.empty())
+        return true;
+    for (const auto& entry : record.installedUpgrades)
+        if (entry.second != -1) return true;
+    return false;
+}
+} // namespace
+
+void MenuManager::KeepCopyBeforeReset() {
+    const auto* engine = Platform::Engine::TryGet();
+    if (!engine || engine->DataDir().empty()) return;
+    const std::filesystem::path file = engine->DataDir() / GameAssets::kSaveFileName;
+    if (!Platform::FileSystem::Exists(file)) return;
+    const auto text = Platform::FileSystem::ReadWholeFile(file);
+    ValuesToSave onDisk;
+    if (!text || !GameAssets::FromJson(*text, onDisk, file.string(), nullptr) || !HoldsProgress(onDisk)) return;
+    for (int n = 1; n < 10000; ++n) {
+        const std::filesystem::path copy = file.string() + ".before-reset-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(copy, ec)) continue;
+        std::filesystem::copy_file(file, copy, ec);
+        if (ec) Platform::Log::Warning(file.string() + ": cannot keep a copy before the reset (" + ec.message() + ")");
+        else Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() + " before the reset");
+        return;
+    }
+}
+
+void MenuManager::ResetAllData() {
+    if (!gameAssets) return;
+    KeepCopyBeforeReset();
+    ValuesToSave& record = gameAssets->valuesToSave;
+    record.ResetAllData();
+    ManageValues();
+    resetAllDataEvent.Invoke();
+    _currentCarInMenuIndex = -1;
+    if (currentCarInMenu) Platform::Engine::Get().Destroy(currentCarInMenu.Get());
+    currentCarInMenu.Reset();
+    for (const GameHelper::Car& car : cars) {
+        const VehicleController* carTemplate = car.vehicleController.Get();
+        if (!carTemplate) continue;
+        for (const char* suffix : GameHelper::kStageSuffixes) record.installedUpgrades.Add(carTemplate->carId + suffix, -1);
+    }
+    Save();
+    Platform::Log::Line("All player's data and purchases have been reset.");
+}
+
+void MenuManager::SetName(const std::string& name) {
+    if (!gameAssets) return;
+    if (name.empty()) {
+        Platform::Log::Line("Player name is empty");
+        return;
+    }
+    gameAssets->valuesToSave.nickname = name;
+    Save();
+}
+
+void MenuManager::BuildAvatarButtons() {
+    UIManager* ui = currentUIManager.Get();
+    if (!ui) return;
+    AvatarsMenu& page = ui->menuUI.avatarsMenu;
+    Platform::RawImage* placeholder = page.avatarPlaceholder.Get();
+    if (!placeholder) return;
+    auto& engine = Platform::Engine::Get();
+    Platform::GameObject* content = nullptr;
+    if (page.scrollRect && page.scrollRect->content) content = &page.scrollRect->content->gameObject();
+    for (size_t i = 0; i < defaultAvatars.size(); ++i) {
+        if (!defaultAvatars[i]) continue;
+        Platform::GameObject* copy = engine.Instantiate(placeholder->gameObject(), content);
+        copy->name = placeholder->gameObject().name + " " + std::to_string(i);
+        Platform::Button* button = copy->GetComponent<Platform::Button>();
+        if (!button) button = copy->AddComponent<Platform::Button>();
+        allDefaultAvatars.emplace_back(button);
+        copy->SetActive(true);
+        if (auto* image = copy->GetComponent<Platform::RawImage>()) image->texture = defaultAvatars[i];
+        const int index = static_cast<int>(i);
+        button->onClick.AddListener([this, index] { SetAvatar(index); });
+    }
+    // The template itself shows no picture and takes no place among the buttons.
+    engine.Destroy(placeholder);
+    placeholder->gameObject().SetActive(false);
+}
+
+void MenuManager::SetAvatar(int index) {
+    if (!gameAssets || allDefaultAvatars.empty() || index < 0 || index >= static_cast<int>(allDefaultAvatars.size()))
+        return;
+    const int previous = gameAssets->selectedAvatar;
+    if (previous >= 0 && previous < static_cast<int>(allDefaultAvatars.size()) && allDefaultAvatars[size_t(previous)])
+        allDefaultAvatars[size_t(previous)]->interactable = true;
+    gameAssets->selectedAvatar = index;
+    Platform::Engine::Get().prefs().SetInt(kSelectedAvatarKey, index);
+    Platform::Button* chosen = allDefaultAvatars[size_t(index)].Get();
+    if (!chosen) return;
+    chosen->interactable = false;
+    UIManager* ui = currentUIManager.Get();
+    if (ui && ui->menuUI.avatarsMenu.avatarSelectionIndicator) {
+        Platform::GameObject& marker = ui->menuUI.avatarsMenu.avatarSelectionIndicator->gameObject();
+        marker.SetParent(&chosen->gameObject());
+        marker.transform.localPosition = glm::vec3(0.0f);
+    }
+}
+
+void MenuManager::UpdateProfileMenu() {
+    if (!gameAssets) return;
+    ManageValues();
+    GameHelper::CalculateLevel(*gameAssets);
+    const ValuesToSave& record = gameAssets->valuesToSave;
+    UIManager* ui = currentUIManager.Get();
+    if (!ui) return;
+    ProfileMenu& page = ui->menuUI.profileMenu;
+    const int avatar = gameAssets->selectedAvatar;
+    if (page.changeAvatar && avatar >= 0 && avatar < static_cast<int>(defaultAvatars.size()) &&
+        defaultAvatars[size_t(avatar)]) {
+        Platform::GameObject& button = page.changeAvatar->gameObject();
+        if (auto* raw = button.GetComponent<Platform::RawImage>()) raw->texture = defaultAvatars[size_t(avatar)];
+        else if (auto* image = button.GetComponent<Platform::Image>()) image->sprite = defaultAvatars[size_t(avatar)];
+    }
+    if (page.currentMoney) page.currentMoney->text = std::to_string(record.currentMoney);
+    if (page.currentScore) page.currentScore->text = std::to_string(record.currentScore);
+    const int n = static_cast<int>(levels.size());
+    const int c = record.currentLevel;
+    if (n == 0 || c < 0 || c >= n) return;
+    const glm::vec2 limits = levels[size_t(c)].limits;
+    if (page.currentLevelFill) {
+        const float span = limits.y - limits.x;
+        page.currentLevelFill->fillAmount =
+            c == n - 1 ? 1.0f : (span != 0.0f ? (static_cast<float>(record.currentScore) - limits.x) / span : 1.0f);
+    }
+    if (page.currentLevel) page.currentLevel->text = "lvl " + std::to_string(c + 1) + "\n(" + General(limits.x) + ")";
+    if (page.nextLevel)
+        page.nextLevel->text = n < c + 2 ? "" : "lvl " + std::to_string(c + 2) + "\n(" + General(limits.y) + ")";
+}
+
+} // namespace Korvane::Velotrix

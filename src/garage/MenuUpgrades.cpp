@@ -1,0 +1,199 @@
+// MenuManager: the upgrade shop. Five kinds of stages, bought in order for the car on show, with a
+// preview line per parameter; and the UIHelper operations that write and show those previews.
+#include "garage/MenuManager.h"
+
+#include "garage/GarageTexts.h"
+#include "platform/Engine.h"
+
+#include <cmath>
+
+namespace Korvane::Velotrix {
+
+namespace {
+struct UpgradeKind {
+    const char* text;       // the kind's command text
+    const char* title;      // the page title
+    const char* suffix;     // the stage key suffix
+    std::vector<GameHelper::UpgradeParameter> GameHelper::AllUpgradeParameters::*stages;
+    Platform::Ref<Platform::Button> UpgradeMenu::*button;
+};
+
+constexpr int kKinds = 5;
+const UpgradeKind kUpgradeKinds[kKinds] = {
+    {"engine", "Engine", GameHelper::kEngineStage, &GameHelper::AllUpgradeParameters::engineUpgrades,
+     &UpgradeMenu::engineButton},
+    {"turbo", "Turbo", GameHelper::kTurboStage, &GameHelper::AllUpgradeParameters::turboUpgrades,
+     &UpgradeMenu::turboButton},
+    {"transmission", "Transmission", GameHelper::kTransmissionStage,
+     &GameHelper::AllUpgradeParameters::transmissionUpgrades, &UpgradeMenu::transmissionButton},
+    {"nitro", "Nitro", GameHelper::kNitroStage, &GameHelper::AllUpgradeParameters::nitroUpgrades,
+     &UpgradeMenu::nitroButton},
+    {"weight", "Weight", GameHelper::kWeightStage, &GameHelper::AllUpgradeParameters::weightUpgrades,
+     &UpgradeMenu::weightButton},
+};
+
+void SetText(const Platform::Ref<Platform::Text>& label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+Platform::Ref<Platform::Text> UpgradeMenu::* const kPreviewLines[kKinds] = {
+    &UpgradeMenu::maxSpeedAdditionalText, &UpgradeMenu::accelerationAdditionalText, &UpgradeMenu::powerAdditionalText,
+    &UpgradeMenu::nitroTimeAdditionalText, &UpgradeMenu::massAdditionalText};
+} // namespace
+
+void MenuManager::ChooseUpgrade(const std::string& type, bool showMenu) {
+    UIManager* ui = currentUIManager.Get();
+    for (int slot = 0; slot < kKinds; ++slot) {
+        Platform::Button* button = ui ? (ui->menuUI.upgradeMenu.*kUpgradeKinds[slot].button).Get() : nullptr;
+        if (button) button->interactable = true;
+    }
+    for (int slot = 0; slot < kKinds; ++slot) {
+        if (type != kUpgradeKinds[slot].text) continue;
+        Platform::Button* button = ui ? (ui->menuUI.upgradeMenu.*kUpgradeKinds[slot].button).Get() : nullptr;
+        if (button) button->interactable = false; // the disabled button marks the chosen kind
+        _currentUpgradeSlot = slot;
+    }
+    if (showMenu) UpdateUpgradeMenu();
+}
+
+void MenuManager::UpdateUpgradeMenu() {
+    VehicleController* car = CarOnShow();
+    UIManager* ui = currentUIManager.Get();
+    if (!car || !ui) return;
+    UpgradeMenu& page = ui->menuUI.upgradeMenu;
+    const CarHelper::CarInfo& info = car->carInfo;
+    SetText(page.maxSpeedText, "Max Speed: " + std::to_string(info.MaxSpeed));
+    SetText(page.accelerationText, "Acceleration: " + std::to_string(info.Acceleration));
+    SetText(page.powerText, "Power: " + std::to_string(info.Power));
+    SetText(page.nitroTimeText, "Nitro Time: " + std::to_string(info.nitroTime));
+    SetText(page.massText, "Mass: " + std::to_string(info.Mass));
+    if (_currentUpgradeSlot < 0 || _currentUpgradeSlot >= kKinds) return;
+    const UpgradeKind& kind = kUpgradeKinds[_currentUpgradeSlot];
+    SetStage(kind.title, car->carId + kind.suffix, &(upgradeParameters.*kind.stages));
+}
+
+void MenuManager::SetStage(const std::string& name, const std::string& key,
+                           const std::vector<GameHelper::UpgradeParameter>* parameters) {
+    UIManager* ui = currentUIManager.Get();
+    VehicleController* car = CarOnShow();
+    if (!ui || !car || !gameAssets) return;
+    UpgradeMenu& page = ui->menuUI.upgradeMenu;
+    ValuesToSave& record = gameAssets->valuesToSave;
+    const int n = parameters ? static_cast<int>(parameters->size()) : 0;
+    const int playerLevel = record.currentLevel + 1;
+    const int money = record.currentMoney;
+
+    if (n == 0) {
+        SetText(page.nameText, "No upgrades available");
+        if (page.priceAndLevelText) page.priceAndLevelText->gameObject().SetActive(false);
+    } else {
+        if (!record.installedUpgrades.ContainsKey(key)) {
+            record.installedUpgrades.Add(key, -1);
+            Save();
+        }
+        const int s = record.installedUpgrades[key];
+        if (s < n - 1) {
+            const GameHelper::UpgradeParameter& next = (*parameters)[size_t(s + 1)];
+            UIHelper::SetUpgradeValues(*ui, next, car->carInfo, upgradesType);
+            if (page.priceAndLevelText) UIHelper::EnableAllParents(&page.priceAndLevelText->gameObject());
+            SetText(page.nameText, name + " - Stage " + std::to_string(s + 2) + " | " + std::to_string(n));
+            SetText(page.priceAndLevelText, RequirementText(next.level, playerLevel, next.price, money));
+            if (page.buyButton) page.buyButton->interactable = money >= next.price && playerLevel >= next.level;
+            return;
+        }
+        // Every stage installed (a stored stage past a shortened list counts as all of them).
+        SetText(page.nameText, name + " - Stage " + std::to_string(std::min(s, n - 1) + 1) + " | " + std::to_string(n));
+        if (page.priceAndLevelText) UIHelper::EnableAllParents(&page.priceAndLevelText->gameObject());
+        SetText(page.priceAndLevelText, "All stages are installed");
+    }
+    if (page.buyButton) page.buyButton->interactable = false;
+    UIHelper::DisableAllAdditionalTexts(*ui);
+}
+
+void MenuManager::BuyUpgrade() {
+    upgradeInstallEvent.Invoke();
+    if (_currentUpgradeSlot < 0 || _currentUpgradeSlot >= kKinds) return;
+    VehicleController* car = CarOnShow();
+    if (!car) return;
+    const UpgradeKind& kind = kUpgradeKinds[_currentUpgradeSlot];
+    AddValues(car->carId + kind.suffix, upgradeParameters.*kind.stages);
+}
+
+void MenuManager::AddValues(const std::string& key, const std::vector<GameHelper::UpgradeParameter>& parameters) {
+    VehicleController* car = CarOnShow();
+    if (!car || !gameAssets) return;
+    ValuesToSave& record = gameAssets->valuesToSave;
+    const int i = record.installedUpgrades[key] + 1;
+    // The buy button is only offered while a further stage exists; a stray call installs nothing.
+    if (i < 0 || i >= static_cast<int>(parameters.size())) return;
+    record.installedUpgrades[key] = i;
+    const GameHelper::UpgradeParameter& stage = parameters[size_t(i)];
+    CarHelper::CarInfo& info = car->carInfo;
+    if (upgradesType == GameHelper::UpgradesType::AddValue) {
+        info.MaxSpeed += stage.addSpeedValue;
+        info.Acceleration += stage.addAccelerationValue;
+        info.Power += stage.addPowerValue;
+        info.nitroTime += stage.addNitroValue;
+        info.Mass += stage.addMassValue;
+    } else {
+        GameHelper::AddPercent(info.MaxSpeed, stage.addSpeedValue);
+        GameHelper::AddPercent(info.Acceleration, stage.addAccelerationValue);
+        GameHelper::AddPercent(info.Power, stage.addPowerValue);
+        GameHelper::AddPercent(info.nitroTime, stage.addNitroValue);
+        GameHelper::AddPercent(info.Mass, stage.addMassValue);
+    }
+    GameHelper::CheckCarParameters(*car);
+    record.currentMoney -= stage.price;
+    UpdateUpgradeMenu();
+    Save();
+}
+
+// ---------------------------------------------------------------- preview lines
+
+void UIHelper::SetUpgradeValues(UIManager& currentUIManager, const GameHelper::UpgradeParameter& upgradeParameter,
+                                const CarHelper::CarInfo& currentParameters, GameHelper::UpgradesType upgradesType) {
+    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
+    const int32_t add[kKinds] = {upgradeParameter.addSpeedValue, upgradeParameter.addAccelerationValue,
+                                 upgradeParameter.addPowerValue, upgradeParameter.addNitroValue,
+                                 upgradeParameter.addMassValue};
+    const int32_t current[kKinds] = {currentParameters.MaxSpeed, currentParameters.Acceleration,
+                                     currentParameters.Power, currentParameters.nitroTime, currentParameters.Mass};
+    for (int line = 0; line < kKinds; ++line) {
+        Platform::Text* text = (page.*kPreviewLines[line]).Get();
+        if (!text) continue;
+        int32_t v = add[line];
+        if (upgradesType == GameHelper::UpgradesType::AddPercent)
+            v = static_cast<int32_t>(std::trunc(static_cast<float>(v) / 100.0f * static_cast<float>(current[line])));
+        SetValue(text, v, line == kKinds - 1);
+    }
+    EnableAllAdditionalTexts(currentUIManager);
+}
+
+void UIHelper::SetValue(Platform::Text* text, int value, bool inverseColor) {
+    if (!text) return;
+    const Platform::Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, white{1, 1, 1, 1};
+    if (value > 0) {
+        text->text = "+" + std::to_string(value);
+        text->color = inverseColor ? red : green;
+    } else if (value < 0) {
+        text->text = std::to_string(value);
+        text->color = inverseColor ? green : red;
+    } else {
+        text->text = "0";
+        text->color = white;
+    }
+}
+
+void UIHelper::EnableAllAdditionalTexts(UIManager& currentUIManager) {
+    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
+    for (auto line : kPreviewLines)
+        if (Platform::Text* text = (page.*line).Get()) EnableAllParents(&text->gameObject());
+}
+
+void UIHelper::DisableAllAdditionalTexts(UIManager& currentUIManager) {
+    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
+    for (auto line : kPreviewLines)
+        if (Platform::Text* text = (page.*line).Get()) text->gameObject().SetActive(false);
+}
+
+} // namespace Korvane::Velotrix
