@@ -90,7 +90,12 @@ void MenuManager::Awake() {
         ProfileMenu& profile = ui->menuUI.profileMenu;
         if (profile.currentMoney) profile.currentMoney->text = std::to_string(record.currentMoney);
         if (profile.currentScore) profile.currentScore->text = std::to_string(record.currentScore);
-        if (profile.nickname) profile.nickname->text = record.nickname;
+        if (Platform::InputField* field = profile.nickname.Get()) {
+            // Shown as the field shows typed text, without raising its change event (that would save).
+            field->text = record.nickname;
+            if (field->textComponent) field->textComponent->text = field->text;
+            if (field->placeholder) field->placeholder->gameObject().SetActive(field->text.empty());
+        }
     }
     // 9. Avatar buttons.
     BuildAvatarButtons();
