@@ -4,6 +4,7 @@
 
 #include "garage/DemoInfo.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,25 @@ TEST(GarageJourney, BuyingWithExactlyEnoughMoneyAndLevel) {
     EXPECT_EQ(Status(run), std::string("Required level 1") + kGreen + "current 1)</color>\n$1000" + " <color=#00FF21FF>($" +
                                "1000)</color>");
     ASSERT_TRUE(run.Play("shop_buy.txt"));
-    ASSERT_NE(run.Menu()->CarOnShow(), nullptr);
-    EXPECT_EQ(run.Menu()->CarOnShow()->carId, "hatchback");
+    VehicleController* car = run.Menu()->CarOnShow();
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->carId, "hatchback");
+    // It stands on the showroom floor under the spawn point, turned as the spawn point is.
+    const Platform::Transform& spot = run.Menu()->carSpawnPoint->transform;
+    const auto floor = Platform::Physics::RaycastDown(run.engine->ActiveScene(), spot.Position());
+    ASSERT_TRUE(floor) << "the spawn point stands above the floor";
+    EXPECT_NEAR(car->transform().Position().y, floor->point.y + 0.01f, 1e-4f);
+    EXPECT_NEAR(car->transform().Position().x, spot.Position().x, 1e-4f);
+    EXPECT_NEAR(car->transform().Position().z, spot.Position().z, 1e-4f);
+    EXPECT_GT(std::abs(glm::dot(car->transform().Rotation(), spot.Rotation())), 0.9999f);
+    // A showroom car: the gas key neither revs nor drives it, and its engine stays silent.
+    run.engine->input().KeyChanged("W", true);
+    run.Frames(60);
+    EXPECT_TRUE(car->IsMenu());
+    EXPECT_EQ(car->currentSpeed, 0.0f);
+    EXPECT_EQ(car->currentTacho, 0.0f);
+    ASSERT_TRUE(car->engineAudioSource);
+    EXPECT_FALSE(car->engineAudioSource->IsPlaying());
     EXPECT_EQ(run.engine->FindComponent<DemoInfo>(true)->mainCanvas->ActiveSelf(), false)
         << "the shop closes the first-run boards";
 }
