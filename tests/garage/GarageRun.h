@@ -83,9 +83,9 @@ public:
     }
 
     // Starts the game as the program does: scene 0, the garage.
-    void Launch() {
+    void Launch(uint64_t seed = 7) {
         engine.reset();
-        engine = std::make_unique<Platform::Engine>(Platform::EngineConfig{content, data, 7});
+        engine = std::make_unique<Platform::Engine>(Platform::EngineConfig{content, data, seed});
         Korvane::Velotrix::RegisterGameTypes();
         engine->SetSceneNames(Platform::LoadSceneList(engine->resources()));
         ASSERT_TRUE(engine->LoadFirstScene(0));

@@ -237,3 +237,20 @@ TEST(GarageContent, TheShippedGarageIsComplete) {
         EXPECT_TRUE(car.avatar);
     }
 }
+
+TEST(RaceStart, DrawsEachOfTheTwoRaceScenes) {
+    GarageRun run("two_cars.json");
+    int seen[4] = {0, 0, 0, 0};
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        run.Launch(seed);
+        run.Frames(1);
+        run.Menu()->StartRace();
+        run.Frames(1);
+        const int scene = run.engine->ActiveScene().BuildIndex();
+        ASSERT_GE(scene, 1);
+        ASSERT_LE(scene, 2) << "only the garage's two race names count";
+        ++seen[scene];
+    }
+    EXPECT_GT(seen[1], 3);
+    EXPECT_GT(seen[2], 3);
+}
