@@ -73,6 +73,15 @@ void MenuManager::Awake() {
     ValuesToSave& record = gameAssets->valuesToSave;
     // 4. First run (or a file without stage entries).
     if (record.installedUpgrades.Empty()) ResetAllData();
+    // A stored selection must name a car of the shop that can be shown (an older or hand-edited file,
+    // or a shortened list): otherwise the race would get a car that is not there.
+    const int selected = record.selectedCar;
+    if (selected != -1 && (selected < 0 || selected >= static_cast<int>(cars.size()) || !cars[size_t(selected)].vehicleController)) {
+        Platform::Log::Warning(std::string(GameAssets::kSaveFileName) + ": selectedCar " + std::to_string(selected) +
+                               " names no car of the garage's " + std::to_string(cars.size()) +
+                               "; no car is selected until the player chooses one");
+        record.selectedCar = -1;
+    }
     // 5. Pages.
     UIManager* ui = currentUIManager.Get();
     if (ui) {

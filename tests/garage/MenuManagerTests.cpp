@@ -4,6 +4,7 @@
 #include "GarageRun.h"
 
 #include "garage/DemoInfo.h"
+#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,15 @@ TEST(RaceStart, DrawsEachOfTheTwoRaceScenes) {
     }
     EXPECT_GT(seen[1], 3);
     EXPECT_GT(seen[2], 3);
+}
+
+TEST(GarageSetUp, ASelectionPastTheCarListIsDroppedWithALogLine) {
+    GarageRun run("selected_out_of_range.json");
+    Platform::LogCapture log;
+    run.Launch();
+    run.Frames(1);
+    EXPECT_TRUE(log.Contains("selectedCar 9 names no car"));
+    EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.selectedCar, -1);
+    EXPECT_FALSE(run.Ui().menuUI.mainMenu.startGameButton->interactable) << "no race without a car on show";
+    EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.purchasedCars.size(), 2u) << "the purchases stay";
 }
