@@ -701,6 +701,13 @@ int main(int argc, char** argv) {
     pictures.push_back({"car_icon_red", CarIcon({0.90f, 0.12f, 0.08f, 1})});
     pictures.push_back({"logo", Logo()});
     pictures.push_back({"car_icon_blue", CarIcon({0.15f, 0.40f, 0.95f, 1})});
+    // One marker per shipped car, in its body colour, so the mini map tells two different cars apart.
+    const std::pair<const char*, Color> carColours[] = {
+        {"car_icon_hatchback", {0.95f, 0.72f, 0.05f, 1}}, {"car_icon_saloon", {0.13f, 0.30f, 0.62f, 1}},
+        {"car_icon_muscle", {0.91f, 0.39f, 0.10f, 1}},    {"car_icon_sports", {0.82f, 0.07f, 0.07f, 1}},
+        {"car_icon_super", {0.45f, 0.78f, 0.05f, 1}},     {"car_icon_hyper", {0.42f, 0.12f, 0.75f, 1}},
+    };
+    for (const auto& [name, colour] : carColours) pictures.push_back({name, CarIcon(colour)});
 
     int failures = 0;
     for (const Picture& p : pictures) {

@@ -8,6 +8,7 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     Field(v, "offset", offset);
     Field(v, "color", color);
     Field(v, "secondColor", secondColor);
+    Field(v, "emission", emission);
     Field(v, "checkerCells", checkerCells);
     Field(v, "texture", texture);
 }

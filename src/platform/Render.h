@@ -5,13 +5,15 @@
 
 namespace Platform {
 
-enum class MeshKind : int32_t { Box = 0, Cylinder = 1, Plane = 2, Checker = 3, Sphere = 4 };
+enum class MeshKind : int32_t { Box = 0, Cylinder = 1, Plane = 2, Checker = 3, Sphere = 4, Wedge = 5 };
 template <> struct EnumNames<MeshKind> {
-    static inline const EnumInfo info{{"Box", "Cylinder", "Plane", "Checker", "Sphere"}};
+    static inline const EnumInfo info{{"Box", "Cylinder", "Plane", "Checker", "Sphere", "Wedge"}};
 };
 
 // A mesh of a given kind, sized and coloured, centred on its object (cylinders lie along local X,
-// like wheels; planes face +Y). Checker draws a chequered banner of two colours.
+// like wheels; planes face +Y). Checker draws a chequered banner of two colours. Wedge is a box cut
+// along its diagonal: full height at its back (-Z), none at its front (+Z), for bonnets and windscreens.
+// Emission is light of the mesh's own, added whatever the sun does: lamps, lit windows.
 class MeshRenderer final : public Component {
     VELOTRIX_COMPONENT(MeshRenderer)
 public:
@@ -20,6 +22,7 @@ public:
     glm::vec3 offset{0.0f};
     Color color{0.8f, 0.8f, 0.8f, 1};
     Color secondColor{0.1f, 0.1f, 0.1f, 1};
+    Color emission{0, 0, 0, 1};
     int32_t checkerCells = 8;
     AssetRef<Picture> texture;
     void Fields(FieldVisitor& v) override;

@@ -52,13 +52,13 @@ TEST(ShippedCars, EveryTemplateIsADrivableCarOfItsOwn) {
             EXPECT_LT(float(low.maxTransferSpeed) * kShiftWindowTop * kPerfectShiftBoost, float(high.maxTransferSpeed))
                 << "a perfect shift out of gear " << g << " lands above gear " << g + 1 << "'s limit";
         }
-        // The up-shift refuses above MaxSpeed - 5, so the last gear must be reachable below it, and the
-        // last gear's limit should not be above the top speed the car can never pass.
+        // The up-shift refuses above MaxSpeed - 5, so the last gear must be reachable below it; the last
+        // gear reaches past the top speed, so the top speed (which engine stages raise) caps the car.
         EXPECT_LE(car->gears[car->gears.size() - 2].maxTransferSpeed, info.MaxSpeed - 5);
-        EXPECT_LE(car->gears.back().maxTransferSpeed, info.MaxSpeed);
-        // Power counts only in whole multiples of Mass; the shipped cars keep well clear of the first one,
-        // so no upgrade stage can make the car jump by a whole class.
-        EXPECT_LT(info.Power * 2, info.Mass);
+        EXPECT_GT(car->gears.back().maxTransferSpeed, info.MaxSpeed);
+        // Power counts only in whole multiples of Mass. A full set of upgrade stages can about double
+        // Power over Mass, so the shipped cars stay below 40 per cent and never reach the first multiple.
+        EXPECT_LT(info.Power * 5, info.Mass * 2);
 
         EXPECT_TRUE(ids.insert(car->carId).second) << "carId " << car->carId << " used twice";
         ASSERT_TRUE(car->engineAudioClip);

@@ -1,6 +1,6 @@
 // Pictures drawn through the real GL path with SDL's offscreen driver (no X server): a content scene
-// with its UI against a stored golden picture, dashboard needles at known angles, the text cache,
-// and quality levels that show.
+// with its UI against a stored golden picture, dashboard needles at known angles, emission and the
+// wedge mesh, the text cache, and quality levels that show.
 #include "WindowTestSupport.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
@@ -167,6 +167,71 @@ TEST_F(Offscreen, DashboardNeedleAtAKnownAngleLandsWhereItShould) {
         EXPECT_FALSE(bright(160)) << "past the tip at " << angle;
         EXPECT_FALSE(bright(-40)) << "behind the pivot at " << angle;
     }
+}
+
+// In the dark (a light of no strength, no ambient) only emission shows: a lamp glows in its own
+// colour and a plain box stays black. A wedge seen from its side is a right triangle: both bottom
+// corners filled, one top corner empty.
+TEST_F(Offscreen, EmissionGlowsInTheDarkAndAWedgeShowsItsSlope) {
+    Open({}, [](Scene& scene) {
+        auto root = [&scene](const char* name) {
+            auto o = std::make_unique<GameObject>(name);
+            GameObject* raw = o.get();
+            scene.AddRoot(std::move(o));
+            return raw;
+        };
+        GameObject* cam = root("Camera");
+        cam->transform.SetPosition({0, 0, -5});
+        auto* camera = cam->AddComponent<Camera>();
+        camera->fieldOfView = 60;
+        camera->farClip = 100;
+        camera->background = {0, 0, 0, 1};
+        auto* light = root("Sun")->AddComponent<Light>();
+        light->intensity = 0;
+        light->ambient = 0;
+        auto add = [&](const char* name, MeshKind kind, glm::vec3 at, glm::vec3 size, Color color, Color glow) {
+            GameObject* o = root(name);
+            o->transform.SetPosition(at);
+            auto* mr = o->AddComponent<MeshRenderer>();
+            mr->mesh = kind;
+            mr->size = size;
+            mr->color = color;
+            mr->emission = glow;
+            return o;
+        };
+        add("Plain", MeshKind::Box, {-2.2f, 0, 0}, glm::vec3(0.8f), {1, 0.2f, 0.2f, 1}, {0, 0, 0, 1});
+        add("Lamp", MeshKind::Box, {2.2f, 0, 0}, glm::vec3(0.8f), {0, 0, 0, 1}, {0.1f, 0.9f, 0.2f, 1});
+        // Turned a quarter about Y, so the camera looks at the wedge's triangular side.
+        add("Wedge", MeshKind::Wedge, {0, 0, 0}, glm::vec3(2.0f), {0, 0, 0, 1}, {1, 1, 1, 1})
+            ->transform.SetLocalEulerAngles({0, 90, 0});
+        return true;
+    });
+    const Picture p = Shot("emission");
+    ASSERT_EQ(p.w, 640);
+    size_t green = 0, red = 0;
+    int x0 = p.w, x1 = -1, y0 = p.h, y1 = -1; // the white wedge's bounds
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const uint8_t* px = p.At(x, y);
+            if (px[1] > 200 && px[0] < 60) ++green;
+            if (px[0] > 30 && px[1] < 30) ++red;
+            if (px[0] > 200 && px[1] > 200 && px[2] > 200) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    EXPECT_GT(green, 500u) << "the lamp glows green";
+    EXPECT_EQ(red, 0u) << "an unlit box without emission stays black";
+    ASSERT_GT(x1 - x0, 40);
+    ASSERT_GT(y1 - y0, 40);
+    // Points a fifth of the way in from each corner of the wedge's bounds.
+    auto white = [&](float fx, float fy) {
+        const uint8_t* px = p.At(x0 + int(float(x1 - x0) * fx), y0 + int(float(y1 - y0) * fy));
+        return px[0] > 200 && px[1] > 200 && px[2] > 200;
+    };
+    EXPECT_TRUE(white(0.2f, 0.8f));
+    EXPECT_TRUE(white(0.8f, 0.8f));
+    EXPECT_NE(white(0.2f, 0.2f), white(0.8f, 0.2f)) << "exactly one top corner is cut away";
 }
 
 TEST_F(Offscreen, UnchangedLabelsAreNotRenderedAgain) {

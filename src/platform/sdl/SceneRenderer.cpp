@@ -47,6 +47,7 @@ in vec2 vUv;
 in vec4 vLightPos;
 uniform vec4 uColor;
 uniform vec4 uColor2;
+uniform vec3 uEmission;
 uniform int uMode;          // 0 plain, 1 chequered, 2 textured
 uniform float uCells;
 uniform vec3 uSize;
@@ -87,7 +88,7 @@ void main() {
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float shadow = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
     float sky = 0.8 + 0.2 * n.y;
-    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor);
+    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + uEmission;
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
 }
@@ -142,6 +143,21 @@ std::vector<float> CylinderVertices() { // along X, radius 0.5, from x = -0.5 to
             Vertex(v, glm::vec3(x, 0, 0) + n1 * 0.5f, n, {0.5f + n1.y * 0.5f, 0.5f + n1.z * 0.5f});
         }
     }
+    return v;
+}
+
+std::vector<float> WedgeVertices() { // the unit box cut from its top back edge to its bottom front edge
+    std::vector<float> v;
+    const glm::vec3 bl{-0.5f, -0.5f, -0.5f}, br{0.5f, -0.5f, -0.5f}, fl{-0.5f, -0.5f, 0.5f}, fr{0.5f, -0.5f, 0.5f};
+    const glm::vec3 tl{-0.5f, 0.5f, -0.5f}, tr{0.5f, 0.5f, -0.5f};
+    auto tri = [&v](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
+        Vertex(v, a, n, {0, 1}); Vertex(v, b, n, {1, 1}); Vertex(v, c, n, {1, 0});
+    };
+    const glm::vec3 slope = glm::normalize(glm::vec3(0, 1, 1));
+    tri(bl, br, fr, {0, -1, 0}); tri(bl, fr, fl, {0, -1, 0});  // bottom
+    tri(bl, tl, tr, {0, 0, -1}); tri(bl, tr, br, {0, 0, -1});  // back
+    tri(tl, fl, fr, slope); tri(tl, fr, tr, slope);            // the slope
+    tri(bl, fl, tl, {-1, 0, 0}); tri(br, tr, fr, {1, 0, 0});   // the two sides
     return v;
 }
 
@@ -213,6 +229,7 @@ bool SceneRenderer::Init() {
     meshes_[int(MeshKind::Plane)] = Upload(PlaneVertices());
     meshes_[int(MeshKind::Checker)] = Upload(box);
     meshes_[int(MeshKind::Sphere)] = Upload(SphereVertices());
+    meshes_[int(MeshKind::Wedge)] = Upload(WedgeVertices());
     return true;
 }
 
@@ -249,7 +266,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
     glUseProgram(p);
     const GLint model = glGetUniformLocation(p, "uModel");
     glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    GLint normalMat = -1, color = -1, color2 = -1, mode = -1, cells = -1, size = -1;
+    GLint normalMat = -1, color = -1, color2 = -1, emission = -1, mode = -1, cells = -1, size = -1;
     if (!shadowPass) {
         glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(lightDir_));
@@ -268,6 +285,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         normalMat = glGetUniformLocation(p, "uNormalMat");
         color = glGetUniformLocation(p, "uColor");
         color2 = glGetUniformLocation(p, "uColor2");
+        emission = glGetUniformLocation(p, "uEmission");
         mode = glGetUniformLocation(p, "uMode");
         cells = glGetUniformLocation(p, "uCells");
         size = glGetUniformLocation(p, "uSize");
@@ -281,13 +299,14 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
             glUniformMatrix3fv(normalMat, 1, GL_FALSE, glm::value_ptr(n));
             glUniform4f(color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
             glUniform4f(color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
+            glUniform3f(emission, mr.emission.r, mr.emission.g, mr.emission.b);
             const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
             glUniform1i(mode, mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0);
             glUniform1f(cells, float(mr.checkerCells));
             glUniform3fv(size, 1, glm::value_ptr(mr.size));
             glBindTexture(GL_TEXTURE_2D, textures_.Get(textured ? mr.texture.Get() : nullptr).texture);
         }
-        const Mesh& m = meshes_[std::clamp(int(mr.mesh), 0, 4)];
+        const Mesh& m = meshes_[std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge))];
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
     }

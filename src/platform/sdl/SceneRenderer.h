@@ -50,7 +50,7 @@ private:
 
     TextureCache& textures_;
     GLuint program_ = 0, depthProgram_ = 0;
-    Mesh meshes_[5];
+    Mesh meshes_[6];
     std::vector<Item> items_;
     Gl::Target msaa_, resolved_;
     Gl::DepthTarget shadowMap_;
