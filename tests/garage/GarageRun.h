@@ -1,5 +1,7 @@
 // The real garage, launched headless on a copy of the shipped content (race scenes stubbed when the
-// checkout has none), with its own data folder. Scripts from tests/garage/scripts drive it as a player;
+// checkout has none; car parameters, prices and upgrade stages pinned to tests/garage/fixtures/
+// pinned_tuning.json, so retuning the balance does not move the expected files), with its own data
+// folder. Scripts from tests/garage/scripts drive it as a player;
 // the test then looks at what the scripts cannot see (colours, the car on show, the catalogue).
 #pragma once
 #include "garage/MenuManager.h"
@@ -67,13 +69,29 @@ public:
             if (!fs::exists(content / "scenes" / (std::string(race) + ".json")))
                 std::ofstream(content / "scenes" / (std::string(race) + ".json")) << R"({"objects": []})";
         std::ofstream(content / "scenes.json") << R"({"scenes": ["Garage", "Race City", "Race Desert"]})";
-        if (patchGarage) {
-            Json scene = Json::parse(Read(content / "scenes" / "Garage.json"));
-            for (Json& o : scene["objects"])
-                for (Json& c : o["components"])
-                    if (c["type"] == "MenuManager") patchGarage(c);
-            std::ofstream(content / "scenes" / "Garage.json") << scene.dump(1);
+        // The numbers the expected files were worked out with, whatever the shipped balance is now.
+        const Json pinned = Json::parse(Read(Fixture("pinned_tuning.json")));
+        for (const auto& [name, info] : pinned["carInfo"].items()) {
+            const fs::path file = content / "templates" / (name + ".json");
+            Json car = Json::parse(Read(file));
+            for (Json& c : car["components"])
+                if (c["type"] == "VehicleController") c["carInfo"] = info;
+            std::ofstream(file) << car.dump(1);
         }
+        Json scene = Json::parse(Read(content / "scenes" / "Garage.json"));
+        for (Json& o : scene["objects"])
+            for (Json& c : o["components"]) {
+                if (c["type"] != "MenuManager") continue;
+                const Json& tuning = pinned["menuManager"];
+                for (size_t i = 0; i < c["cars"].size() && i < tuning["cars"].size(); ++i) {
+                    c["cars"][i]["price"] = tuning["cars"][i]["price"];
+                    c["cars"][i]["level"] = tuning["cars"][i]["level"];
+                }
+                c["upgradeParameters"] = tuning["upgradeParameters"];
+                c["upgradesType"] = tuning["upgradesType"];
+                if (patchGarage) patchGarage(c);
+            }
+        std::ofstream(content / "scenes" / "Garage.json") << scene.dump(1);
         if (!saveFixture.empty()) fs::copy_file(Fixture(saveFixture), data / "GameData.json");
     }
     ~GarageRun() {
