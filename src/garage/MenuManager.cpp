@@ -169,7 +169,7 @@ glm::quat Nlerp(const glm::quat& from, glm::quat to, float t) {
 
 void MenuManager::Update() {
     Platform::GameObject* camera = defaultCamera.Get();
-    if (!camera) return;
+    if (!camera || !gameAssets) return; // without a catalogue the start step placed no pose
     if (switchCamerasImmediately) {
         camera->transform.SetPosition(currentCameraPositions.position);
         camera->transform.SetRotation(currentCameraPositions.rotation);

@@ -198,6 +198,15 @@ TEST(UpgradeShop, FirstViewOfAKindCreatesItsStageEntry) {
     EXPECT_EQ(map["hatchbacknitroStage"], -1);
     EXPECT_NE(run.SaveFile().find("hatchbacknitroStage"), std::string::npos) << "written at once";
     EXPECT_EQ(run.Ui().menuUI.upgradeMenu.nameText->text, "Nitro - Stage 1 | 3");
+    // A hand-edited stage below -1 offers the first stage and buys exactly that one.
+    map["hatchbackengineStage"] = -5;
+    menu->ChooseUpgrade("engine", true);
+    EXPECT_EQ(run.Ui().menuUI.upgradeMenu.nameText->text, "Engine - Stage 1 | 4");
+    menu->gameAssets->valuesToSave.currentMoney = 300;
+    menu->BuyUpgrade();
+    EXPECT_EQ(map["hatchbackengineStage"], 0);
+    EXPECT_EQ(run.Ui().menuUI.upgradeMenu.nameText->text, "Engine - Stage 2 | 4");
+    menu->ChooseUpgrade("nitro", false);
     // A text that names no kind keeps the slot and frees every kind button.
     menu->ChooseUpgrade("spoiler", false);
     EXPECT_EQ(menu->CurrentUpgradeSlot(), 3);
