@@ -275,3 +275,44 @@ TEST(GarageSetUp, ASelectionPastTheCarListIsDroppedWithALogLine) {
     EXPECT_FALSE(run.Ui().menuUI.mainMenu.startGameButton->interactable) << "no race without a car on show";
     EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.purchasedCars.size(), 2u) << "the purchases stay";
 }
+
+TEST(MenuNavigation, BackToTheMainMenuShowsTheSelectedCarOrNone) {
+    struct Case {
+        const char* save;
+        const char* shownAfter; // "" = no car on show
+    };
+    const Case cases[] = {{"two_cars.json", "hatchback"}, {"", ""}};
+    for (const Case& c : cases) {
+        GarageRun run(c.save);
+        run.Launch();
+        run.Frames(1);
+        MenuManager* menu = run.Menu();
+        menu->OpenMenu("cars");
+        menu->ChangeCar("+");
+        ASSERT_EQ(menu->CarOnShow()->carId, "saloon");
+        menu->OpenMenu("menu");
+        run.Frames(1);
+        if (*c.shownAfter) {
+            ASSERT_NE(menu->CarOnShow(), nullptr);
+            EXPECT_EQ(menu->CarOnShow()->carId, c.shownAfter);
+        } else {
+            EXPECT_EQ(menu->CarOnShow(), nullptr) << "no car selected: none on show";
+        }
+        size_t cars = 0;
+        run.engine->ActiveScene().ForEachObject([&](Platform::GameObject& o) { cars += o.GetComponent<VehicleController>() != nullptr; });
+        EXPECT_EQ(cars, *c.shownAfter ? 1u : 0u) << "the browsed car is gone from the scene";
+    }
+}
+
+TEST(DataReset, WritesTheFiveStageKeysOfEveryCarWithATemplate) {
+    GarageRun run("", [](GarageTest::Json& menu) {
+        menu["cars"] = GarageTest::Json::array({{{"vehicleController", "@Car Hatchback"}},
+                                                {{"vehicleController", nullptr}},
+                                                {{"vehicleController", "@Car Saloon"}}});
+    });
+    run.Launch();
+    const UpgradesDictionary& map = run.Menu()->gameAssets->valuesToSave.installedUpgrades;
+    EXPECT_EQ(map.Count(), 10u);
+    for (const auto& [key, value] : map) EXPECT_EQ(value, -1) << key;
+    EXPECT_TRUE(map.ContainsKey("saloonweightStage"));
+}
