@@ -207,3 +207,11 @@ TEST(GarageJourney, KeyboardReturnAndEscape) {
     ASSERT_TRUE(run.Play("keyboard.txt"));
     EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.selectedCar, 0);
 }
+
+TEST(GarageJourney, QuitEndsTheGame) {
+    GarageRun run("two_cars.json");
+    run.Launch();
+    // The run stops at the quit, before the script's later lines (which would fail) are reached.
+    ASSERT_TRUE(run.Play("quit.txt"));
+    EXPECT_TRUE(run.engine->QuitRequested());
+}
