@@ -73,6 +73,15 @@ void MenuManager::Awake() {
     ValuesToSave& record = gameAssets->valuesToSave;
     // 4. First run (or a file without stage entries).
     if (record.installedUpgrades.Empty()) ResetAllData();
+    // A stored selection must name a car of the shop that can be shown (an older or hand-edited file,
+    // or a shortened list): otherwise the race would get a car that is not there.
+    const int selected = record.selectedCar;
+    if (selected != -1 && (selected < 0 || selected >= static_cast<int>(cars.size()) || !cars[size_t(selected)].vehicleController)) {
+        Platform::Log::Warning(std::string(GameAssets::kSaveFileName) + ": selectedCar " + std::to_string(selected) +
+                               " names no car of the garage's " + std::to_string(cars.size()) +
+                               "; no car is selected until the player chooses one");
+        record.selectedCar = -1;
+    }
     // 5. Pages.
     UIManager* ui = currentUIManager.Get();
     if (ui) {
@@ -90,7 +99,12 @@ void MenuManager::Awake() {
         ProfileMenu& profile = ui->menuUI.profileMenu;
         if (profile.currentMoney) profile.currentMoney->text = std::to_string(record.currentMoney);
         if (profile.currentScore) profile.currentScore->text = std::to_string(record.currentScore);
-        if (profile.nickname) profile.nickname->text = record.nickname;
+        if (Platform::InputField* field = profile.nickname.Get()) {
+            // Shown as the field shows typed text, without raising its change event (that would save).
+            field->text = record.nickname;
+            if (field->textComponent) field->textComponent->text = field->text;
+            if (field->placeholder) field->placeholder->gameObject().SetActive(field->text.empty());
+        }
     }
     // 9. Avatar buttons.
     BuildAvatarButtons();
@@ -155,7 +169,7 @@ glm::quat Nlerp(const glm::quat& from, glm::quat to, float t) {
 
 void MenuManager::Update() {
     Platform::GameObject* camera = defaultCamera.Get();
-    if (!camera) return;
+    if (!camera || !gameAssets) return; // without a catalogue the start step placed no pose
     if (switchCamerasImmediately) {
         camera->transform.SetPosition(currentCameraPositions.position);
         camera->transform.SetRotation(currentCameraPositions.rotation);

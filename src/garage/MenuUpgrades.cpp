@@ -5,6 +5,7 @@
 #include "garage/GarageTexts.h"
 #include "platform/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvane::Velotrix {
@@ -91,7 +92,8 @@ void MenuManager::SetStage(const std::string& name, const std::string& key,
             record.installedUpgrades.Add(key, -1);
             Save();
         }
-        const int s = record.installedUpgrades[key];
+        // A stored value below -1 (a hand-edited file) counts as no stage installed.
+        const int s = std::max(-1, record.installedUpgrades[key]);
         if (s < n - 1) {
             const GameHelper::UpgradeParameter& next = (*parameters)[size_t(s + 1)];
             UIHelper::SetUpgradeValues(*ui, next, car->carInfo, upgradesType);
@@ -123,7 +125,7 @@ void MenuManager::AddValues(const std::string& key, const std::vector<GameHelper
     VehicleController* car = CarOnShow();
     if (!car || !gameAssets) return;
     ValuesToSave& record = gameAssets->valuesToSave;
-    const int i = record.installedUpgrades[key] + 1;
+    const int i = std::max(-1, record.installedUpgrades[key]) + 1;
     // The buy button is only offered while a further stage exists; a stray call installs nothing.
     if (i < 0 || i >= static_cast<int>(parameters.size())) return;
     record.installedUpgrades[key] = i;

@@ -1,4 +1,5 @@
 #include "platform/Engine.h"
+#include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ TEST(ScriptRunner, BadLinesAreReportedWithTheirLineNumber) {
         {"click\n", "s.txt:1: \"click\" takes 1 argument"},
         {"type \"Profile/Name\n", "s.txt:1: unclosed double quote"},
         {"quit now\n", "s.txt:1: \"quit\" takes 0"},
+        {"expect-interactable Start perhaps\n", "s.txt:1: state must be"},
+        {"expect-scene one\n", "s.txt:1: expect-scene needs scene numbers"},
+        {"expect-scene 1 2 3\n", "s.txt:1: \"expect-scene\" takes 1 to 2"},
+        {"expect-file ../GameData.json expected.json\n", "s.txt:1: expect-file takes a plain file name"},
+        {"expect-file saves/GameData.json expected.json\n", "s.txt:1: expect-file takes a plain file name"},
     };
     for (const Case& c : cases) {
         ScriptRunner runner;
@@ -146,4 +152,23 @@ TEST(ScriptRunnerProgram, ContentCheckNamesFileAndFieldAndTheGameRefusesBrokenCo
 
     out.clear();
     EXPECT_EQ(RunVelotrix("--check-content " VELOTRIX_CONTENT_DIR, &out), 0) << out;
+}
+
+TEST(ScriptRunner, ExpectFileComparesADataFileWithOneBesideTheScript) {
+    const auto script = TempFile("files.txt", "frames 1\nexpect-file a.json same.json\nexpect-file a.json other.json\n");
+    const auto data = script.parent_path() / "files-data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "a.json") << "{\"x\":1}";
+    std::ofstream(script.parent_path() / "same.json") << "{\"x\":1}\n"; // a final line break does not count
+    std::ofstream(script.parent_path() / "other.json") << "{\"x\":2}\n";
+    Engine engine(EngineConfig{{}, data, 1});
+    engine.SetSceneNames({"Empty"});
+    engine.SetSceneBuilder([](Scene&) { return true; });
+    ASSERT_TRUE(engine.LoadFirstScene(0));
+    ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Load(script, &error)) << error;
+    EXPECT_EQ(RunGame(engine, nullptr, &runner, {}), 2);
+    EXPECT_NE(runner.Error().find("files.txt:3: expect-file: a.json differs from other.json"), std::string::npos)
+        << runner.Error();
 }

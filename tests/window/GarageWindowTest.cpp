@@ -1,0 +1,72 @@
+// The garage in a window (SDL's offscreen driver): the shop's camera holds still on the showroom and
+// the car on show is drawn there, replaced when the player steps to the next car.
+#include "WindowTestSupport.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+Shot Load(const std::filesystem::path& file) {
+    Shot s;
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    if (!raw) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    s.w = c->w;
+    s.h = c->h;
+    for (int y = 0; y < c->h; ++y)
+        for (int x = 0; x < c->w; ++x) s.pixels.push_back(static_cast<uint32_t*>(c->pixels)[y * c->pitch / 4 + x]);
+    SDL_FreeSurface(c);
+    return s;
+}
+
+// The share of pixels that differ between two shots within a box of the 1280 × 720 window.
+double Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    size_t differ = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) differ += a.At(x, y) != b.At(x, y);
+    return double(differ) / double(all);
+}
+
+TEST(GarageWindow, TheShopShowsTheCarOnTheTurntableAndReplacesItOnNext) {
+    const auto dir = WindowTest::TempFolder("garage-window");
+    const auto script = dir / "shop.txt";
+    std::ofstream(script) << "frames 1\n"
+                             "click Main Menu/Buttons/Cars\n"
+                             "wait 3\n"
+                             "screenshot " << (dir / "first.png").string() << "\n"
+                             "click Car Shop/Next\n"
+                             "frames 2\n"
+                             "screenshot " << (dir / "second.png").string() << "\n"
+                             "quit\n";
+    const std::string cmd = "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen "
+                            "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                            std::string(VELOTRIX_BINARY) + " --data-dir " + (dir / "data").string() +
+                            " --script " + script.string() + " 2>&1";
+    int status = -1;
+    const std::string out = WindowTest::Shell(cmd, &status);
+    ASSERT_EQ(status, 0) << out;
+    const Shot first = Load(dir / "first.png"), second = Load(dir / "second.png");
+    ASSERT_EQ(first.w, 1280) << out;
+    ASSERT_EQ(first.pixels.size(), second.pixels.size());
+    // Where the car stands the picture changes with the car; the Back button's corner does not move.
+    EXPECT_GT(Differing(first, second, 300, 250, 900, 560), 0.10);
+    EXPECT_EQ(Differing(first, second, 30, 625, 200, 675), 0.0);
+    // The showroom is lit and shaded, not one flat colour.
+    size_t distinct = 0;
+    for (int x = 0; x < first.w; x += 8) distinct += first.At(x, 600) != first.At(0, 600);
+    EXPECT_GT(distinct, 10u);
+}
+
+} // namespace
