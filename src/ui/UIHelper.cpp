@@ -3,7 +3,7 @@
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/PanelWalk.h"
+#include "ui/PanelSwitch.h"
 #include "ui/UIManager.h"
 
 #include <cctype>
@@ -18,7 +18,7 @@ void UIHelper::EnableAllParents(Platform::GameObject* childObject) {
     for (Platform::GameObject* o = childObject; o; o = o->Parent()) o->SetActive(true);
 }
 
-void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelWalk::ObjectOf(widget)); }
+void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelSwitch::ObjectOf(widget)); }
 
 std::string GameHelper::CorrectName(const std::string& currentName) {
     static constexpr std::string_view kMarker = "(Clone)";
