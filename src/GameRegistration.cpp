@@ -1,8 +1,6 @@
 // Registers the component and record types that content files may name.
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
 #include "data/GameAssets.h"
-#include "platform/ClickCounter.h"
-#include "platform/PitchStepper.h"
 #include "platform/Resources.h"
 #include "shell/MinMaxSliderAttribute.h"
 #include "shell/ShellRegistration.h"
@@ -16,8 +14,6 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    Platform::TypeRegistry::Get().RegisterComponent<Platform::ClickCounter>();
-    Platform::TypeRegistry::Get().RegisterComponent<Platform::PitchStepper>();
     RegisterDataTypes();
     RegisterUiTypes();
     RegisterVehicleTypes();

@@ -53,9 +53,10 @@ TEST(ScriptRunner, PathsWithSpacesAndQuotedArguments) {
 }
 
 namespace {
-// Runs the real program; returns its exit code and what it wrote to standard error.
-int RunVelotrix(const std::string& args, std::string* output) {
-    const std::string cmd = std::string(VELOTRIX_BINARY) + " " + args + " 2>&1";
+// Runs a program (the shipped one, or its test build whose default content is the sample scene);
+// returns its exit code and what it wrote to standard error.
+int RunProgram(const char* program, const std::string& args, std::string* output) {
+    const std::string cmd = std::string(program) + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::array<char, 512> buf{};
@@ -63,6 +64,8 @@ int RunVelotrix(const std::string& args, std::string* output) {
     const int status = ::pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+int RunVelotrix(const std::string& args, std::string* output) { return RunProgram(VELOTRIX_BINARY, args, output); }
+int RunTestbed(const std::string& args, std::string* output) { return RunProgram(VELOTRIX_TESTBED, args, output); }
 
 std::filesystem::path TempFile(const std::string& name, const std::string& text) {
     const auto dir = std::filesystem::temp_directory_path() / ("velotrix-script-" + std::to_string(::getpid()));
@@ -76,7 +79,7 @@ std::filesystem::path TempFile(const std::string& name, const std::string& text)
 TEST(ScriptRunnerProgram, SampleSceneRunsEndToEnd) {
     std::string out;
     const auto data = TempFile("unused", "").parent_path() / "data-ok";
-    const int code = RunVelotrix("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
+    const int code = RunTestbed("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
                                  "/scripts/sample_click.txt",
                                  &out);
     EXPECT_EQ(code, 0) << out;
@@ -86,7 +89,7 @@ TEST(ScriptRunnerProgram, FailedExpectationNamesTheLineAndExitsTwo) {
     const auto script = TempFile("fail.txt", "frames 2\nexpect-text Panel/Label Clicks: 5\n");
     std::string out;
     const int code =
-        RunVelotrix("--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
+        RunTestbed("--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
     EXPECT_EQ(code, 2);
     EXPECT_NE(out.find("fail.txt:2: expect-text: expected \"Clicks: 5\" but saw \"Clicks: 0\""), std::string::npos)
         << out;
@@ -125,4 +128,11 @@ TEST(ScriptRunnerProgram, ContentCheckNamesFileAndFieldAndTheGameRefusesBrokenCo
 
     out.clear();
     EXPECT_EQ(RunVelotrix("--check-content " VELOTRIX_CONTENT_DIR, &out), 0) << out;
+
+    // The test scenes' demonstration types are not part of the shipped program.
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--check-content " VELOTRIX_TEST_DIR "/content", &out), 1);
+    EXPECT_NE(out.find("ClickCounter"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunTestbed("--check-content", &out), 0) << out;
 }

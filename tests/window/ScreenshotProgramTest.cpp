@@ -41,7 +41,7 @@ TEST(ScreenshotProgram, ScriptAndLastFrameScreenshotsShowTheirMoment) {
     // The leak checker stays off in a sanitizer build: the GL driver keeps allocations to the end.
     const std::string cmd = "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen "
                             "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                            std::string(VELOTRIX_BINARY) + " --data-dir " + (dir / "data").string() +
+                            std::string(VELOTRIX_TESTBED) + " --data-dir " + (dir / "data").string() +
                             " --script " + script.string() + " --frames 8 --screenshot " +
                             (dir / "after.png").string() + " 2>&1";
     int status = -1;
