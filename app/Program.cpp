@@ -3,6 +3,7 @@
 #include "Program.h"
 
 #include "platform/Content.h"
+#include "platform/ContentFormat.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/InputReplay.h"
@@ -44,6 +45,22 @@ int PrintContentErrors(const std::vector<Platform::ContentError>& errors) {
     for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
     return errors.empty() ? 0 : 1;
 }
+// --format-content and --check-content-format: 0 when every file is (now) in the layout.
+int FormatContent(const fs::path& dir, bool rewrite) {
+    const Platform::ContentFormatResult result = Platform::FormatContentFolder(dir, rewrite);
+    for (const auto& file : result.changed) {
+        if (rewrite) {
+            std::printf("%s: rewritten\n", file.c_str());
+        } else {
+            std::fprintf(stderr, "%s: not in the canonical layout (velotrix --format-content rewrites it)\n",
+                         file.c_str());
+        }
+    }
+    for (const auto& problem : result.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    if (result.problems.empty() && (rewrite || result.changed.empty()))
+        std::printf("%s: content layout is fine\n", dir.string().c_str());
+    return result.problems.empty() && (rewrite || result.changed.empty()) ? 0 : 1;
+}
 } // namespace
 
 int RunProgram(int argc, char** argv, const std::filesystem::path& builtInContent) {
@@ -63,12 +80,24 @@ int RunProgram(int argc, char** argv, const std::filesystem::path& builtInConten
     app.add_option("--record", record, "Write every input event of the run to FILE (a replay)");
     app.add_option("--replay", replay, "Play back a recorded replay's input")->check(CLI::ExistingFile);
     auto* check = app.add_option("--check-content", checkDir, "Check a content folder and exit")->expected(0, 1);
+    std::string formatDir, formatCheckDir;
+    auto* format = app.add_option("--format-content", formatDir,
+                                  "Rewrite a content folder's JSON files into the canonical layout and exit")
+                       ->expected(0, 1);
+    auto* formatCheck = app.add_option("--check-content-format", formatCheckDir,
+                                       "List the files of a content folder not in the canonical layout and exit")
+                            ->expected(0, 1);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
 
+    if (format->count() > 0 || formatCheck->count() > 0) {
+        const bool rewrite = format->count() > 0;
+        const std::string& given = rewrite ? formatDir : formatCheckDir;
+        return FormatContent(given.empty() ? FindContent(contentDir, builtInContent) : fs::path(given), rewrite);
+    }
     if (check->count() > 0) {
         const fs::path dir = checkDir.empty() ? FindContent(contentDir, builtInContent) : fs::path(checkDir);
         const int code = PrintContentErrors(Platform::CheckContent(dir));

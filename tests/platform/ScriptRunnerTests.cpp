@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace Platform;
@@ -135,4 +136,21 @@ TEST(ScriptRunnerProgram, ContentCheckNamesFileAndFieldAndTheGameRefusesBrokenCo
     EXPECT_NE(out.find("ClickCounter"), std::string::npos) << out;
     out.clear();
     EXPECT_EQ(RunTestbed("--check-content", &out), 0) << out;
+}
+
+TEST(ScriptRunnerProgram, ContentLayoutCheckFailsUntilTheFolderIsRewritten) {
+    const auto dir = TempFile("unused", "").parent_path() / "layout";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "scenes.json") << "{\n  \"scenes\": [\n    \"Track\"\n  ]\n}\n";
+    std::string out;
+    EXPECT_EQ(RunVelotrix("--check-content-format " + dir.string(), &out), 1);
+    EXPECT_NE(out.find("scenes.json: not in the canonical layout"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--format-content " + dir.string(), &out), 0) << out;
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--check-content-format " + dir.string(), &out), 0) << out;
+    std::ifstream in(dir / "scenes.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{\"scenes\": [\"Track\"]}\n");
 }
