@@ -3,6 +3,7 @@
 #include "data/GameHelper.h"
 
 #include "data/GameAssets.h"
+#include "vehicle/VehicleController.h" // the operations read and write a car's id and parameters
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -84,6 +85,14 @@ bool GameHelper::CalculateLevel(GameAssets& gameAssets) {
         }
     }
     return false;
+}
+
+std::string GameHelper::CorrectName(const std::string& currentName) {
+    static constexpr std::string_view kMarker = "(Clone)";
+    std::string name = currentName;
+    for (size_t at = name.find(kMarker); at != std::string::npos; at = name.find(kMarker, at))
+        name.erase(at, kMarker.size());
+    return name;
 }
 
 void GameHelper::LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,

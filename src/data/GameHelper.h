@@ -1,14 +1,14 @@
 // GameHelper: the catalogue's plain records (cars, upgrade stages, reward tables, level bands, camera
 // poses), the road and upgrade enumerations, and the game's shared operations: the level calculation
 // and the arithmetic that turns installed upgrade stages into a car's parameters.
-// Includes the engine's field and widget headers and the car component (for the template handle).
+// Includes the engine's field and widget headers; the car component is only declared here (the
+// catalogue's template handle and the parameter operations take one), so data/ includes nothing above it.
 // Used by the catalogue, the garage, the race controller and the race results.
 #pragma once
 #include "data/CarHelper.h"
 #include "data/VelotrixEvent.h"
 #include "platform/Fields.h"
 #include "platform/Widgets.h"
-#include "vehicle/VehicleController.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@
 namespace Korvane::Velotrix {
 
 class GameAssets;
+class VehicleController; // the car component (vehicle/): data/ names it only in signatures and handles
 
 struct GameHelper {
     // How the road is made: pieces added ahead of the leader, or placed by the designer.

@@ -20,14 +20,6 @@ void UIHelper::EnableAllParents(Platform::GameObject* childObject) {
 
 void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelSwitch::ObjectOf(widget)); }
 
-std::string GameHelper::CorrectName(const std::string& currentName) {
-    static constexpr std::string_view kMarker = "(Clone)";
-    std::string name = currentName;
-    for (size_t at = name.find(kMarker); at != std::string::npos; at = name.find(kMarker, at))
-        name.erase(at, kMarker.size());
-    return name;
-}
-
 void UIHelper::ChangeButtonColor(Platform::Button* button, const Platform::Color& color,
                                  const Platform::AssetRef<Platform::Picture>& sprite) {
     if (!button) return;
