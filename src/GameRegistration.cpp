@@ -1,5 +1,7 @@
-// Registers the component and record types that content files may name.
+// Registers the game's input actions with their default keys, and the component and record types
+// that content files may name.
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
+#include "data/GameActions.h"
 #include "data/GameAssets.h"
 #include "platform/Resources.h"
 #include "shell/MinMaxSliderAttribute.h"
@@ -14,6 +16,7 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    GameAction::Register();
     RegisterDataTypes();
     RegisterUiTypes();
     RegisterVehicleTypes();
