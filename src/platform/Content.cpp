@@ -595,7 +595,7 @@ std::vector<std::string> LoadSceneList(Resources& resources) {
     auto doc = ReadJson(resources, file);
     if (!doc) return names;
     if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
-        resources.Report({file, "", "expected {\"scenes\": [\"Garage\", ...]}"});
+        resources.Report({file, "", "expected {\"scenes\": [\"First\", ...]}"});
         return names;
     }
     for (auto it = doc->begin(); it != doc->end(); ++it)
@@ -614,7 +614,7 @@ std::vector<std::string> LoadSceneList(Resources& resources) {
         }
         names.push_back(name);
     }
-    if (names.empty()) resources.Report({file, "scenes", "no scene listed (scene 0 is the garage)"});
+    if (names.empty()) resources.Report({file, "scenes", "no scene listed (scene 0 is the one the game starts on)"});
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Content.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessDisplay.h"
+#include "platform/headless/LocalAds.h"
 #include "platform/headless/RecordingAudio.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ Engine::Engine(EngineConfig config)
     display_ = std::make_unique<HeadlessDisplay>();
     quality_ = std::make_unique<HeadlessQuality>();
     audio_ = std::make_unique<RecordingAudioBackend>();
+    ads_ = std::make_unique<LocalAdService>();
     scene_ = std::make_unique<Scene>("Empty", -1);
     AudioListener::pause = false;
 }
@@ -114,6 +116,11 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
         scene_->AddRoot(std::move(o));
     }
     return raw;
+}
+
+void Engine::SetAds(std::unique_ptr<AdService> a) {
+    assert(a && "Engine::SetAds needs a service; the local stand-in is the default");
+    if (a) ads_ = std::move(a);
 }
 
 GameObject* Engine::CreateHelperObject(const std::string& name) {
