@@ -87,17 +87,32 @@ struct GameHelper {
         }
     };
 
-    // Suffixes appended to a car's carId (no separator) to make its keys in the save record's map.
-    static constexpr const char* kEngineStage = "engineStage";
-    static constexpr const char* kTurboStage = "turboStage";
-    static constexpr const char* kTransmissionStage = "transmissionStage";
-    static constexpr const char* kNitroStage = "nitroStage";
-    static constexpr const char* kWeightStage = "weightStage";
-    static constexpr const char* kSpeed = "speed";
-    static constexpr const char* kAcceleration = "acceleration";
-    static constexpr const char* kPower = "power";
-    static constexpr const char* kNitro = "nitro";
-    static constexpr const char* kMass = "mass";
+    // The ten suffixes of a car's keys in the save record's map: five installed stages, then the five
+    // stored parameters. A key is the car's carId followed by its suffix, with no separator.
+    enum class SaveKey : int32_t {
+        EngineStage, TurboStage, TransmissionStage, NitroStage, WeightStage,
+        Speed, Acceleration, Power, Nitro, Mass,
+    };
+    static constexpr const char* kSaveKeySuffixes[10] = {
+        "engineStage", "turboStage", "transmissionStage", "nitroStage", "weightStage",
+        "speed",       "acceleration", "power",          "nitro",      "mass",
+    };
+    static constexpr const char* Suffix(SaveKey key) { return kSaveKeySuffixes[static_cast<int32_t>(key)]; }
+    // The one place a key is built: carId + suffix ("roadster" + EngineStage: "roadsterengineStage").
+    static std::string KeyOf(const std::string& carId, SaveKey key) { return carId + Suffix(key); }
+    static std::string KeyOf(const std::string& carId, std::string_view suffix) { return carId + std::string(suffix); }
+
+    // The suffixes by name, as the upgrade operations take them (AddParameters(kEngineStage, ...)).
+    static constexpr const char* kEngineStage = kSaveKeySuffixes[int32_t(SaveKey::EngineStage)];
+    static constexpr const char* kTurboStage = kSaveKeySuffixes[int32_t(SaveKey::TurboStage)];
+    static constexpr const char* kTransmissionStage = kSaveKeySuffixes[int32_t(SaveKey::TransmissionStage)];
+    static constexpr const char* kNitroStage = kSaveKeySuffixes[int32_t(SaveKey::NitroStage)];
+    static constexpr const char* kWeightStage = kSaveKeySuffixes[int32_t(SaveKey::WeightStage)];
+    static constexpr const char* kSpeed = kSaveKeySuffixes[int32_t(SaveKey::Speed)];
+    static constexpr const char* kAcceleration = kSaveKeySuffixes[int32_t(SaveKey::Acceleration)];
+    static constexpr const char* kPower = kSaveKeySuffixes[int32_t(SaveKey::Power)];
+    static constexpr const char* kNitro = kSaveKeySuffixes[int32_t(SaveKey::Nitro)];
+    static constexpr const char* kMass = kSaveKeySuffixes[int32_t(SaveKey::Mass)];
     // The five stage suffixes in the order the rebuild applies them.
     static constexpr const char* kStageSuffixes[5] = {kEngineStage, kTurboStage, kTransmissionStage,
                                                       kNitroStage, kWeightStage};
