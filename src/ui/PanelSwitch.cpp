@@ -93,9 +93,12 @@ void Apply(Platform::RecordAccess& record, Act act, Steps steps) {
         ForEach(record, step, [&](Platform::RefBase& ref) {
             Platform::GameObject* object = ObjectOf(ref);
             if (!object) return;
-            if (act == Act::Hide) object->SetActive(false);
-            else if (step.selfOnly) object->SetActive(true);
-            else UIHelper::EnableAllParents(object);
+            if (act == Act::Hide)
+                object->SetActive(false);
+            else if (step.selfOnly)
+                object->SetActive(true);
+            else
+                UIHelper::EnableAllParents(object);
         });
     };
     if (steps.size() == 0) return run(Step{});

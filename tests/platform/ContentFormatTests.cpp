@@ -56,8 +56,9 @@ TEST(ContentFormat, ShortListsAndSmallRecordsGoOnOneLineLongerOnesOneMemberALine
 
 TEST(ContentFormat, EveryLineFitsUnlessASingleValueIsLongerAndTheLayoutIsStable) {
     std::string longName(120, 'x');
-    const std::string text = R"({"objects": [{"name": ")" + longName +
-                             R"(", "children": [{"name": "a", "position": [1, 2, 3]}, {"name": "b", "position": [4, 5, 6], "scale": [2, 2, 2], "rotation": [0, 90, 0]}]}]})";
+    const std::string text =
+        R"({"objects": [{"name": ")" + longName +
+        R"(", "children": [{"name": "a", "position": [1, 2, 3]}, {"name": "b", "position": [4, 5, 6], "scale": [2, 2, 2], "rotation": [0, 90, 0]}]}]})";
     const std::string once = Format(text);
     EXPECT_EQ(Format(once), once); // formatting is idempotent
     EXPECT_EQ(nlohmann::ordered_json::parse(once), nlohmann::ordered_json::parse(text));

@@ -38,8 +38,7 @@ std::vector<std::pair<std::string, std::string>> ExampleFiles(const std::string&
             names.erase(names.begin());
             continue;
         }
-        for (std::sregex_iterator it(line.begin(), line.end(), file), end; it != end; ++it)
-            names.push_back((*it)[1]);
+        for (std::sregex_iterator it(line.begin(), line.end(), file), end; it != end; ++it) names.push_back((*it)[1]);
     }
     return files;
 }

@@ -156,8 +156,8 @@ TEST_F(TemplateInstances, EveryMistakeNamesTheFileAndTheField) {
     };
     for (const Case& c : cases) {
         const auto errors = Load(c.object);
-        EXPECT_NE(std::find(errors.begin(), errors.end(), c.error), errors.end())
-            << c.object << "\n" << ::testing::PrintToString(errors);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), c.error), errors.end()) << c.object << "\n"
+                                                                                  << ::testing::PrintToString(errors);
     }
 }
 
