@@ -79,6 +79,20 @@ bool ReadNumbers(const json& j, size_t n, float* out, size_t min = 0) {
     return true;
 }
 
+// An object's own members (name, active flag, transform), read like a record's fields.
+struct ObjectMembers {
+    std::string name = "GameObject";
+    bool active = true;
+    glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
+    void Fields(FieldVisitor& v) {
+        Field(v, "name", name);
+        Field(v, "active", active);
+        Field(v, "position", position);
+        Field(v, "rotation", rotation);
+        Field(v, "scale", scale);
+    }
+};
+
 } // namespace
 
 // Reads one JSON object into the fields a record or component lists; in element mode it reads a
@@ -296,18 +310,7 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
         if (!kMembers.count(it.key())) Error(Join(path, it.key()), "unknown field");
 
     // The object's own members are plain values: read them with a reader over a small record.
-    struct Own {
-        std::string name = "GameObject";
-        bool active = true;
-        glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
-        void Fields(FieldVisitor& v) {
-            Field(v, "name", name);
-            Field(v, "active", active);
-            Field(v, "position", position);
-            Field(v, "rotation", rotation);
-            Field(v, "scale", scale);
-        }
-    } own;
+    ObjectMembers own;
     JsonFieldReader reader(*this, o, path);
     own.Fields(reader);
     object->name = own.name;
@@ -378,18 +381,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
     std::unique_ptr<GameObject> object = CopyObjectTree(*original);
 
     // Members left out keep the template's own values.
-    struct Own {
-        std::string name;
-        bool active = true;
-        glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
-        void Fields(FieldVisitor& v) {
-            Field(v, "name", name);
-            Field(v, "active", active);
-            Field(v, "position", position);
-            Field(v, "rotation", rotation);
-            Field(v, "scale", scale);
-        }
-    } own{object->name, object->ActiveSelf(), object->transform.localPosition, {}, object->transform.localScale};
+    ObjectMembers own{object->name, object->ActiveSelf(), object->transform.localPosition, {},
+                      object->transform.localScale};
     JsonFieldReader reader(*this, o, path);
     own.Fields(reader);
     object->name = own.name;
