@@ -2,6 +2,8 @@
 
 #include "ui/UIHelper.h"
 
+#include <cassert>
+
 namespace Korvane::Velotrix::PanelSwitch {
 
 namespace {
@@ -30,8 +32,13 @@ public:
         eachEntry_ = head_.ends_with("[]");
         if (eachEntry_) head_.remove_suffix(2);
     }
+    // True once a field of the path's first name was visited (present or not).
+    bool FoundField() const { return found_; }
+
     void Reference(std::string_view name, Platform::RefBase& ref) override {
-        if (!Matches(name) || !ref.IsSet()) return;
+        if (!Matches(name)) return;
+        found_ = true;
+        if (!ref.IsSet()) return;
         if (rest_.empty()) return fn_(ref);
         if (auto* component = dynamic_cast<Platform::Component*>(ref.GetObject())) {
             PathWalk inner(rest_, fn_);
@@ -39,7 +46,9 @@ public:
         }
     }
     void Record(std::string_view name, Platform::RecordAccess& record) override {
-        if (!Matches(name) || rest_.empty()) return;
+        if (!Matches(name)) return;
+        found_ = true;
+        if (rest_.empty()) return;
         PathWalk inner(rest_, fn_);
         record.VisitFields(inner);
     }
@@ -50,6 +59,7 @@ private:
 
     std::string_view head_, rest_;
     bool eachEntry_ = false;
+    bool found_ = false;
     const Fn& fn_;
 };
 
@@ -73,6 +83,7 @@ private:
 
 void PathWalk::List(std::string_view name, Platform::ListAccess& list) {
     if (!eachEntry_ || name != head_) return;
+    found_ = true;
     EntryWalk entry(rest_, fn_);
     for (size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, entry);
 }
@@ -85,6 +96,7 @@ void ForEach(Platform::RecordAccess& record, const Step& step, const Fn& fn) {
     } else {
         PathWalk walk(step.path, fn);
         record.VisitFields(walk);
+        assert(walk.FoundField() && "a panel step names a field its record's Fields() does not list");
     }
 }
 

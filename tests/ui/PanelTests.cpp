@@ -327,8 +327,7 @@ TEST(PanelSwitchTest, PathsReachNestedRecordsListEntriesAndAComponentsFields) {
         {PanelSwitch::Path("entries[].button"), {"entries[0].button", "entries[1].button"}},
         {PanelSwitch::Path("scroll.content"), {"scroll.content"}},
         {PanelSwitch::Path("single"), {}},        // a record is not a widget
-        {PanelSwitch::Path("entries.button"), {}}, // a list needs "[]"
-        {PanelSwitch::Path("nothing"), {}},
+        {PanelSwitch::Path("single.nothing"), {}}, // below the first name, a missing field takes nothing
         {PanelSwitch::Step{}, {"plain", "scroll"}}, // no path, no kind: every direct reference
     };
     Platform::RecordAccessT<PathsRecord> access(record);
@@ -337,6 +336,11 @@ TEST(PanelSwitchTest, PathsReachNestedRecordsListEntriesAndAComponentsFields) {
         PanelSwitch::ForEach(access, c.step, [&](Platform::RefBase& r) { seen.push_back(PanelSwitch::ObjectOf(r)->name); });
         EXPECT_EQ(seen, c.expected) << c.step.path;
     }
+
+    // A step naming no field of the record is a programmer's mistake (a renamed field): it asserts.
+    auto none = [](Platform::RefBase&) {};
+    EXPECT_DEBUG_DEATH(PanelSwitch::ForEach(access, PanelSwitch::Path("nothing"), none), "does not list");
+    EXPECT_DEBUG_DEATH(PanelSwitch::ForEach(access, PanelSwitch::Path("entries.button"), none), "does not list");
 
     // A panel with no steps hides and shows every direct reference; a self-only step leaves the parents.
     PanelSwitch::Apply(record, PanelSwitch::Act::Hide);
