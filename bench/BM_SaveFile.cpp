@@ -17,14 +17,11 @@ ValuesToSave FiftyCars() {
     ValuesToSave v;
     v.ResetAllData();
     v.nickname = "Benchmark Rider";
-    const char* suffixes[] = {GameHelper::kEngineStage, GameHelper::kTurboStage, GameHelper::kTransmissionStage,
-                              GameHelper::kNitroStage,  GameHelper::kWeightStage, GameHelper::kSpeed,
-                              GameHelper::kAcceleration, GameHelper::kPower,     GameHelper::kNitro,
-                              GameHelper::kMass};
     for (int car = 0; car < 50; ++car) {
         const std::string id = "car" + std::to_string(car);
         v.purchasedCars.push_back(id);
-        for (int k = 0; k < 10; ++k) v.installedUpgrades.Set(id + suffixes[k], k < 5 ? 2 : 1000 + car);
+        for (int k = 0; k < 10; ++k)
+            v.installedUpgrades.Set(GameHelper::KeyOf(id, GameHelper::SaveKey(k)), k < 5 ? 2 : 1000 + car);
     }
     return v;
 }

@@ -1,8 +1,8 @@
-// Registers the component and record types that content files may name.
+// Registers the game's input actions with their default keys, and the component and record types
+// that content files may name.
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
+#include "data/GameActions.h"
 #include "data/GameAssets.h"
-#include "platform/ClickCounter.h"
-#include "platform/PitchStepper.h"
 #include "platform/Resources.h"
 #include "race/EventsManager.h"
 #include "shell/MinMaxSliderAttribute.h"
@@ -19,8 +19,7 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    Platform::TypeRegistry::Get().RegisterComponent<Platform::ClickCounter>();
-    Platform::TypeRegistry::Get().RegisterComponent<Platform::PitchStepper>();
+    GameAction::Register();
     RegisterDataTypes();
     RegisterUiTypes();
     RegisterVehicleTypes();

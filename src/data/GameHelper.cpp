@@ -3,6 +3,7 @@
 #include "data/GameHelper.h"
 
 #include "data/GameAssets.h"
+#include "vehicle/VehicleController.h" // the operations read and write a car's id and parameters
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -31,23 +32,25 @@ int32_t TruncateToInt32(float value) {
     return static_cast<int32_t>(value);
 }
 
-// The five parameters of a record with the key suffixes they are stored under, in read/write order.
+using SaveKey = GameHelper::SaveKey;
+
+// The five parameters of a record with the keys they are stored under, in read/write order.
 struct ParameterSlot {
-    const char* suffix;
+    SaveKey key;
     int32_t CarHelper::CarInfo::*field;
 };
 constexpr ParameterSlot kParameterSlots[5] = {
-    {GameHelper::kSpeed, &CarHelper::CarInfo::MaxSpeed},
-    {GameHelper::kAcceleration, &CarHelper::CarInfo::Acceleration},
-    {GameHelper::kPower, &CarHelper::CarInfo::Power},
-    {GameHelper::kNitro, &CarHelper::CarInfo::nitroTime},
-    {GameHelper::kMass, &CarHelper::CarInfo::Mass},
+    {SaveKey::Speed, &CarHelper::CarInfo::MaxSpeed},
+    {SaveKey::Acceleration, &CarHelper::CarInfo::Acceleration},
+    {SaveKey::Power, &CarHelper::CarInfo::Power},
+    {SaveKey::Nitro, &CarHelper::CarInfo::nitroTime},
+    {SaveKey::Mass, &CarHelper::CarInfo::Mass},
 };
 
 // Reads the five parameter keys of carId into info; a missing key leaves its field as it is.
 void ReadParameters(const UpgradesDictionary& map, const std::string& carId, CarHelper::CarInfo& info) {
     for (const ParameterSlot& slot : kParameterSlots) {
-        const std::string key = carId + slot.suffix;
+        const std::string key = GameHelper::KeyOf(carId, slot.key);
         if (const int32_t* value = map.Find(key)) {
             info.*slot.field = *value;
         } else {
@@ -86,6 +89,14 @@ bool GameHelper::CalculateLevel(GameAssets& gameAssets) {
     return false;
 }
 
+std::string GameHelper::CorrectName(const std::string& currentName) {
+    static constexpr std::string_view kMarker = "(Clone)";
+    std::string name = currentName;
+    for (size_t at = name.find(kMarker); at != std::string::npos; at = name.find(kMarker, at))
+        name.erase(at, kMarker.size());
+    return name;
+}
+
 void GameHelper::LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
                                    const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType) {
     AddParameters(kEngineStage, vehicleController, gameData, upgradesParameters.engineUpgrades, upgradesType);
@@ -99,7 +110,7 @@ void GameHelper::LoadCarParameters(VehicleController& vehicleController, const G
 void GameHelper::AddParameters(std::string_view type, VehicleController& vehicleController,
                                const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
                                UpgradesType upgradeType) {
-    const std::string key = vehicleController.carId + std::string(type);
+    const std::string key = KeyOf(vehicleController.carId, type);
     int32_t stage = -1;
     if (const int32_t* found = gameData.valuesToSave.installedUpgrades.Find(key)) {
         stage = *found;
@@ -145,7 +156,7 @@ void GameHelper::CheckCarParameters(VehicleController& vehicleController) {
 void GameHelper::SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController) {
     UpgradesDictionary& map = gameData.valuesToSave.installedUpgrades;
     for (const ParameterSlot& slot : kParameterSlots) {
-        map.Set(vehicleController.carId + slot.suffix, vehicleController.carInfo.*slot.field);
+        map.Set(KeyOf(vehicleController.carId, slot.key), vehicleController.carInfo.*slot.field);
     }
 }
 

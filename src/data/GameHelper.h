@@ -1,14 +1,14 @@
 // GameHelper: the catalogue's plain records (cars, upgrade stages, reward tables, level bands, camera
 // poses), the road and upgrade enumerations, and the game's shared operations: the level calculation
 // and the arithmetic that turns installed upgrade stages into a car's parameters.
-// Includes the engine's field and widget headers and the car component (for the template handle).
+// Includes the engine's field and widget headers; the car component is only declared here (the
+// catalogue's template handle and the parameter operations take one), so data/ includes nothing above it.
 // Used by the catalogue, the garage, the race controller and the race results.
 #pragma once
 #include "data/CarHelper.h"
 #include "data/VelotrixEvent.h"
 #include "platform/Fields.h"
 #include "platform/Widgets.h"
-#include "vehicle/VehicleController.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ namespace Korvane::Velotrix {
 
 class GameAssets;
 class UIManager;
+class VehicleController; // the car component (vehicle/): data/ names it only in signatures and handles
 
 struct GameHelper {
     // How the road is made: pieces added ahead of the leader, or placed by the designer.
@@ -87,17 +88,32 @@ struct GameHelper {
         }
     };
 
-    // Suffixes appended to a car's carId (no separator) to make its keys in the save record's map.
-    static constexpr const char* kEngineStage = "engineStage";
-    static constexpr const char* kTurboStage = "turboStage";
-    static constexpr const char* kTransmissionStage = "transmissionStage";
-    static constexpr const char* kNitroStage = "nitroStage";
-    static constexpr const char* kWeightStage = "weightStage";
-    static constexpr const char* kSpeed = "speed";
-    static constexpr const char* kAcceleration = "acceleration";
-    static constexpr const char* kPower = "power";
-    static constexpr const char* kNitro = "nitro";
-    static constexpr const char* kMass = "mass";
+    // The ten suffixes of a car's keys in the save record's map: five installed stages, then the five
+    // stored parameters. A key is the car's carId followed by its suffix, with no separator.
+    enum class SaveKey : int32_t {
+        EngineStage, TurboStage, TransmissionStage, NitroStage, WeightStage,
+        Speed, Acceleration, Power, Nitro, Mass,
+    };
+    static constexpr const char* kSaveKeySuffixes[10] = {
+        "engineStage", "turboStage", "transmissionStage", "nitroStage", "weightStage",
+        "speed",       "acceleration", "power",          "nitro",      "mass",
+    };
+    static constexpr const char* Suffix(SaveKey key) { return kSaveKeySuffixes[static_cast<int32_t>(key)]; }
+    // The one place a key is built: carId + suffix ("roadster" + EngineStage: "roadsterengineStage").
+    static std::string KeyOf(const std::string& carId, SaveKey key) { return carId + Suffix(key); }
+    static std::string KeyOf(const std::string& carId, std::string_view suffix) { return carId + std::string(suffix); }
+
+    // The suffixes by name, as the upgrade operations take them (AddParameters(kEngineStage, ...)).
+    static constexpr const char* kEngineStage = kSaveKeySuffixes[int32_t(SaveKey::EngineStage)];
+    static constexpr const char* kTurboStage = kSaveKeySuffixes[int32_t(SaveKey::TurboStage)];
+    static constexpr const char* kTransmissionStage = kSaveKeySuffixes[int32_t(SaveKey::TransmissionStage)];
+    static constexpr const char* kNitroStage = kSaveKeySuffixes[int32_t(SaveKey::NitroStage)];
+    static constexpr const char* kWeightStage = kSaveKeySuffixes[int32_t(SaveKey::WeightStage)];
+    static constexpr const char* kSpeed = kSaveKeySuffixes[int32_t(SaveKey::Speed)];
+    static constexpr const char* kAcceleration = kSaveKeySuffixes[int32_t(SaveKey::Acceleration)];
+    static constexpr const char* kPower = kSaveKeySuffixes[int32_t(SaveKey::Power)];
+    static constexpr const char* kNitro = kSaveKeySuffixes[int32_t(SaveKey::Nitro)];
+    static constexpr const char* kMass = kSaveKeySuffixes[int32_t(SaveKey::Mass)];
     // The five stage suffixes in the order the rebuild applies them.
     static constexpr const char* kStageSuffixes[5] = {kEngineStage, kTurboStage, kTransmissionStage,
                                                       kNitroStage, kWeightStage};

@@ -1,6 +1,7 @@
 // Field lists of the catalogue's records, the data reset and the registration of the data assets.
 #include "data/GameAssets.h"
 #include "data/InputSettings.h"
+#include "vehicle/VehicleController.h" // the car records' template handle
 
 namespace Korvane::Velotrix {
 

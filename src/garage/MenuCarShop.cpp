@@ -4,6 +4,7 @@
 
 #include "garage/GarageTexts.h"
 #include "platform/Engine.h"
+#include "vehicle/VehicleController.h"
 #include "platform/Physics.h"
 
 #include <algorithm>

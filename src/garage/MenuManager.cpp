@@ -1,8 +1,10 @@
 // MenuManager: fields, set-up, start step, page navigation, the camera glide and the race hand-over.
 #include "garage/MenuManager.h"
 
+#include "data/GameActions.h"
 #include "data/PreferenceKeys.h"
 #include "platform/Engine.h"
+#include "vehicle/VehicleController.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 
@@ -113,9 +115,9 @@ void MenuManager::Awake() {
     if (carsUpgradesCamera) carsUpgradesCamera->SetActive(false);
     // 11. A race or an upgrade needs a selected car.
     if (ui) {
-        const bool selected = record.selectedCar != -1;
-        if (ui->menuUI.mainMenu.startGameButton) ui->menuUI.mainMenu.startGameButton->interactable = selected;
-        if (ui->menuUI.mainMenu.upgradeButton) ui->menuUI.mainMenu.upgradeButton->interactable = selected;
+        const bool hasCar = record.selectedCar != -1;
+        if (ui->menuUI.mainMenu.startGameButton) ui->menuUI.mainMenu.startGameButton->interactable = hasCar;
+        if (ui->menuUI.mainMenu.upgradeButton) ui->menuUI.mainMenu.upgradeButton->interactable = hasCar;
     }
     actionListener_ = engine.input().AddActionListener([this](Platform::Action a, bool down) { OnAction(a, down); });
 }
@@ -293,11 +295,11 @@ Platform::Button* MenuManager::DefaultButton() const {
 void MenuManager::OnAction(Platform::Action action, bool down) {
     if (!down || !gameAssets || !IsActiveAndEnabled()) return;
     auto& engine = Platform::Engine::Get();
-    if (action == Platform::Action::Back || action == Platform::Action::Pause) {
+    if (action == GameAction::Back || action == GameAction::Pause) {
         // Where the page's back button leads; the main menu has nowhere to go back to.
         if (openPage_ == "avatars") OpenMenu("profile");
         else if (openPage_ != "menu") OpenMenu("menu");
-    } else if (action == Platform::Action::Confirm) {
+    } else if (action == GameAction::Confirm) {
         // The button under the pointer on the open page, else the page's default button.
         Platform::Button* target = nullptr;
         for (Platform::Button* b : currentUIManager ? currentUIManager->gameObject().GetComponentsInChildren<Platform::Button>()

@@ -15,6 +15,7 @@
 #include "platform/Input.h"
 #include "platform/Widgets.h"
 #include "ui/UIManager.h"
+#include "vehicle/Showroom.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@
 
 namespace Korvane::Velotrix {
 
-class MenuManager final : public Platform::Component {
+class MenuManager final : public Platform::Component, public Showroom {
     VELOTRIX_COMPONENT(MenuManager)
 public:
     // The stored preference that keeps the chosen avatar between launches.

@@ -3,6 +3,7 @@
 #include "garage/MenuManager.h"
 
 #include "platform/Engine.h"
+#include "vehicle/VehicleController.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 

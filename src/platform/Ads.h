@@ -1,14 +1,12 @@
-// Advertising: the few calls the game makes of an advertising SDK, behind a small interface.
-// Owns the installed service (Ads()); the shell's ad components are its only callers.
-// Includes the scene model only; an SDK adapter would live in a backend.
+// Advertising: the few calls the game makes of an advertising SDK, behind a small interface. The
+// engine holds the service in use (Engine::ads(), beside display and audio); the shell's ad
+// components are its only callers. Includes nothing of the engine; an SDK adapter would live in a
+// backend, and the local stand-in lives with the headless services (headless/LocalAds.h).
 //
 // A real SDK loads in the background and raises its closed event from outside the frame loop; an
-// adapter for one must hand both over to the loop. The local stand-in below lives in the loop:
-// loading finishes in the per-frame step, and the closed event comes from a click on the close
-// button, which the UI delivers at the start of a frame.
+// adapter for one must hand both over to the loop.
 #pragma once
-#include "platform/GameObject.h"
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,28 +67,6 @@ public:
     virtual ~AdService() = default;
     virtual std::unique_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
     virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
-};
-
-// The service in use: the local stand-in unless a backend or test installed another.
-AdService& Ads();
-// Installs a service (nullptr: back to a fresh local stand-in).
-void SetAds(std::unique_ptr<AdService> service);
-
-// The desktop and headless stand-in. The ads are UI objects in the active scene, drawn by
-// whichever backend draws the UI and clicked like any widget:
-//   "Ad Banner/Strip"             a strip across the top of the screen, shown once loaded;
-//   "Ad Interstitial/Page"        a full-screen page covering the game while shown;
-//   "Ad Interstitial/Page/Close"  its close button, which hides it and raises the closed event.
-// An ad loads loadSeconds of real time after LoadAd (so also while the game is paused); an empty
-// unit identifier never loads (logged once), as with a real SDK.
-class LocalAdService final : public AdService {
-public:
-    explicit LocalAdService(float loadSeconds = 0.5f) : loadSeconds_(loadSeconds) {}
-    std::unique_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
-    std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
-
-private:
-    float loadSeconds_;
 };
 
 // An ad object owned by a component: a copy of the component starts without one.

@@ -79,6 +79,20 @@ bool ReadNumbers(const json& j, size_t n, float* out, size_t min = 0) {
     return true;
 }
 
+// An object's own members (name, active flag, transform), read like a record's fields.
+struct ObjectMembers {
+    std::string name = "GameObject";
+    bool active = true;
+    glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
+    void Fields(FieldVisitor& v) {
+        Field(v, "name", name);
+        Field(v, "active", active);
+        Field(v, "position", position);
+        Field(v, "rotation", rotation);
+        Field(v, "scale", scale);
+    }
+};
+
 } // namespace
 
 // Reads one JSON object into the fields a record or component lists; in element mode it reads a
@@ -289,24 +303,14 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
         Error(path, "expected an object {\"name\": ..., \"components\": [...], \"children\": [...]}");
         return nullptr;
     }
+    if (o.contains("template")) return BuildInstance(o, path, pending);
     auto object = std::make_unique<GameObject>();
     static const std::set<std::string> kMembers{"name", "active", "position", "rotation", "scale", "components", "children"};
     for (auto it = o.begin(); it != o.end(); ++it)
         if (!kMembers.count(it.key())) Error(Join(path, it.key()), "unknown field");
 
     // The object's own members are plain values: read them with a reader over a small record.
-    struct Own {
-        std::string name = "GameObject";
-        bool active = true;
-        glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
-        void Fields(FieldVisitor& v) {
-            Field(v, "name", name);
-            Field(v, "active", active);
-            Field(v, "position", position);
-            Field(v, "rotation", rotation);
-            Field(v, "scale", scale);
-        }
-    } own;
+    ObjectMembers own;
     JsonFieldReader reader(*this, o, path);
     own.Fields(reader);
     object->name = own.name;
@@ -342,15 +346,91 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
             pending.push_back({object->AddComponent(std::move(component)), &c, at});
         }
     }
-    if (auto it = o.find("children"); it != o.end()) {
-        const std::string listPath = Join(path, "children");
-        if (!it->is_array()) Error(listPath, "expected a list of objects [...]");
-        for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
-            auto child = BuildObject((*it)[i], listPath + "[" + std::to_string(i) + "]", pending);
-            if (child) object->AddChild(std::move(child));
-        }
-    }
+    AddChildren(*object, o, path, pending);
     return object;
+}
+
+void ContentLoader::AddChildren(GameObject& object, const json& o, const std::string& path,
+                                std::vector<Pending>& pending) {
+    auto it = o.find("children");
+    if (it == o.end()) return;
+    const std::string listPath = Join(path, "children");
+    if (!it->is_array()) Error(listPath, "expected a list of objects [...]");
+    for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
+        auto child = BuildObject((*it)[i], listPath + "[" + std::to_string(i) + "]", pending);
+        if (child) object.AddChild(std::move(child));
+    }
+}
+
+std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const std::string& path,
+                                                         std::vector<Pending>& pending) {
+    static const std::set<std::string> kMembers{"template", "name",  "active", "position",
+                                                "rotation", "scale", "set",    "children"};
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (!kMembers.count(it.key())) Error(Join(path, it.key()), "unknown field");
+    const json& name = o["template"];
+    if (!name.is_string() || name.get<std::string>().empty()) {
+        Error(Join(path, "template"), "expected the name of a template");
+        return nullptr;
+    }
+    GameObject* original = resources_.LoadTemplate(name.get<std::string>());
+    if (!original) {
+        Error(Join(path, "template"), "cannot place the template " + Quoted(name.get<std::string>()));
+        return nullptr;
+    }
+    std::unique_ptr<GameObject> object = CopyObjectTree(*original);
+
+    // Members left out keep the template's own values.
+    ObjectMembers own{object->name, object->ActiveSelf(), object->transform.localPosition, {},
+                      object->transform.localScale};
+    JsonFieldReader reader(*this, o, path);
+    own.Fields(reader);
+    object->name = own.name;
+    object->transform.localPosition = own.position;
+    if (o.contains("rotation")) object->transform.localRotation = Transform::Euler(own.rotation);
+    object->transform.localScale = own.scale;
+    object->SetActive(own.active); // not in a scene yet: no creation step runs
+
+    if (auto set = o.find("set"); set != o.end()) {
+        const std::string setPath = Join(path, "set");
+        if (!set->is_object()) Error(setPath, "expected {\"Component.field\": value, \"Child/Path:Component.field\": value}");
+        for (auto it = set->begin(); set->is_object() && it != set->end(); ++it)
+            AddOverride(*object, it.key(), it.value(), setPath, pending);
+    }
+    AddChildren(*object, o, path, pending);
+    return object;
+}
+
+void ContentLoader::AddOverride(GameObject& instance, const std::string& key, const json& value,
+                                const std::string& setPath, std::vector<Pending>& pending) {
+    // "[object path:]Component.field", the object path below the instance's root.
+    const size_t colon = key.find(':');
+    const std::string objectPath = colon == std::string::npos ? "" : key.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? key : key.substr(colon + 1);
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size()) {
+        Error(setPath + "." + key, "expected \"Component.field\" or \"Child/Path:Component.field\"");
+        return;
+    }
+    const std::string type = rest.substr(0, dot), field = rest.substr(dot + 1);
+    GameObject* target = objectPath.empty() ? &instance : instance.Find(objectPath);
+    if (!target) {
+        Error(setPath + "." + key, "the template has no object " + Quoted(objectPath));
+        return;
+    }
+    Component* component = nullptr;
+    for (const auto& c : target->Components())
+        if (c->TypeName() == type) {
+            component = c.get();
+            break;
+        }
+    if (!component) {
+        Error(setPath + "." + key, "no " + type + " component on " + Quoted(objectPath.empty() ? instance.name : objectPath));
+        return;
+    }
+    // Read with the object's other fields, so a reference may name objects built later in the file.
+    overrides_.push_back(json::object({{field, value}}));
+    pending.push_back({component, &overrides_.back(), setPath + "." + (objectPath.empty() ? "" : objectPath + ":") + type});
 }
 
 void ContentLoader::ResolveAll(std::vector<Pending>& pending) {
@@ -508,7 +588,7 @@ std::vector<std::string> LoadSceneList(Resources& resources) {
     auto doc = ReadJson(resources, file);
     if (!doc) return names;
     if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
-        resources.Report({file, "", "expected {\"scenes\": [\"Garage\", ...]}"});
+        resources.Report({file, "", "expected {\"scenes\": [\"First\", ...]}"});
         return names;
     }
     for (auto it = doc->begin(); it != doc->end(); ++it)
@@ -527,7 +607,7 @@ std::vector<std::string> LoadSceneList(Resources& resources) {
         }
         names.push_back(name);
     }
-    if (names.empty()) resources.Report({file, "scenes", "no scene listed (scene 0 is the garage)"});
+    if (names.empty()) resources.Report({file, "scenes", "no scene listed (scene 0 is the one the game starts on)"});
     return names;
 }
 

@@ -2,7 +2,9 @@
 //   object: {"name": "Car", "active": true, "position": [x,y,z], "rotation": [x,y,z] (Euler degrees),
 //            "scale": [x,y,z], "components": [{"type": "VehicleController", "field": value, ...}],
 //            "children": [object, ...]}
-//   scene file:  {"objects": [object, ...]}        scene list: scenes.json {"scenes": ["Garage", ...]}
+//   instance: {"template": "Tree", "name": ..., "active": ..., "position": ..., "rotation": ..., "scale": ...,
+//              "set": {"Component.field": value, "Child/Path:Component.field": value}, "children": [...]}
+//   scene file:  {"objects": [object, ...]}        scene list: scenes.json {"scenes": ["First", ...]}
 //   record asset: {"type": "GameAssets", "field": value, ...}
 // References: "path/to/object" from the root of the file (a template) or from the scene's roots;
 // "." is the root itself; "@Template" or "@Template:path" point into a template; null is none.
@@ -14,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <functional>
 
 namespace Platform {
@@ -45,6 +48,13 @@ private:
     };
     std::unique_ptr<GameObject> BuildObject(const nlohmann::json& o, const std::string& path,
                                             std::vector<Pending>& pending);
+    // A copy of a template placed with overrides: {"template": "Tree", "position": [...], "set": {...}}.
+    std::unique_ptr<GameObject> BuildInstance(const nlohmann::json& o, const std::string& path,
+                                              std::vector<Pending>& pending);
+    void AddOverride(GameObject& instance, const std::string& key, const nlohmann::json& value,
+                     const std::string& setPath, std::vector<Pending>& pending);
+    void AddChildren(GameObject& object, const nlohmann::json& o, const std::string& path,
+                     std::vector<Pending>& pending);
     void ResolveAll(std::vector<Pending>& pending);
     Object* ResolveReference(const std::string& text, RefBase& ref, const std::string& path);
     void Error(const std::string& field, const std::string& reason);
@@ -54,6 +64,7 @@ private:
     std::vector<ContentError>& errors_;
     GameObject* treeRoot_ = nullptr;
     Scene* scene_ = nullptr;
+    std::deque<nlohmann::json> overrides_; // one {field: value} per override, read with the other fields
 };
 
 // Parses the text of a content file; on failure returns a discarded value and says where it goes wrong.

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessDisplay.h"
+#include "platform/headless/LocalAds.h"
 #include "platform/headless/RecordingAudio.h"
 
 #include <algorithm>
@@ -16,23 +17,6 @@ namespace Platform {
 
 namespace {
 Engine* g_current = nullptr;
-
-// Points references inside a copied tree at the copies.
-class RemapVisitor final : public FieldVisitor {
-public:
-    explicit RemapVisitor(const std::map<const Object*, Object*>& map) : map_(map) {}
-    void Reference(std::string_view, RefBase& ref) override {
-        auto it = map_.find(ref.GetObject());
-        if (it != map_.end()) ref.Assign(it->second);
-    }
-    void Record(std::string_view, RecordAccess& r) override { r.VisitFields(*this); }
-    void List(std::string_view, ListAccess& l) override {
-        for (size_t i = 0; i < l.Size(); ++i) l.VisitElement(i, *this);
-    }
-
-private:
-    const std::map<const Object*, Object*>& map_;
-};
 
 // Walks active, live objects parents first; fn(GameObject&).
 template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
@@ -56,6 +40,7 @@ Engine::Engine(EngineConfig config)
     display_ = std::make_unique<HeadlessDisplay>();
     quality_ = std::make_unique<HeadlessQuality>();
     audio_ = std::make_unique<RecordingAudioBackend>();
+    ads_ = std::make_unique<LocalAdService>();
     scene_ = std::make_unique<Scene>("Empty", -1);
     AudioListener::pause = false;
 }
@@ -145,39 +130,18 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     return raw;
 }
 
+void Engine::SetAds(std::unique_ptr<AdService> a) {
+    assert(a && "Engine::SetAds needs a service; the local stand-in is the default");
+    if (a) ads_ = std::move(a);
+}
+
 GameObject* Engine::CreateHelperObject(const std::string& name) {
     return scene_->AddHidden(std::make_unique<GameObject>(name));
 }
 
-namespace {
-std::unique_ptr<GameObject> CopyTree(const GameObject& src, std::map<const Object*, Object*>& map,
-                                     std::vector<Component*>& copies) {
-    auto dst = std::make_unique<GameObject>(src.name);
-    map[&src] = dst.get();
-    dst->SetActive(src.ActiveSelf());
-    dst->transform.localPosition = src.transform.localPosition;
-    dst->transform.localRotation = src.transform.localRotation;
-    dst->transform.localScale = src.transform.localScale;
-    for (const auto& c : src.Components()) {
-        std::unique_ptr<Component> copy = c->Clone();
-        map[c.get()] = copy.get();
-        copies.push_back(copy.get());
-        dst->AddComponent(std::move(copy)); // not in a scene yet: no creation step here
-    }
-    for (const auto& child : src.Children()) {
-        if (child->IsDestroyed()) continue;
-        dst->AddChild(CopyTree(*child, map, copies));
-    }
-    return dst;
-}
-} // namespace
 
 GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
-    std::map<const Object*, Object*> map;
-    std::vector<Component*> copies;
-    std::unique_ptr<GameObject> root = CopyTree(original, map, copies);
-    RemapVisitor remap(map);
-    for (Component* c : copies) c->Fields(remap);
+    std::unique_ptr<GameObject> root = CopyObjectTree(original);
     GameObject* raw = root.get();
     if (parent) {
         parent->AddChild(std::move(root));

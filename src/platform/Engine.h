@@ -2,6 +2,7 @@
 // Backends (headless, SDL) own an Engine and call RunFrame with the real time since the last frame;
 // game code reaches the services through Engine::Get().
 #pragma once
+#include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Display.h"
 #include "platform/FrameTimer.h"
@@ -61,12 +62,15 @@ public:
     QualityService& quality() { return *quality_; }
     PlatformInfo& platform() { return platform_; }
     AudioBackend& audio() { return *audio_; }
+    AdService& ads() { return *ads_; }
     const std::filesystem::path& DataDir() const { return config_.dataDir; }
     const EngineConfig& Config() const { return config_; }
 
     void SetDisplay(std::unique_ptr<DisplayService> d) { display_ = std::move(d); }
     void SetQuality(std::unique_ptr<QualityService> q) { quality_ = std::move(q); }
     void SetAudio(std::unique_ptr<AudioBackend> a) { audio_ = std::move(a); }
+    // Installs an advertising service (an SDK adapter, or a stand-in with its own loading time).
+    void SetAds(std::unique_ptr<AdService> a);
 
     // --- Scenes ---
     Scene& ActiveScene() { return *scene_; }
@@ -75,7 +79,8 @@ public:
     // Builds a scene's objects; by default from content (scenes/<name>.json). Tests may replace it.
     using SceneBuilder = std::function<bool(Scene&)>;
     void SetSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
-    // Asks for scene number index (0 garage, 1..N races); takes effect at the end of the frame.
+    // Asks for scene number index of the scene list (the game gives the numbers their meaning); takes
+    // effect at the end of the frame.
     void LoadScene(int index);
     void LoadScene(const std::string& name);
     // Loads the first scene at once (before the first frame); false if it could not be built.
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<DisplayService> display_;
     std::unique_ptr<QualityService> quality_;
     std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<AdService> ads_;
     PlatformInfo platform_;
 
     std::unique_ptr<Scene> scene_;

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -269,6 +270,55 @@ bool RefBase::AssignFrom(GameObject* holder) {
     for (const auto& c : holder->Components())
         if (accepts_(c.get())) return Assign(c.get());
     return false;
+}
+
+namespace {
+// Points references inside a copied tree at the copies.
+class RemapVisitor final : public FieldVisitor {
+public:
+    explicit RemapVisitor(const std::map<const Object*, Object*>& map) : map_(map) {}
+    void Reference(std::string_view, RefBase& ref) override {
+        auto it = map_.find(ref.GetObject());
+        if (it != map_.end()) ref.Assign(it->second);
+    }
+    void Record(std::string_view, RecordAccess& r) override { r.VisitFields(*this); }
+    void List(std::string_view, ListAccess& l) override {
+        for (size_t i = 0; i < l.Size(); ++i) l.VisitElement(i, *this);
+    }
+
+private:
+    const std::map<const Object*, Object*>& map_;
+};
+
+std::unique_ptr<GameObject> CopyTree(const GameObject& src, std::map<const Object*, Object*>& map,
+                                     std::vector<Component*>& copies) {
+    auto dst = std::make_unique<GameObject>(src.name);
+    map[&src] = dst.get();
+    dst->SetActive(src.ActiveSelf());
+    dst->transform.localPosition = src.transform.localPosition;
+    dst->transform.localRotation = src.transform.localRotation;
+    dst->transform.localScale = src.transform.localScale;
+    for (const auto& c : src.Components()) {
+        std::unique_ptr<Component> copy = c->Clone();
+        map[c.get()] = copy.get();
+        copies.push_back(copy.get());
+        dst->AddComponent(std::move(copy)); // not in a scene yet: no creation step here
+    }
+    for (const auto& child : src.Children()) {
+        if (child->IsDestroyed()) continue;
+        dst->AddChild(CopyTree(*child, map, copies));
+    }
+    return dst;
+}
+} // namespace
+
+std::unique_ptr<GameObject> CopyObjectTree(const GameObject& original) {
+    std::map<const Object*, Object*> map;
+    std::vector<Component*> copies;
+    std::unique_ptr<GameObject> root = CopyTree(original, map, copies);
+    RemapVisitor remap(map);
+    for (Component* c : copies) c->Fields(remap);
+    return root;
 }
 
 } // namespace Platform

@@ -176,6 +176,10 @@ private:
     bool started_ = false;
 };
 
+// A copy of an object tree with all its components, outside every scene (no creation step runs).
+// References inside the copied tree point at the copies; references elsewhere are kept.
+std::unique_ptr<GameObject> CopyObjectTree(const GameObject& original);
+
 // Declares the boilerplate of a concrete component: its content name and its copy.
 #define VELOTRIX_COMPONENT(Type)                                                          \
 public:                                                                                     \

@@ -9,8 +9,6 @@
 namespace Platform {
 
 namespace {
-constexpr const char* kActionNames[] = {"Gas", "ShiftUp", "ShiftDown", "Nitro", "Pause", "Confirm", "Back"};
-static_assert(std::size(kActionNames) == size_t(Action::Count));
 
 const std::set<std::string>& KnownKeys() {
     static const std::set<std::string> keys = [] {
@@ -31,14 +29,21 @@ const std::set<std::string>& KnownKeys() {
 }
 } // namespace
 
+ActionTable& ActionTable::Get() {
+    static ActionTable table;
+    return table;
+}
+
 const char* ActionName(Action a) {
+    const auto& actions = ActionTable::Get().Actions();
     const int i = static_cast<int>(a);
-    return i >= 0 && i < int(Action::Count) ? kActionNames[i] : "?";
+    return i >= 0 && i < int(actions.size()) ? actions[size_t(i)].name.c_str() : "?";
 }
 
 bool ParseAction(const std::string& name, Action* out) {
-    for (int i = 0; i < int(Action::Count); ++i) {
-        if (name == kActionNames[i]) {
+    const auto& actions = ActionTable::Get().Actions();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (name == actions[i].name) {
             *out = static_cast<Action>(i);
             return true;
         }
@@ -49,17 +54,9 @@ bool ParseAction(const std::string& name, Action* out) {
 // --- Bindings ---
 
 Bindings::Bindings() {
-    const std::pair<Action, std::vector<const char*>> defaults[] = {
-        {Action::Gas, {"W", "Up", "Pad RightTrigger", "Pad A"}},
-        {Action::ShiftUp, {"E", "Pad RightShoulder"}},
-        {Action::ShiftDown, {"Q", "Pad LeftShoulder"}},
-        {Action::Nitro, {"Space", "N", "Pad X"}},
-        {Action::Pause, {"Escape", "P", "Pad Start"}},
-        {Action::Confirm, {"Return"}}, // Pad A already gives gas
-        {Action::Back, {"Backspace", "Pad B"}},
-    };
-    for (const auto& [action, keys] : defaults)
-        for (const char* key : keys) keyToAction_[key] = action;
+    const auto& actions = ActionTable::Get().Actions();
+    for (size_t i = 0; i < actions.size(); ++i)
+        for (const std::string& key : actions[i].defaultKeys) keyToAction_[key] = static_cast<Action>(i);
 }
 
 bool Bindings::IsKnownKey(const std::string& key) { return KnownKeys().count(key) != 0; }
@@ -147,7 +144,8 @@ void Input::KeyChanged(const std::string& key, bool down) {
     bool& isDown = keysDown_[key];
     if (isDown == down) return; // key repeat, or a release we never saw pressed
     isDown = down;
-    int& count = held_[int(action)];
+    if (held_.size() <= size_t(action)) held_.resize(size_t(action) + 1);
+    int& count = held_[size_t(action)];
     if (!down && count == 0) return; // bindings changed while the key was held
     count += down ? 1 : -1;
     if (down && count == 1) SetAction(action, true);
@@ -156,7 +154,7 @@ void Input::KeyChanged(const std::string& key, bool down) {
 
 void Input::FocusLost() {
     keysDown_.clear();
-    for (int i = 0; i < int(Action::Count); ++i) {
+    for (size_t i = 0; i < held_.size(); ++i) {
         if (held_[i] == 0) continue;
         held_[i] = 0;
         SetAction(static_cast<Action>(i), false);

@@ -1,8 +1,9 @@
 // Input: a queue of timestamped events from the backend or a script, a binding table from keys and
-// pad buttons to the game's actions, and the held state of each action.
-// The engine drains the queue at the start of each frame (Engine::RunFrame); handlers run from there.
+// pad buttons to named actions, and the held state of each action. The engine knows no action by
+// name: the game registers its actions and their default keys at start-up (ActionTable::Register,
+// beside its type registration). The engine drains the queue at the start of each frame
+// (Engine::RunFrame); handlers run from there.
 #pragma once
-#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,7 +12,28 @@
 
 namespace Platform {
 
-enum class Action : int { Gas, ShiftUp, ShiftDown, Nitro, Pause, Confirm, Back, Count };
+// An action by its place in the registered table (the game names its own: GameAction::Gas).
+enum class Action : int {};
+
+struct ActionBinding {
+    std::string name;                     // as bindings.json writes it ("Gas")
+    std::vector<std::string> defaultKeys; // key and pad-button names (below)
+};
+
+// The actions the game registered, in the order of their numbers. Register before making bindings.
+class ActionTable {
+public:
+    static ActionTable& Get();
+    // Replaces the table; action i is entry i.
+    void Register(std::vector<ActionBinding> actions) { actions_ = std::move(actions); }
+    int Count() const { return int(actions_.size()); }
+    const std::vector<ActionBinding>& Actions() const { return actions_; }
+
+private:
+    std::vector<ActionBinding> actions_;
+};
+
+// The registered name of an action ("?" for a number outside the table).
 const char* ActionName(Action a);
 bool ParseAction(const std::string& name, Action* out);
 
@@ -36,7 +58,7 @@ struct InputEvent {
 // "Pad RightTrigger", "Pad RightShoulder", "Pad Start", ...).
 class Bindings {
 public:
-    Bindings(); // the defaults
+    Bindings(); // the registered defaults
     // Reads {"Gas": ["W", "Up"], ...} and replaces the keys of every action named there; a bad entry
     // is logged naming the file and skipped, leaving that action's defaults.
     void LoadJson(const std::string& text, const std::string& fileName);
@@ -61,7 +83,7 @@ public:
     void RemoveActionListener(int id);
     std::vector<std::function<void()>> focusLostListeners;
 
-    bool IsHeld(Action a) const { return held_[int(a)] > 0; }
+    bool IsHeld(Action a) const { return int(a) >= 0 && size_t(a) < held_.size() && held_[size_t(a)] > 0; }
     // Engine: a bound key went down or up.
     void KeyChanged(const std::string& key, bool down);
     // Engine: the window lost focus; held actions are released (each raises its up event).
@@ -70,7 +92,7 @@ public:
 private:
     void SetAction(Action a, bool down);
     std::vector<InputEvent> queue_;
-    std::array<int, int(Action::Count)> held_{};
+    std::vector<int> held_; // presses per action, grown to the table's size on first use
     std::map<std::string, bool> keysDown_;
     std::map<int, ActionListener> listeners_;
     int nextListener_ = 1;

@@ -190,9 +190,15 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
         object = &list[0];
         path = "objects[0]";
     }
+    // A template that places itself, directly or through others, would never finish building.
+    if (!loading_.insert(file).second) {
+        Report({file, path, "the template places a copy of itself"});
+        return nullptr;
+    }
     ContentLoader loader(*this, file, errors_);
     std::vector<ContentLoader::Pending> pending;
     std::unique_ptr<GameObject> root = loader.BuildObject(*object, path, pending);
+    loading_.erase(file);
     if (!root) {
         missing_[file] = true;
         return nullptr;

@@ -95,7 +95,7 @@ private:
     std::map<std::string, std::shared_ptr<RecordAsset>> assets_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
     std::map<std::string, bool> missing_; // names already reported absent
-    std::set<std::string> loading_;       // record assets whose fields are being read
+    std::set<std::string> loading_;       // record assets whose fields are being read; templates being built
     std::vector<ContentError> errors_;
     bool quiet_ = false;
 };

@@ -3,6 +3,8 @@
 // operations as the on-screen buttons.
 #include "race/GameManager.h"
 
+#include "data/GameActions.h"
+
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "ui/GameUI.h"
@@ -108,18 +110,18 @@ bool GameManager::CanPause() const {
 }
 
 void GameManager::OnAction(int action, bool down) {
-    switch (static_cast<Action>(action)) {
-    case Action::Gas: PressGas(down ? "+" : "-"); break;
-    case Action::ShiftUp: // the dashboard's buttons are hidden while paused, so are these keys
+    switch (static_cast<Platform::Action>(action)) {
+    case GameAction::Gas: PressGas(down ? "+" : "-"); break;
+    case GameAction::ShiftUp: // the dashboard's buttons are hidden while paused, so are these keys
         if (down && !pause) SwitchGear("+");
         break;
-    case Action::ShiftDown:
+    case GameAction::ShiftDown:
         if (down && !pause) SwitchGear("-");
         break;
-    case Action::Nitro:
+    case GameAction::Nitro:
         if (down && !pause) EnableNitro();
         break;
-    case Action::Pause:
+    case GameAction::Pause:
         if (down && CanPause()) Pause();
         break;
     default: break;

@@ -2,6 +2,7 @@
 // Placed by scene authors; DestroyBannerAD is for bindings authored in scenes. Uses the Ads service.
 #pragma once
 #include "platform/Ads.h"
+#include "platform/GameObject.h"
 
 class BannerAdtop final : public Platform::Component {
     VELOTRIX_COMPONENT(BannerAdtop)

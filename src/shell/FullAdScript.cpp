@@ -12,7 +12,7 @@ void FullAdScript::OnDestroy() {
 
 void FullAdScript::RequestInterstitialAds() {
     if (interstitial) interstitial->Destroy(); // a second request replaces the first ad
-    interstitial = Platform::Ads().CreateInterstitial(AdSettings::Current().interstitialAdUnitId);
+    interstitial = Platform::Engine::Get().ads().CreateInterstitial(AdSettings::Current().interstitialAdUnitId);
     const Platform::AdRequest request = Platform::AdRequest::Builder().Build();
     interstitial->OnAdClosed([this](Platform::InterstitialAd* sender, const Platform::AdEventArgs& e) {
         Interstitial_OnAdClosed(sender, e);

@@ -3,6 +3,7 @@
 // Showing it, and closing it, set the game's time scale to 1, so a paused game runs behind the ad.
 #pragma once
 #include "platform/Ads.h"
+#include "platform/GameObject.h"
 
 class FullAdScript final : public Platform::Component {
     VELOTRIX_COMPONENT(FullAdScript)

@@ -18,7 +18,7 @@
 struct MinMaxSliderAttribute {
     float min;
     float max;
-    constexpr MinMaxSliderAttribute(float min, float max) : min(min), max(max) {}
+    constexpr MinMaxSliderAttribute(float lowest, float highest) : min(lowest), max(highest) {}
     // True when both values of the pair lie within min..max (bounds included).
     bool Contains(const glm::vec2& pair) const;
 };

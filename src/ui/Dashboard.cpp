@@ -1,22 +1,20 @@
 #include "ui/Dashboard.h"
 
-#include "ui/PanelWalk.h"
+#include "ui/PanelSwitch.h"
 
 namespace Korvane::Velotrix {
 
 using Platform::Button;
 using Platform::RawImage;
 using Platform::Text;
-using namespace PanelWalk;
+using namespace PanelSwitch;
 
 void Dashboard::ActivateAll() {
-    Show(mainObject);
-    ShowKinds<Button, Text, RawImage>(*this);
+    Apply(*this, Act::Show, {Path("mainObject"), Kind<Button>(), Kind<Text>(), Kind<RawImage>()});
 }
 
 void Dashboard::DisableAll() {
-    Hide(mainObject);
-    HideKinds<RawImage, Button, Text>(*this);
+    Apply(*this, Act::Hide, {Path("mainObject"), Kind<RawImage>(), Kind<Button>(), Kind<Text>()});
 }
 
 } // namespace Korvane::Velotrix

@@ -4,7 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "race/GameManager.h"
-#include "ui/PanelWalk.h"
+#include "ui/PanelSwitch.h"
 #include "ui/UIManager.h"
 
 #include <cctype>
@@ -19,15 +19,7 @@ void UIHelper::EnableAllParents(Platform::GameObject* childObject) {
     for (Platform::GameObject* o = childObject; o; o = o->Parent()) o->SetActive(true);
 }
 
-void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelWalk::ObjectOf(widget)); }
-
-std::string GameHelper::CorrectName(const std::string& currentName) {
-    static constexpr std::string_view kMarker = "(Clone)";
-    std::string name = currentName;
-    for (size_t at = name.find(kMarker); at != std::string::npos; at = name.find(kMarker, at))
-        name.erase(at, kMarker.size());
-    return name;
-}
+void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelSwitch::ObjectOf(widget)); }
 
 void UIHelper::ChangeButtonColor(Platform::Button* button, const Platform::Color& color,
                                  const Platform::AssetRef<Platform::Picture>& sprite) {

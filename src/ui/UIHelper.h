@@ -1,6 +1,6 @@
 // UIHelper: the free operations of the user interface, grouped as statics: showing a widget with its
 // parents, a button's normal look, and the settings page's display, quality and highlight operations
-// (name correction is GameHelper::CorrectName, defined in UIHelper.cpp). The panel records are
+// (name correction is GameHelper::CorrectName, in data/). The panel records are
 // reachable through it as well (UIHelper::SettingsButton).
 // Includes the panel records and the engine's display header. Called by the UI root, the race and
 // menu controllers and the car (EnableAllParents).

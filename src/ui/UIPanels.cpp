@@ -1,6 +1,6 @@
 #include "ui/UIPanels.h"
 
-#include "ui/PanelWalk.h"
+#include "ui/PanelSwitch.h"
 
 namespace Korvane::Velotrix {
 
@@ -10,7 +10,7 @@ using Platform::FieldVisitor;
 using Platform::GameObject;
 using Platform::RawImage;
 using Platform::Text;
-using namespace PanelWalk;
+using namespace PanelSwitch;
 
 // --- GameOver ---
 
@@ -34,8 +34,13 @@ void GameOver::Fields(FieldVisitor& v) {
     Field(v, "restart", restart);
 }
 
-void GameOver::ActivateAll() { ShowKinds<Button, Text, RawImage, GameObject>(*this); }
-void GameOver::DisableAll() { HideKinds<Button, Text, RawImage, GameObject>(*this); }
+// The same four walks both ways; they cover mainObject.
+void GameOver::ActivateAll() {
+    Apply(*this, Act::Show, {Kind<Button>(), Kind<Text>(), Kind<RawImage>(), Kind<GameObject>()});
+}
+void GameOver::DisableAll() {
+    Apply(*this, Act::Hide, {Kind<Button>(), Kind<Text>(), Kind<RawImage>(), Kind<GameObject>()});
+}
 
 // --- Pause ---
 
@@ -46,19 +51,9 @@ void Pause::Fields(FieldVisitor& v) {
     Field(v, "optionsButton", optionsButton);
 }
 
-void Pause::ActivateAll() {
-    Show(mainObject);
-    Show(exitButton);
-    Show(resumeButton);
-    Show(optionsButton);
-}
-
-void Pause::DisableAll() {
-    Hide(mainObject);
-    Hide(exitButton);
-    Hide(resumeButton);
-    Hide(optionsButton);
-}
+// Every reference, in declaration order.
+void Pause::ActivateAll() { Apply(*this, Act::Show); }
+void Pause::DisableAll() { Apply(*this, Act::Hide); }
 
 // --- PreGameTimer ---
 
@@ -69,19 +64,8 @@ void PreGameTimer::Fields(FieldVisitor& v) {
     Field(v, "exitButton", exitButton);
 }
 
-void PreGameTimer::ActivateAll() {
-    Show(mainObject);
-    Show(status);
-    Show(timer);
-    Show(exitButton);
-}
-
-void PreGameTimer::DisableAll() {
-    Hide(mainObject);
-    Hide(status);
-    Hide(timer);
-    Hide(exitButton);
-}
+void PreGameTimer::ActivateAll() { Apply(*this, Act::Show); }
+void PreGameTimer::DisableAll() { Apply(*this, Act::Hide); }
 
 // --- MainMenu ---
 
@@ -98,17 +82,10 @@ void MainMenu::Fields(FieldVisitor& v) {
 }
 
 void MainMenu::ActivateAll() {
-    ShowKinds<Button>(*this);
-    Show(mainObject);
-    Show(connectionStatus);
-    Show(regionsDropdown);
+    Apply(*this, Act::Show, {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown")});
 }
-
 void MainMenu::DisableAll() {
-    Hide(mainObject);
-    Hide(connectionStatus);
-    Hide(regionsDropdown);
-    HideKinds<Button>(*this);
+    Apply(*this, Act::Hide, {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Kind<Button>()});
 }
 
 // --- SelectCarMenu ---
@@ -129,15 +106,9 @@ void SelectCarMenu::Fields(FieldVisitor& v) {
     Field(v, "massText", massText);
 }
 
-void SelectCarMenu::ActivateAll() {
-    ShowKinds<Button, Text>(*this);
-    ShowSelf(mainObject);
-}
-
-void SelectCarMenu::DisableAll() {
-    HideKinds<Button, Text>(*this);
-    Hide(mainObject);
-}
+// The page's own object only: its parents stay as they are.
+void SelectCarMenu::ActivateAll() { Apply(*this, Act::Show, {Kind<Button>(), Kind<Text>(), SelfOnly("mainObject")}); }
+void SelectCarMenu::DisableAll() { Apply(*this, Act::Hide, {Kind<Button>(), Kind<Text>(), Path("mainObject")}); }
 
 // --- ProfileMenu ---
 
@@ -154,17 +125,12 @@ void ProfileMenu::Fields(FieldVisitor& v) {
 }
 
 void ProfileMenu::ActivateAll() {
-    ShowKinds<Button, Text>(*this);
-    Show(mainObject);
-    Show(currentLevelFill);
-    Show(nickname);
+    Apply(*this, Act::Show,
+          {Kind<Button>(), Kind<Text>(), Path("mainObject"), Path("currentLevelFill"), Path("nickname")});
 }
-
 void ProfileMenu::DisableAll() {
-    Hide(mainObject);
-    Hide(currentLevelFill);
-    Hide(nickname);
-    HideKinds<Button, Text>(*this);
+    Apply(*this, Act::Hide,
+          {Path("mainObject"), Path("currentLevelFill"), Path("nickname"), Kind<Button>(), Kind<Text>()});
 }
 
 // --- SettingsResolution, SettingsButton, SettingsMenu ---
@@ -200,24 +166,17 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "firstTimeMenuOpened", firstTimeMenuOpened);
 }
 
+// The template entry, the scroll view and the marker button are never switched: the template stays
+// hidden once the settings set-up has hidden it.
 void SettingsMenu::ActivateAll() {
-    for (const SettingsButton& entry : graphicsButtons) Show(entry.button);
-    for (const SettingsButton& entry : resolutionButtons) Show(entry.button);
-    Show(backButton);
-    Show(mainObject);
-    Show(fullscreenMode.button);
-    Show(windowedMode.button);
-    Show(resetButton);
+    Apply(*this, Act::Show,
+          {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
+           Path("mainObject"), Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton")});
 }
-
 void SettingsMenu::DisableAll() {
-    for (const SettingsButton& entry : graphicsButtons) Hide(entry.button);
-    for (const SettingsButton& entry : resolutionButtons) Hide(entry.button);
-    Hide(backButton);
-    Hide(fullscreenMode.button);
-    Hide(windowedMode.button);
-    Hide(mainObject);
-    Hide(resetButton);
+    Apply(*this, Act::Hide,
+          {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
+           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton")});
 }
 
 // --- UpgradeMenu ---
@@ -247,15 +206,8 @@ void UpgradeMenu::Fields(FieldVisitor& v) {
     Field(v, "normButtonsSprites", normButtonsSprites);
 }
 
-void UpgradeMenu::ActivateAll() {
-    ShowKinds<Button, Text>(*this);
-    Show(mainObject);
-}
-
-void UpgradeMenu::DisableAll() {
-    Hide(mainObject);
-    HideKinds<Button, Text>(*this);
-}
+void UpgradeMenu::ActivateAll() { Apply(*this, Act::Show, {Kind<Button>(), Kind<Text>(), Path("mainObject")}); }
+void UpgradeMenu::DisableAll() { Apply(*this, Act::Hide, {Path("mainObject"), Kind<Button>(), Kind<Text>()}); }
 
 // --- AvatarsMenu ---
 
@@ -267,18 +219,12 @@ void AvatarsMenu::Fields(FieldVisitor& v) {
     Field(v, "scrollRect", scrollRect);
 }
 
+// The scroll view's content object holds the avatar entries; the selection marker is left alone.
 void AvatarsMenu::ActivateAll() {
-    Show(mainObject);
-    Show(backButton);
-    Show(avatarPlaceholder);
-    if (scrollRect && scrollRect->content) Show(scrollRect->content);
+    Apply(*this, Act::Show, {Path("mainObject"), Path("backButton"), Path("avatarPlaceholder"), Path("scrollRect.content")});
 }
-
 void AvatarsMenu::DisableAll() {
-    Hide(mainObject);
-    Hide(backButton);
-    Hide(avatarPlaceholder);
-    if (scrollRect && scrollRect->content) Hide(scrollRect->content);
+    Apply(*this, Act::Hide, {Path("mainObject"), Path("backButton"), Path("avatarPlaceholder"), Path("scrollRect.content")});
 }
 
 // --- Groups ---

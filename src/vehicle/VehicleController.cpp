@@ -6,6 +6,7 @@
 #include "platform/Physics.h"
 #include "race/GameManager.h"
 #include "ui/Dashboard.h"
+#include "vehicle/Showroom.h"
 
 namespace Korvane::Velotrix {
 
@@ -57,15 +58,14 @@ void VehicleController::Fields(Platform::FieldVisitor& v) {
 
 namespace {
 
-// True when an object of the scene carries a component of the given content type (the garage's
-// controller marks the showroom; the car only needs to know that it is there).
-bool SceneHasComponent(const Platform::Scene* scene, std::string_view typeName) {
+// True when a component of the scene is a showroom (the garage's controller); found by its type.
+bool SceneHasShowroom(const Platform::Scene* scene) {
     if (!scene) return false;
     bool found = false;
     scene->ForEachObject([&](Platform::GameObject& o) {
         if (found) return;
         for (const auto& c : o.Components())
-            if (typeName == c->TypeName()) found = true;
+            if (dynamic_cast<const Showroom*>(c.get())) found = true;
     });
     return found;
 }
@@ -78,7 +78,7 @@ void VehicleController::Start() {
     if (auto* body = gameObject().GetComponent<Platform::Rigidbody>()) engine.Destroy(body);
     if (auto* box = gameObject().GetComponent<Platform::BoxCollider>()) engine.Destroy(box);
 
-    if (SceneHasComponent(gameObject().GetScene(), "MenuManager")) {
+    if (SceneHasShowroom(gameObject().GetScene())) {
         isMenu = true; // the showroom car: no simulation, no sound
         return;
     }

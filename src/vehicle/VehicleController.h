@@ -110,7 +110,7 @@ public:
 
 private:
     friend struct CarHelper;
-    friend class VehicleControllerTestAccess;
+    friend class VehicleControllerTestAccess; // single drive-model steps in tests (tests/vehicle/CarAccess.h says why)
 
     // The current dashboard, or the default layout's scales when the race screen has none.
     const Dashboard& Scale() const;

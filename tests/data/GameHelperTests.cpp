@@ -52,7 +52,7 @@ void ExpectInfo(const CarHelper::CarInfo& i, const CarHelper::CarInfo& e) {
 }
 
 void AllStages(GameAssets& g, const std::string& carId, int32_t stage) {
-    for (const char* suffix : GameHelper::kStageSuffixes) g.valuesToSave.installedUpgrades.Set(carId + suffix, stage);
+    for (const char* suffix : GameHelper::kStageSuffixes) g.valuesToSave.installedUpgrades.Set(GameHelper::KeyOf(carId, suffix), stage);
 }
 
 } // namespace
@@ -222,4 +222,23 @@ TEST(GameHelper, IsBetweenIncludesBoundsInEitherOrder) {
     EXPECT_TRUE(GameHelper::IsBetween(-3, -3, -3));
     EXPECT_FALSE(GameHelper::IsBetween(10.001f, 1, 10));
     EXPECT_FALSE(GameHelper::IsBetween(0.999f, 10, 1));
+}
+
+// The keys are the save file's format: a changed suffix would lose every player's upgrades.
+TEST(SaveKeys, TheTenSuffixesFollowTheCarIdWithoutASeparator) {
+    using K = GameHelper::SaveKey;
+    const std::pair<K, const char*> cases[] = {
+        {K::EngineStage, "roadsterengineStage"},
+        {K::TurboStage, "roadsterturboStage"},
+        {K::TransmissionStage, "roadstertransmissionStage"},
+        {K::NitroStage, "roadsternitroStage"},
+        {K::WeightStage, "roadsterweightStage"},
+        {K::Speed, "roadsterspeed"},
+        {K::Acceleration, "roadsteracceleration"},
+        {K::Power, "roadsterpower"},
+        {K::Nitro, "roadsternitro"},
+        {K::Mass, "roadstermass"},
+    };
+    for (const auto& [key, expected] : cases) EXPECT_EQ(GameHelper::KeyOf("roadster", key), expected);
+    EXPECT_EQ(GameHelper::KeyOf("roadster", GameHelper::kTurboStage), "roadsterturboStage");
 }

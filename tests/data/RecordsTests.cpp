@@ -1,6 +1,7 @@
 // The catalogue's records: constructor defaults, field lists in declaration order, enumeration names.
 #include "data/GameAssets.h"
 #include "data/InputSettings.h"
+#include "vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 

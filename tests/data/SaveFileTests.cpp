@@ -280,8 +280,8 @@ TEST_P(SaveFileBadInput, KeepsThePlayersDataAndSaysWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SaveFileBadInput, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) {
-                             std::string name = info.param.fixture;
+                         [](const auto& testParam) {
+                             std::string name = testParam.param.fixture;
                              name = name.substr(0, name.find('.'));
                              return name;
                          });

@@ -7,6 +7,7 @@
 #include "garage/MenuManager.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "vehicle/VehicleController.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 
@@ -64,18 +65,13 @@ public:
         data = root / "data";
         fs::copy(VELOTRIX_CONTENT_DIR, content, fs::copy_options::recursive);
         fs::create_directories(data);
-        // The race scenes come from the race branch; until they are here a stub stands for each.
-        for (const char* race : {"Race City", "Race Desert"})
-            if (!fs::exists(content / "scenes" / (std::string(race) + ".json")))
-                std::ofstream(content / "scenes" / (std::string(race) + ".json")) << R"({"objects": []})";
-        std::ofstream(content / "scenes.json") << R"({"scenes": ["Garage", "Race City", "Race Desert"]})";
         // The numbers the expected files were worked out with, whatever the shipped balance is now.
         const Json pinned = Json::parse(Read(Fixture("pinned_tuning.json")));
-        for (const auto& [name, info] : pinned["carInfo"].items()) {
-            const fs::path file = content / "templates" / (name + ".json");
+        for (const auto& [carName, carInfo] : pinned["carInfo"].items()) {
+            const fs::path file = content / "templates" / (carName + ".json");
             Json car = Json::parse(Read(file));
             for (Json& c : car["components"])
-                if (c["type"] == "VehicleController") c["carInfo"] = info;
+                if (c["type"] == "VehicleController") c["carInfo"] = carInfo;
             std::ofstream(file) << car.dump(1);
         }
         Json scene = Json::parse(Read(content / "scenes" / "Garage.json"));

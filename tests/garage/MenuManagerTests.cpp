@@ -5,6 +5,7 @@
 
 #include "garage/DemoInfo.h"
 #include "platform/Log.h"
+#include "vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,14 @@
+#include "data/GameActions.h"
 #include "platform/Engine.h"
 #include "platform/InputReplay.h"
 
 #include <gtest/gtest.h>
 
 using namespace Platform;
+using Korvane::Velotrix::GameAction;
+
+// The game's actions and default keys, as the program registers them at start-up.
+static const bool kGameActions = (GameAction::Register(), true);
 
 namespace {
 // A held key's action history, frame by frame.
@@ -11,7 +16,7 @@ std::vector<std::pair<long long, bool>> RunWithKeys(Engine& engine, InputPlayer*
                                                     const std::vector<std::pair<long long, InputEvent>>& live) {
     std::vector<std::pair<long long, bool>> seen;
     engine.input().AddActionListener([&](Action a, bool down) {
-        if (a == Action::Gas) seen.emplace_back(engine.time().frameCount, down);
+        if (a == GameAction::Gas) seen.emplace_back(engine.time().frameCount, down);
     });
     for (long long f = 1; f <= 10; ++f) {
         for (const auto& [frame, e] : live)

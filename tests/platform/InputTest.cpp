@@ -1,4 +1,5 @@
 #include "platform/Engine.h"
+#include "data/GameActions.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 
@@ -9,9 +10,13 @@
 #include <unistd.h>
 
 using namespace Platform;
+using Korvane::Velotrix::GameAction;
+
+// The game's actions and default keys, as the program registers them at start-up.
+static const bool kGameActions = (GameAction::Register(), true);
 
 TEST(Actions, NamesRoundTrip) {
-    for (int i = 0; i < int(Action::Count); ++i) {
+    for (int i = 0; i < int(GameAction::Count); ++i) {
         Action parsed;
         ASSERT_TRUE(ParseAction(ActionName(Action(i)), &parsed)) << i;
         EXPECT_EQ(parsed, Action(i));
@@ -21,22 +26,41 @@ TEST(Actions, NamesRoundTrip) {
     EXPECT_FALSE(ParseAction("", &unused));
 }
 
+// The engine names no action of its own: bindings and names come from whatever table is registered.
+TEST(Actions, TheRegisteredTableGivesNamesAndDefaultKeys) {
+    const std::vector<ActionBinding> game = ActionTable::Get().Actions();
+    ActionTable::Get().Register({{"Jump", {"Space", "Pad A"}}, {"Duck", {"LeftCtrl"}}});
+    const Bindings b;
+    Action got;
+    ASSERT_TRUE(b.Lookup("Pad A", &got));
+    EXPECT_EQ(got, Action(0));
+    EXPECT_STREQ(ActionName(Action(1)), "Duck");
+    EXPECT_STREQ(ActionName(Action(2)), "?");
+    EXPECT_FALSE(b.Lookup("W", &got));
+    EXPECT_FALSE(ParseAction("Gas", &got));
+    Input input;
+    input.KeyChanged("LeftCtrl", true);
+    EXPECT_TRUE(input.IsHeld(Action(1)));
+    EXPECT_FALSE(input.IsHeld(Action(7))); // outside the table: never held
+    ActionTable::Get().Register(game);
+}
+
 TEST(Bindings, Defaults) {
     const Bindings b;
     const std::pair<const char*, Action> bound[] = {
-        {"W", Action::Gas},           {"Up", Action::Gas},         {"Pad RightTrigger", Action::Gas},
-        {"Pad A", Action::Gas},       {"E", Action::ShiftUp},      {"Pad RightShoulder", Action::ShiftUp},
-        {"Q", Action::ShiftDown},     {"Pad LeftShoulder", Action::ShiftDown}, {"Space", Action::Nitro},
-        {"N", Action::Nitro},         {"Pad X", Action::Nitro},    {"Escape", Action::Pause},
-        {"P", Action::Pause},         {"Pad Start", Action::Pause}, {"Return", Action::Confirm},
-        {"Backspace", Action::Back},  {"Pad B", Action::Back},
+        {"W", GameAction::Gas},           {"Up", GameAction::Gas},         {"Pad RightTrigger", GameAction::Gas},
+        {"Pad A", GameAction::Gas},       {"E", GameAction::ShiftUp},      {"Pad RightShoulder", GameAction::ShiftUp},
+        {"Q", GameAction::ShiftDown},     {"Pad LeftShoulder", GameAction::ShiftDown}, {"Space", GameAction::Nitro},
+        {"N", GameAction::Nitro},         {"Pad X", GameAction::Nitro},    {"Escape", GameAction::Pause},
+        {"P", GameAction::Pause},         {"Pad Start", GameAction::Pause}, {"Return", GameAction::Confirm},
+        {"Backspace", GameAction::Back},  {"Pad B", GameAction::Back},
     };
     for (const auto& [key, action] : bound) {
         Action got;
         ASSERT_TRUE(b.Lookup(key, &got)) << key;
         EXPECT_EQ(got, action) << key;
     }
-    EXPECT_EQ(b.KeysOf(Action::Confirm), std::vector<std::string>{"Return"});
+    EXPECT_EQ(b.KeysOf(GameAction::Confirm), std::vector<std::string>{"Return"});
     Action unused;
     EXPECT_FALSE(b.Lookup("Down", &unused));
     EXPECT_FALSE(b.Lookup("w", &unused));
@@ -62,10 +86,10 @@ TEST(Bindings, LoadJsonReplacesGoodEntriesAndLogsBadOnes) {
         "ShiftUp": []
     })",
                "input.json");
-    EXPECT_EQ(b.KeysOf(Action::Gas), (std::vector<std::string>{"G", "Pad RightTrigger"}));
+    EXPECT_EQ(b.KeysOf(GameAction::Gas), (std::vector<std::string>{"G", "Pad RightTrigger"}));
     Action got;
     EXPECT_FALSE(b.Lookup("W", &got)) << "the old gas keys are replaced";
-    for (Action kept : {Action::Nitro, Action::Pause, Action::Back, Action::ShiftUp})
+    for (Action kept : {GameAction::Nitro, GameAction::Pause, GameAction::Back, GameAction::ShiftUp})
         EXPECT_EQ(b.KeysOf(kept), Bindings().KeysOf(kept)) << ActionName(kept);
     EXPECT_EQ(log.Count(), 5);
     for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back", "ShiftUp"}) EXPECT_TRUE(log.Contains(part)) << part;
@@ -82,7 +106,7 @@ TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
     b.LoadJson(R"({"Nitro": ["W"]})", "input.json");
     Action got;
     ASSERT_TRUE(b.Lookup("W", &got));
-    EXPECT_EQ(got, Action::Nitro);
+    EXPECT_EQ(got, GameAction::Nitro);
     EXPECT_TRUE(log.Contains("moves from Gas to Nitro"));
 }
 
@@ -91,7 +115,7 @@ TEST(Bindings, LoadJsonThatIsNotAnObjectKeepsDefaults) {
         Bindings b;
         LogCapture log;
         b.LoadJson(text, "bindings.json");
-        EXPECT_EQ(b.KeysOf(Action::Gas), Bindings().KeysOf(Action::Gas)) << text;
+        EXPECT_EQ(b.KeysOf(GameAction::Gas), Bindings().KeysOf(GameAction::Gas)) << text;
         EXPECT_EQ(log.Count(), 1) << text;
         EXPECT_TRUE(log.Contains("bindings.json")) << text;
     }
@@ -114,15 +138,15 @@ TEST(Input, ActionIsHeldWhileAnyOfItsKeysIsDown) {
     input.KeyChanged("W", true);
     input.KeyChanged("W", true); // key repeat
     input.KeyChanged("Up", true);
-    EXPECT_TRUE(input.IsHeld(Action::Gas));
+    EXPECT_TRUE(input.IsHeld(GameAction::Gas));
     input.KeyChanged("W", false);
-    EXPECT_TRUE(input.IsHeld(Action::Gas));
+    EXPECT_TRUE(input.IsHeld(GameAction::Gas));
     input.KeyChanged("Up", false);
     input.KeyChanged("Up", false); // a second release
     input.KeyChanged("Down", true); // not bound
     input.KeyChanged("E", true);
     input.KeyChanged("E", false);
-    EXPECT_FALSE(input.IsHeld(Action::Gas));
+    EXPECT_FALSE(input.IsHeld(GameAction::Gas));
     EXPECT_EQ(r.events, (std::vector<std::string>{"Gas+", "Gas-", "ShiftUp+", "ShiftUp-"}));
 }
 
@@ -134,8 +158,8 @@ TEST(Input, FocusLossReleasesHeldGasExactlyOnce) {
     input.KeyChanged("Pad A", true);
     input.KeyChanged("Space", true);
     input.FocusLost();
-    EXPECT_FALSE(input.IsHeld(Action::Gas));
-    EXPECT_FALSE(input.IsHeld(Action::Nitro));
+    EXPECT_FALSE(input.IsHeld(GameAction::Gas));
+    EXPECT_FALSE(input.IsHeld(GameAction::Nitro));
     // The keys' real releases arrive after focus came back: nothing more happens.
     input.KeyChanged("W", false);
     input.KeyChanged("Pad A", false);
@@ -144,7 +168,7 @@ TEST(Input, FocusLossReleasesHeldGasExactlyOnce) {
     EXPECT_EQ(r.events, (std::vector<std::string>{"Gas+", "Nitro+", "Gas-", "Nitro-", "focus lost", "focus lost"}));
     // And the keys work again afterwards.
     input.KeyChanged("W", true);
-    EXPECT_TRUE(input.IsHeld(Action::Gas));
+    EXPECT_TRUE(input.IsHeld(GameAction::Gas));
 }
 
 TEST(Input, RemovedListenerHearsNothing) {
@@ -180,6 +204,6 @@ TEST(Bindings, ThePlayersFileInTheDataFolderIsReadByEveryEngine) {
     press("W");
     EXPECT_TRUE(seen.empty()) << "W is no longer gas";
     press("G");
-    EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{Action::Gas, true}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{GameAction::Gas, true}}));
     std::filesystem::remove_all(data);
 }

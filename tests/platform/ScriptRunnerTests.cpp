@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace Platform;
@@ -59,9 +60,10 @@ TEST(ScriptRunner, PathsWithSpacesAndQuotedArguments) {
 }
 
 namespace {
-// Runs the real program; returns its exit code and what it wrote to standard error.
-int RunVelotrix(const std::string& args, std::string* output) {
-    const std::string cmd = std::string(VELOTRIX_BINARY) + " " + args + " 2>&1";
+// Runs a program (the shipped one, or its test build whose default content is the sample scene);
+// returns its exit code and what it wrote to standard error.
+int RunProgram(const char* program, const std::string& args, std::string* output) {
+    const std::string cmd = std::string(program) + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::array<char, 512> buf{};
@@ -69,6 +71,8 @@ int RunVelotrix(const std::string& args, std::string* output) {
     const int status = ::pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+int RunVelotrix(const std::string& args, std::string* output) { return RunProgram(VELOTRIX_BINARY, args, output); }
+int RunTestbed(const std::string& args, std::string* output) { return RunProgram(VELOTRIX_TESTBED, args, output); }
 
 std::filesystem::path TempFile(const std::string& name, const std::string& text) {
     const auto dir = std::filesystem::temp_directory_path() / ("velotrix-script-" + std::to_string(::getpid()));
@@ -77,20 +81,12 @@ std::filesystem::path TempFile(const std::string& name, const std::string& text)
     std::ofstream(p) << text;
     return p;
 }
-// The shipped content with the sample scene as scene 0 (the shipped list starts with the garage).
-std::string SampleContent() {
-    const auto dir = TempFile("unused", "").parent_path() / "sample-content";
-    std::filesystem::remove_all(dir);
-    std::filesystem::copy(VELOTRIX_CONTENT_DIR, dir, std::filesystem::copy_options::recursive);
-    std::ofstream(dir / "scenes.json") << R"({"scenes": ["Sample"]})";
-    return " --content " + dir.string();
-}
 } // namespace
 
 TEST(ScriptRunnerProgram, SampleSceneRunsEndToEnd) {
     std::string out;
     const auto data = TempFile("unused", "").parent_path() / "data-ok";
-    const int code = RunVelotrix("--headless" + SampleContent() + " --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
+    const int code = RunTestbed("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
                                  "/scripts/sample_click.txt",
                                  &out);
     EXPECT_EQ(code, 0) << out;
@@ -100,9 +96,7 @@ TEST(ScriptRunnerProgram, FailedExpectationNamesTheLineAndExitsTwo) {
     const auto script = TempFile("fail.txt", "frames 2\nexpect-text Panel/Label Clicks: 5\n");
     std::string out;
     const int code =
-        RunVelotrix("--headless" + SampleContent() + " --data-dir " + (script.parent_path() / "data").string() +
-                        " --script " + script.string(),
-                    &out);
+        RunTestbed("--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
     EXPECT_EQ(code, 2);
     EXPECT_NE(out.find("fail.txt:2: expect-text: expected \"Clicks: 5\" but saw \"Clicks: 0\""), std::string::npos)
         << out;
@@ -152,6 +146,30 @@ TEST(ScriptRunnerProgram, ContentCheckNamesFileAndFieldAndTheGameRefusesBrokenCo
 
     out.clear();
     EXPECT_EQ(RunVelotrix("--check-content " VELOTRIX_CONTENT_DIR, &out), 0) << out;
+
+    // The test scenes' demonstration types are not part of the shipped program.
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--check-content " VELOTRIX_TEST_DIR "/content", &out), 1);
+    EXPECT_NE(out.find("ClickCounter"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunTestbed("--check-content", &out), 0) << out;
+}
+
+TEST(ScriptRunnerProgram, ContentLayoutCheckFailsUntilTheFolderIsRewritten) {
+    const auto dir = TempFile("unused", "").parent_path() / "layout";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "scenes.json") << "{\n  \"scenes\": [\n    \"Track\"\n  ]\n}\n";
+    std::string out;
+    EXPECT_EQ(RunVelotrix("--check-content-format " + dir.string(), &out), 1);
+    EXPECT_NE(out.find("scenes.json: not in the canonical layout"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--format-content " + dir.string(), &out), 0) << out;
+    out.clear();
+    EXPECT_EQ(RunVelotrix("--check-content-format " + dir.string(), &out), 0) << out;
+    std::ifstream in(dir / "scenes.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{\"scenes\": [\"Track\"]}\n");
 }
 
 TEST(ScriptRunner, ExpectFileComparesADataFileWithOneBesideTheScript) {

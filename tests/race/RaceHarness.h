@@ -7,6 +7,7 @@
 #include "data/PreferenceKeys.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "vehicle/VehicleController.h"
 #include "race/GameManager.h"
 
 #include <filesystem>

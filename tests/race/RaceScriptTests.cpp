@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, RaceScript,
                                                         "GameData_city_win.json"},
                                            ScriptedRace{"DesertDefeat", "Race Desert", "race_desert_defeat.txt", 5,
                                                         "GameData_desert_defeat.json"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 

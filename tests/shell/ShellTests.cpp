@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
+#include "platform/headless/LocalAds.h"
 #include "shell/AdSettings.h"
 #include "shell/BannerAdtop.h"
 #include "shell/CustomLockCameraY.h"
@@ -20,13 +21,12 @@ constexpr float kLoadSeconds = 0.5f;
 
 struct ShellTest : ::testing::Test {
     ShellTest() {
-        SetAds(std::make_unique<LocalAdService>(kLoadSeconds));
+        engine.SetAds(std::make_unique<LocalAdService>(kLoadSeconds));
         auto settings = std::make_shared<AdSettings>();
         settings->bannerAdUnitId = "test-banner";
         settings->interstitialAdUnitId = "test-interstitial";
         engine.resources().Add(AdSettings::kAssetName, settings);
     }
-    ~ShellTest() override { SetAds(nullptr); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.RunFrame(1.0 / 60.0);
     }

@@ -3,7 +3,7 @@
 #include "PanelFixture.h"
 
 #include "platform/Log.h"
-#include "ui/PanelWalk.h"
+#include "ui/PanelSwitch.h"
 
 #include <functional>
 #include <set>
@@ -257,7 +257,7 @@ struct KindsRecord {
 };
 } // namespace
 
-TEST(PanelWalkTest, TakesFieldsOfExactlyTheAskedKindInDeclarationOrder) {
+TEST(PanelSwitchTest, TakesFieldsOfExactlyTheAskedKindInDeclarationOrder) {
     Platform::Engine engine{Platform::EngineConfig{}};
     GameObject* canvas = engine.CreateObject("Canvas");
     std::map<std::string, FilledWidget> widgets;
@@ -268,7 +268,9 @@ TEST(PanelWalkTest, TakesFieldsOfExactlyTheAskedKindInDeclarationOrder) {
 
     auto names = [&record]<class K>(K*) {
         std::vector<std::string> out;
-        PanelWalk::ForEachOfKind<K>(record, [&](Platform::RefBase& r) { out.push_back(PanelWalk::ObjectOf(r)->name); });
+        Platform::RecordAccessT<KindsRecord> access(record);
+        PanelSwitch::ForEach(access, PanelSwitch::Kind<K>(),
+                             [&](Platform::RefBase& r) { out.push_back(PanelSwitch::ObjectOf(r)->name); });
         return out;
     };
     using V = std::vector<std::string>;
@@ -280,4 +282,72 @@ TEST(PanelWalkTest, TakesFieldsOfExactlyTheAskedKindInDeclarationOrder) {
 
     record.label.Reset(); // an absent reference is skipped
     EXPECT_TRUE(names(static_cast<Platform::Text*>(nullptr)).empty());
+}
+
+namespace {
+struct PathEntry {
+    Platform::Ref<Platform::Button> button;
+    Platform::Ref<Platform::Text> label;
+    void Fields(Platform::FieldVisitor& v) {
+        Platform::Field(v, "button", button);
+        Platform::Field(v, "label", label);
+    }
+};
+struct PathsRecord {
+    Platform::Ref<GameObject> plain;
+    PathEntry single;
+    std::vector<PathEntry> entries;
+    Platform::Ref<Platform::ScrollRect> scroll;
+    void Fields(Platform::FieldVisitor& v) {
+        Platform::Field(v, "plain", plain);
+        Platform::Field(v, "single", single);
+        Platform::Field(v, "entries", entries);
+        Platform::Field(v, "scroll", scroll);
+    }
+};
+} // namespace
+
+TEST(PanelSwitchTest, PathsReachNestedRecordsListEntriesAndAComponentsFields) {
+    Platform::Engine engine{Platform::EngineConfig{}};
+    GameObject* canvas = engine.CreateObject("Canvas");
+    std::map<std::string, FilledWidget> widgets;
+    PathsRecord record;
+    WidgetFiller filler(*canvas, widgets);
+    record.Fields(filler);
+    ASSERT_EQ(record.entries.size(), 2u);
+
+    using V = std::vector<std::string>;
+    struct Case {
+        PanelSwitch::Step step;
+        V expected;
+    };
+    const Case cases[] = {
+        {PanelSwitch::Path("plain"), {"plain"}},
+        {PanelSwitch::Path("single.button"), {"single.button"}},
+        {PanelSwitch::Path("entries[].button"), {"entries[0].button", "entries[1].button"}},
+        {PanelSwitch::Path("scroll.content"), {"scroll.content"}},
+        {PanelSwitch::Path("single"), {}},        // a record is not a widget
+        {PanelSwitch::Path("single.nothing"), {}}, // below the first name, a missing field takes nothing
+        {PanelSwitch::Step{}, {"plain", "scroll"}}, // no path, no kind: every direct reference
+    };
+    Platform::RecordAccessT<PathsRecord> access(record);
+    for (const Case& c : cases) {
+        V seen;
+        PanelSwitch::ForEach(access, c.step, [&](Platform::RefBase& r) { seen.push_back(PanelSwitch::ObjectOf(r)->name); });
+        EXPECT_EQ(seen, c.expected) << c.step.path;
+    }
+
+    // A step naming no field of the record is a programmer's mistake (a renamed field): it asserts.
+    auto none = [](Platform::RefBase&) {};
+    EXPECT_DEBUG_DEATH(PanelSwitch::ForEach(access, PanelSwitch::Path("nothing"), none), "does not list");
+    EXPECT_DEBUG_DEATH(PanelSwitch::ForEach(access, PanelSwitch::Path("entries.button"), none), "does not list");
+
+    // A panel with no steps hides and shows every direct reference; a self-only step leaves the parents.
+    PanelSwitch::Apply(record, PanelSwitch::Act::Hide);
+    EXPECT_FALSE(widgets["plain"].object->ActiveSelf());
+    EXPECT_TRUE(widgets["single.button"].object->ActiveSelf());
+    widgets["plain"].parent->SetActive(false);
+    PanelSwitch::Apply(record, PanelSwitch::Act::Show, {PanelSwitch::SelfOnly("plain")});
+    EXPECT_TRUE(widgets["plain"].object->ActiveSelf());
+    EXPECT_FALSE(widgets["plain"].parent->ActiveSelf());
 }

@@ -1,4 +1,8 @@
-// Reaches the car's private steps and state in tests, one operation at a time.
+// Reaches the car's private steps and state in tests, one operation at a time. Why the tests must: the
+// drive model's contract is per physics step, and its tests pin exact values of one step of one part
+// (speed, the body's lean, the engine pitch) from a given state. The public step runs every part in
+// its order, each feeding the next, so the state one part starts from (an acceleration, an elapsed
+// time) cannot be set from outside without running the others; the journey tests cover the whole.
 #pragma once
 #include "vehicle/VehicleController.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/Physics.h"
+#include "vehicle/Showroom.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,13 @@
 #include <vector>
 
 namespace {
-// Stands in for the garage's controller: the car only looks for a component of this content name.
-class ShowroomMarker final : public Platform::Component {
-public:
-    const char* TypeName() const override { return "MenuManager"; }
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<ShowroomMarker>(*this); }
+// Stands in for the garage's controller: the car looks for a showroom by type.
+class ShowroomMarker final : public Platform::Component, public Korvane::Velotrix::Showroom {
+    VELOTRIX_COMPONENT(ShowroomMarker)
+};
+// A component merely named like a controller is not a showroom.
+class Showcase final : public Platform::Component {
+    VELOTRIX_COMPONENT(Showcase)
 };
 
 class NameCollector final : public Platform::FieldVisitor {
@@ -117,6 +120,15 @@ TEST(VehicleController, ShowroomCarStandsInertAndSilent) {
     EXPECT_TRUE(car->IsMenu());
     EXPECT_FLOAT_EQ(car->currentSpeed, 0.0f);
     EXPECT_FALSE(car->engineAudioSource->IsPlaying());
+}
+
+TEST(VehicleController, OnlyAShowroomByTypeMakesTheCarInert) {
+    CarRig rig;
+    rig.engine.CreateObject("Showcase")->AddComponent<Showcase>();
+    auto* car = rig.AddCar("car", {60});
+    rig.Boot();
+    rig.Frames(2);
+    EXPECT_FALSE(car->IsMenu());
 }
 
 TEST(VehicleController, CarWithoutGearsLogsAndStaysSafe) {

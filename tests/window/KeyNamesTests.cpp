@@ -1,4 +1,5 @@
 // Keys and pad buttons reach the binding table under the names it knows.
+#include "data/GameActions.h"
 #include "platform/Input.h"
 #include "platform/sdl/KeyNames.h"
 
@@ -7,6 +8,10 @@
 #include <set>
 
 using namespace Platform;
+using Korvane::Velotrix::GameAction;
+
+// The game's actions and default keys, as the program registers them at start-up.
+static const bool kGameActions = (GameAction::Register(), true);
 
 TEST(SdlKeyNames, EveryDefaultBindingCanBeProducedByAKeyOrPadButton) {
     std::set<std::string> produced;
@@ -19,7 +24,7 @@ TEST(SdlKeyNames, EveryDefaultBindingCanBeProducedByAKeyOrPadButton) {
     produced.insert(SdlKeys::PadTriggerName(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     produced.insert(SdlKeys::PadTriggerName(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     const Bindings defaults;
-    for (int a = 0; a < int(Action::Count); ++a)
+    for (int a = 0; a < int(GameAction::Count); ++a)
         for (const std::string& key : defaults.KeysOf(Action(a)))
             EXPECT_TRUE(produced.count(key)) << ActionName(Action(a)) << " is bound to " << key
                                              << ", which no key or button is called";

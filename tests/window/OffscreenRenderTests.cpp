@@ -1,6 +1,7 @@
 // Pictures drawn through the real GL path with SDL's offscreen driver (no X server): a content scene
 // with its UI against a stored golden picture, dashboard needles at known angles, emission and the
 // wedge mesh, the text cache, and quality levels that show.
+#include "TestTypes.h"
 #include "WindowTestSupport.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
@@ -288,7 +289,8 @@ TEST_F(Offscreen, ALabelChangingEveryFrameKeepsTheCacheBoundedAndDrawsRight) {
 }
 
 TEST_F(Offscreen, QualityLevelsChangeThePicture) {
-    Open(std::filesystem::path(VELOTRIX_CONTENT_DIR));
+    TestSupport::RegisterTestTypes(); // the sample scene's click counter
+    Open(std::filesystem::path(VELOTRIX_TEST_DIR) / "content");
     engine_->quality().SetLevel(0, true);
     const Picture low = Shot("low");
     engine_->quality().SetLevel(5, true);

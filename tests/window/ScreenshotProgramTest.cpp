@@ -38,15 +38,10 @@ TEST(ScreenshotProgram, ScriptAndLastFrameScreenshotsShowTheirMoment) {
                              "frames 1\n"
                              "expect-text Panel/Label Clicks: 1\n"
                              "frames 2\n";
-    // The sample scene as scene 0 (the shipped list starts with the garage).
-    const auto content = dir / "content";
-    std::filesystem::remove_all(content);
-    std::filesystem::copy(VELOTRIX_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-    std::ofstream(content / "scenes.json") << R"({"scenes": ["Sample"]})";
     // The leak checker stays off in a sanitizer build: the GL driver keeps allocations to the end.
     const std::string cmd = "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen "
                             "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                            std::string(VELOTRIX_BINARY) + " --content " + content.string() + " --data-dir " + (dir / "data").string() +
+                            std::string(VELOTRIX_TESTBED) + " --data-dir " + (dir / "data").string() +
                             " --script " + script.string() + " --frames 8 --screenshot " +
                             (dir / "after.png").string() + " 2>&1";
     int status = -1;

@@ -3,6 +3,7 @@
 // held key; typed text reaches a text field and the wheel scrolls a list. Uses $DISPLAY when set
 // (the test script runs under xvfb-run), else starts Xvfb.
 #include "WindowTestSupport.h"
+#include "data/GameActions.h"
 #include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -14,6 +15,10 @@
 #include <thread>
 
 using namespace Platform;
+using Korvane::Velotrix::GameAction;
+
+// The game's actions and default keys, as the program registers them at start-up.
+static const bool kGameActions = (GameAction::Register(), true);
 using namespace WindowTest;
 
 namespace {
@@ -44,7 +49,7 @@ protected:
         ASSERT_TRUE(engine_->LoadFirstScene(0));
         button_->onClick.AddListener([this] { ++clicks_; });
         engine_->input().AddActionListener([this](Action a, bool down) {
-            if (a == Action::Gas) gasChanges_.push_back(down);
+            if (a == GameAction::Gas) gasChanges_.push_back(down);
         });
         title_ = "Velotrix input test " + std::to_string(getpid());
         SdlOptions options;
@@ -113,7 +118,7 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     Shell("xdotool type --delay 20 'Awe 7x'");
     Shell("xdotool key BackSpace");
     EXPECT_TRUE(FramesUntil([&] { return field_->text == "Awe 7"; })) << "typed: \"" << field_->text << "\"";
-    EXPECT_FALSE(engine_->input().IsHeld(Action::Back)) << "Backspace while typing is no Back";
+    EXPECT_FALSE(engine_->input().IsHeld(GameAction::Back)) << "Backspace while typing is no Back";
     EXPECT_TRUE(gasChanges_.empty()) << "the W typed into the field worked the gas";
     Shell("xdotool key Return");
     EXPECT_TRUE(FramesUntil([&] { return !field_->focused; })) << "Return did not end the editing";
@@ -132,19 +137,19 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     engine_->display().onToggleWindowMode = [&] { ++toggles; };
     Shell("xdotool key alt+Return");
     EXPECT_TRUE(FramesUntil([&] { return toggles == 1; })) << "Alt+Enter did not switch the window mode";
-    EXPECT_FALSE(engine_->input().IsHeld(Action::Confirm));
+    EXPECT_FALSE(engine_->input().IsHeld(GameAction::Confirm));
     engine_->display().onToggleWindowMode = nullptr;
 
     // W is bound to gas by its position on the keyboard.
     Shell("xdotool keydown w");
-    ASSERT_TRUE(FramesUntil([&] { return engine_->input().IsHeld(Action::Gas); })) << "W did not reach gas";
+    ASSERT_TRUE(FramesUntil([&] { return engine_->input().IsHeld(GameAction::Gas); })) << "W did not reach gas";
 
     // Another window takes the focus while W is still held down: gas is let go.
     SDL_Window* other = SDL_CreateWindow("Velotrix other window", 0, 0, 200, 100, SDL_WINDOW_SHOWN);
     ASSERT_NE(other, nullptr);
     const std::string otherId = Shell("xdotool search --sync --name 'Velotrix other window' | head -n 1");
     Shell("xdotool windowfocus --sync " + otherId);
-    EXPECT_TRUE(FramesUntil([&] { return !engine_->input().IsHeld(Action::Gas); })) << "gas is still held";
+    EXPECT_TRUE(FramesUntil([&] { return !engine_->input().IsHeld(GameAction::Gas); })) << "gas is still held";
     EXPECT_EQ(gasChanges_, (std::vector<bool>{true, false}));
     SDL_DestroyWindow(other);
 }

@@ -1,8 +1,11 @@
-#include "platform/PitchStepper.h"
+#include "PitchStepper.h"
 
 #include <cstdio>
 
-namespace Platform {
+namespace TestSupport {
+
+using Platform::Field;
+using Platform::FieldVisitor;
 
 void PitchStepper::Fields(FieldVisitor& v) {
     Field(v, "source", source);
@@ -28,4 +31,4 @@ void PitchStepper::Awake() {
     });
 }
 
-} // namespace Platform
+} // namespace TestSupport

@@ -1,8 +1,11 @@
-#include "platform/ClickCounter.h"
+#include "ClickCounter.h"
 
-#include "platform/Resources.h"
+#include "platform/Fields.h"
 
-namespace Platform {
+namespace TestSupport {
+
+using Platform::Field;
+using Platform::FieldVisitor;
 
 void ClickCounter::Fields(FieldVisitor& v) {
     Field(v, "button", button);
@@ -20,4 +23,4 @@ void ClickCounter::Awake() {
     });
 }
 
-} // namespace Platform
+} // namespace TestSupport
