@@ -10,6 +10,8 @@
 #include "vehicle/VehicleController.h"
 #include "race/GameManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,6 +48,26 @@ struct RaceFolders {
         fs::copy(fs::path(VELOTRIX_TEST_DIR) / "race/fixtures/overlay", content,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::copy_file(fs::path(VELOTRIX_TEST_DIR) / "race/fixtures/GameData.json", data / "GameData.json");
+        PinDashboards();
+    }
+    // The dashboards' windows and scales the expected files were worked out with, whatever the shipped
+    // dashboards hold now (their tuning belongs to the game's balance, not to these rules).
+    void PinDashboards() {
+        const fs::path file = content / "templates" / "UI Manager.json";
+        auto ui = nlohmann::ordered_json::parse(ReadFile(file));
+        for (auto& component : ui["components"]) {
+            if (component["type"] != "UIManager") continue;
+            for (auto& dashboard : component["inGameUI"]["gameUI"]["dashboards"]) {
+                dashboard["perfectStartRange"] = {-50, 50};
+                dashboard["perfectShiftRange"] = {-50, 50};
+                dashboard["tachometerLimits"] = {-100, 100};
+                dashboard["speedometerLimits"] = {-100, 100};
+                dashboard["nitrometerLimits"] = {-100, 100};
+                dashboard["maxSpeed"] = 280;
+                dashboard["minSpeed"] = 20;
+            }
+        }
+        std::ofstream(file) << ui.dump(1);
     }
     ~RaceFolders() {
         std::error_code ec;

@@ -31,7 +31,7 @@ Shot Load(const std::filesystem::path& file) {
     return s;
 }
 
-// The share of pixels that differ between two shots within a box of the 1280 × 720 window.
+// The share of pixels that differ between two shots within a box of the window.
 double Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
     size_t differ = 0, all = 0;
     for (int y = y0; y < y1; ++y)
@@ -58,14 +58,18 @@ TEST(GarageWindow, TheShopShowsTheCarOnTheTurntableAndReplacesItOnNext) {
     const std::string out = WindowTest::Shell(cmd, &status);
     ASSERT_EQ(status, 0) << out;
     const Shot first = Load(dir / "first.png"), second = Load(dir / "second.png");
-    ASSERT_EQ(first.w, 1280) << out;
+    ASSERT_GT(first.w, 0) << out;
     ASSERT_EQ(first.pixels.size(), second.pixels.size());
+    // Boxes are given in 1280 x 720 units and scaled to the window the display gave (the first start
+    // opens full screen at the display's own size).
+    const auto X = [&](int x) { return x * first.w / 1280; };
+    const auto Y = [&](int y) { return y * first.h / 720; };
     // Where the car stands the picture changes with the car; the Back button's corner does not move.
-    EXPECT_GT(Differing(first, second, 300, 250, 900, 560), 0.10);
-    EXPECT_EQ(Differing(first, second, 30, 625, 200, 675), 0.0);
+    EXPECT_GT(Differing(first, second, X(300), Y(250), X(900), Y(560)), 0.10);
+    EXPECT_EQ(Differing(first, second, X(30), Y(625), X(200), Y(675)), 0.0);
     // The showroom is lit and shaded, not one flat colour.
     size_t distinct = 0;
-    for (int x = 0; x < first.w; x += 8) distinct += first.At(x, 600) != first.At(0, 600);
+    for (int x = 0; x < first.w; x += 8) distinct += first.At(x, Y(600)) != first.At(0, Y(600));
     EXPECT_GT(distinct, 10u);
 }
 
