@@ -23,10 +23,20 @@ float Wrap360(float degrees) {
 
 glm::quat Transform::Euler(const glm::vec3& deg) {
     const glm::vec3 r = glm::radians(deg);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-    return qy * qx * qz;
+    // An axis turned by 0 contributes the identity: skipping it saves a sine, a cosine and a product
+    // (a wheel spins about one axis, a needle or a lean turns about one).
+    glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
+    bool turned = false;
+    auto apply = [&](float angle, const glm::vec3& axis) {
+        if (angle == 0.0f) return;
+        const glm::quat a = glm::angleAxis(angle, axis);
+        q = turned ? q * a : a;
+        turned = true;
+    };
+    apply(r.y, glm::vec3(0, 1, 0));
+    apply(r.x, glm::vec3(1, 0, 0));
+    apply(r.z, glm::vec3(0, 0, 1));
+    return q; // qY * qX * qZ
 }
 
 glm::vec3 Transform::ToEuler(const glm::quat& q) {
@@ -66,9 +76,43 @@ void Transform::SetPosition(const glm::vec3& world) {
     localPosition = owner_->Parent()->transform.InverseTransformPoint(world);
 }
 
+namespace {
+bool IsIdentity(const glm::quat& q) { return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f; }
+
+// The same product, recursively, for chains with more turned ancestors than the walk below keeps.
+glm::quat DeepRotation(const GameObject* o) {
+    return o->Parent() ? DeepRotation(o->Parent()) * o->transform.localRotation : o->transform.localRotation;
+}
+
+// World rotation of the parent chain above a transform: the product of the ancestors' local
+// rotations from the top down, walked once without recursion. Unturned ancestors (most of a UI
+// tree) are left out of the product, and a chain of them gives the identity.
+glm::quat ParentRotation(const GameObject* parent) {
+    constexpr int kMax = 32;
+    const glm::quat* turned[kMax];
+    int n = 0;
+    for (const GameObject* p = parent; p; p = p->Parent()) {
+        if (IsIdentity(p->transform.localRotation)) continue;
+        if (n == kMax) return DeepRotation(parent);
+        turned[n++] = &p->transform.localRotation;
+    }
+    if (n == 0) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::quat r = *turned[n - 1];
+    for (int i = n - 2; i >= 0; --i) r = r * *turned[i];
+    return r;
+}
+} // namespace
+
+bool Transform::ParentIsUnturned() const {
+    for (const GameObject* p = owner_ ? owner_->Parent() : nullptr; p; p = p->Parent())
+        if (!IsIdentity(p->transform.localRotation)) return false;
+    return true;
+}
+
 glm::quat Transform::Rotation() const {
     if (!owner_ || !owner_->Parent()) return localRotation;
-    return owner_->Parent()->transform.Rotation() * localRotation;
+    const glm::quat parent = ParentRotation(owner_->Parent());
+    return IsIdentity(parent) ? localRotation : parent * localRotation;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
@@ -76,7 +120,8 @@ void Transform::SetRotation(const glm::quat& world) {
         localRotation = glm::normalize(world);
         return;
     }
-    localRotation = glm::normalize(glm::inverse(owner_->Parent()->transform.Rotation()) * world);
+    const glm::quat parent = ParentRotation(owner_->Parent());
+    localRotation = glm::normalize(IsIdentity(parent) ? world : glm::inverse(parent) * world);
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation); }
@@ -239,8 +284,6 @@ void Component::StopAllRoutines() {
 }
 
 // ---------------------------------------------------------------- Ref
-
-Object* RefBase::GetObject() const { return token_.expired() ? nullptr : ptr_; }
 
 void RefBase::Reset() {
     ptr_ = nullptr;

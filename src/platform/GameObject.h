@@ -65,6 +65,8 @@ public:
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const;
     glm::mat4 LocalToWorld() const;
+    // True when no ancestor is turned (world rotation is the local one).
+    bool ParentIsUnturned() const;
 
     static glm::quat Euler(const glm::vec3& degrees);
     static glm::vec3 ToEuler(const glm::quat& q); // degrees in [0, 360)
