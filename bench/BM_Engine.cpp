@@ -39,12 +39,15 @@ static void BM_HeadlessFrame(benchmark::State& state) {
         o->AddComponent<Mover>();
         o->AddComponent<Idle>();
     }
+    engine.RunFrame(1.0 / 60.0); // the start steps: once per object, not part of a frame's cost
     for (auto _ : state) engine.RunFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["ns_per_object"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HeadlessFrame)->Arg(100)->Arg(1000)->Arg(10000);
+// A fixed count of frames, for instruction counts under callgrind (README, benchmarks).
+BENCHMARK(BM_HeadlessFrame)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(60);
 
 static void BM_Resume1000Routines(benchmark::State& state) {
     Engine engine({});

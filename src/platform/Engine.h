@@ -140,7 +140,17 @@ private:
     bool BuildScene(int index);
     void Drive(RoutineEntry& e);
     void DestroyEntry(RoutineEntry& e);
-    std::vector<Component*> CollectActive() const;
+    // The components of objects active in the scene, in tree order (parents first), and every object
+    // of the scene's tree; rebuilt only when the tree has changed since the last phase.
+    struct PhaseLists {
+        uint64_t version = ~uint64_t(0);
+        std::vector<Component*> components;
+        std::vector<GameObject*> objects;
+        bool walking = false;      // a phase is going through the lists: they stay as they are
+        bool startsPending = true; // a component of the lists may still wait for its start step
+    };
+    void RefreshLists();
+    template <class Fn> void ForEachActive(bool recheckActive, Fn&& fn);
     void DestroyNow(GameObject* o);
 
     EngineConfig config_;
@@ -165,6 +175,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<AudioSource*> audioSources_;
+    PhaseLists lists_;
     int windowWidth_ = 1280, windowHeight_ = 720;
 
 public:

@@ -149,7 +149,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(m));
 }
 
-void Transform::Rotate(const glm::vec3& degrees) { localRotation = glm::normalize(localRotation * Euler(degrees)); }
+void Transform::Rotate(const glm::vec3& degrees) { localRotation = glm::normalize(TurnedBy(localRotation, Euler(degrees))); }
 
 void Transform::RotateAround(const glm::vec3& axis, float degrees) {
     if (glm::length(axis) < 1e-6f) return;
@@ -172,6 +172,7 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return R
 GameObject::GameObject(std::string n) : name(std::move(n)) { transform.owner_ = this; }
 
 GameObject::~GameObject() {
+    TreeChanged();
     // Children first, then components, in reverse order of creation.
     children_.clear();
     while (!components_.empty()) components_.pop_back();
@@ -187,11 +188,13 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    TreeChanged();
     if (active && ActiveInHierarchy())
         if (Engine* e = Engine::TryGet()) e->AwakeTree(*this);
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
+    TreeChanged();
     scene_ = scene;
     for (auto& c : children_) c->SetSceneRecursive(scene);
 }
@@ -208,6 +211,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
             std::unique_ptr<GameObject> out = std::move(*it);
             children_.erase(it);
             out->parent_ = nullptr;
+            TreeChanged();
             return out;
         }
     }
@@ -256,6 +260,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     c->started_ = false;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    TreeChanged();
     if (ActiveInHierarchy())
         if (Engine* e = Engine::TryGet()) e->AwakeTree(*this);
     return raw;

@@ -73,23 +73,10 @@ void VehicleController::SpinWheels() {
     case CarHelper::BodyRotationAxis::Z: axis = transform().Up(); break;
     }
     // One turn for every wheel, applied about each wheel's own axes (as Transform::Rotate does).
-    const glm::vec3 degrees = axis * (currentSpeed * 0.3f);
-    const glm::quat turn = Platform::Transform::Euler(degrees);
-    if (degrees.y == 0.0f && degrees.z == 0.0f) {
-        // The usual case, a car along the road spinning its wheels about X: the turn has only w and
-        // x, so each product needs half the multiplications (the same sums, in the same order).
-        const float c = turn.w, s = turn.x;
-        for (const auto& wheel : wheels) {
-            Platform::GameObject* w = wheel.Get();
-            if (!w) continue;
-            const glm::quat p = w->transform.localRotation;
-            w->transform.localRotation =
-                glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
-        }
-        return;
-    }
+    const glm::quat turn = Platform::Transform::Euler(axis * (currentSpeed * 0.3f));
     for (const auto& wheel : wheels)
-        if (Platform::GameObject* w = wheel.Get()) w->transform.localRotation = glm::normalize(w->transform.localRotation * turn);
+        if (Platform::GameObject* w = wheel.Get())
+            w->transform.localRotation = glm::normalize(Platform::Transform::TurnedBy(w->transform.localRotation, turn));
 }
 
 // The opponent's avatar and name turn their readable face toward the race camera.

@@ -185,7 +185,7 @@ RenderSettings SdlQuality::ForLevel(int level) {
         {0, 0.75f, false, 0},   // Low
         {0, 1.0f, true, 1024},  // Medium
         {2, 1.0f, true, 1024},  // High
-        {4, 1.0f, true, 2048},  // Very High
+        {4, 1.0f, true, 1024},  // Very High
         {4, 1.0f, true, 2048},  // Ultra
     };
     return table[std::clamp(level, 0, 5)];
@@ -197,6 +197,20 @@ void SdlQuality::SetLevel(int level, bool applyExpensiveChanges) {
     const int samples = settings_.msaaSamples;
     settings_ = next;
     if (!applyExpensiveChanges) settings_.msaaSamples = samples; // multisampling waits for a costly apply
+}
+
+bool SdlQuality::IsSlowRenderer(const std::string& glRenderer) {
+    // Mesa's software rasterisers and other CPU renderers: every pixel is drawn by the processor.
+    static const char* const kSlow[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader",
+                                        "Microsoft Basic Render"};
+    for (const char* name : kSlow)
+        if (glRenderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void SdlQuality::SetRenderer(const std::string& glRenderer) {
+    slow_ = IsSlowRenderer(glRenderer);
+    if (slow_ && level_ > kSlowRendererStartLevel) SetLevel(kSlowRendererStartLevel, true);
 }
 
 void SdlQuality::SetVSyncCount(int count) {
