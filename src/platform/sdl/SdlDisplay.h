@@ -107,11 +107,11 @@ public:
 
 private:
     std::function<bool(int)> setSwapInterval_;
-    int level_ = 5;
+    int level_ = 4;
     int vSync_ = 1;
     bool vSyncRefused_ = false;
     bool slow_ = false;
-    RenderSettings settings_ = ForLevel(5);
+    RenderSettings settings_ = ForLevel(4);
 };
 
 } // namespace Platform
