@@ -15,7 +15,6 @@
 namespace Platform {
 
 namespace {
-Engine* g_current = nullptr;
 
 // Points references inside a copied tree at the copies.
 class RemapVisitor final : public FieldVisitor {
@@ -44,11 +43,11 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), resources_(config_.contentDir) {
-    if (g_current) { // checked in every build: two engines would share one set of statics
+    if (current_) { // checked in every build: two engines would share one set of statics
         std::fprintf(stderr, "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
         std::abort();
     }
-    g_current = this;
+    current_ = this;
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
                                      : std::make_unique<Preferences>(config_.dataDir / "preferences.json");
@@ -66,18 +65,15 @@ Engine::~Engine() {
     scene_.reset();
     for (auto& e : routines_) DestroyEntry(*e);
     routines_.clear();
-    g_current = nullptr;
+    current_ = nullptr;
 }
 
-Engine& Engine::Get() {
-    if (!g_current) {
-        std::fprintf(stderr, "Engine::Get(): no engine exists; create a Platform::Engine first\n");
-        std::abort();
-    }
-    return *g_current;
+void Engine::NoEngine() {
+    std::fprintf(stderr, "Engine::Get(): no engine exists; create a Platform::Engine first\n");
+    std::abort();
 }
 
-Engine* Engine::TryGet() { return g_current; }
+
 
 // ---------------------------------------------------------------- scenes
 

@@ -47,9 +47,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The running engine. Asserts when none exists (a test forgot to create one).
-    static Engine& Get();
-    static Engine* TryGet();
+    // The running engine. Asserts when none exists (a test forgot to create one). Inline: game code
+    // asks for it many times a physics step.
+    static Engine& Get() {
+        if (!current_) NoEngine();
+        return *current_;
+    }
+    static Engine* TryGet() { return current_; }
 
     Time& time() { return time_; }
     Random& random() { return random_; }
@@ -122,6 +126,8 @@ public:
     void AwakeTree(GameObject& root);
 
 private:
+    [[noreturn]] static void NoEngine();
+    inline static Engine* current_ = nullptr;
     struct RoutineEntry {
         Component* owner;
         std::weak_ptr<int> ownerToken;
