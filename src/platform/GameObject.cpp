@@ -57,8 +57,14 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
+    // translate * rotate * scale written out: the rotation's columns scaled, the position last.
+    // The full products add only zeros to these terms, so the values are the same.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    glm::mat4 local(1.0f);
+    local[0] = glm::vec4(r[0] * localScale.x, 0.0f);
+    local[1] = glm::vec4(r[1] * localScale.y, 0.0f);
+    local[2] = glm::vec4(r[2] * localScale.z, 0.0f);
+    local[3] = glm::vec4(localPosition, 1.0f);
     if (owner_ && owner_->Parent()) return owner_->Parent()->transform.LocalToWorld() * local;
     return local;
 }

@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using namespace Platform;
@@ -122,5 +123,23 @@ TEST(Transform, EulerWithUnturnedAxesMatchesTheFullProduct) {
                                glm::angleAxis(r.z, glm::vec3(0, 0, 1));
         const glm::quat got = Transform::Euler(e);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(got[i] + 0.0f, full[i] + 0.0f) << e.x << "," << e.y << "," << e.z;
+    }
+}
+
+// The local matrix is built from its parts directly; it must equal translate * rotate * scale.
+TEST(Transform, LocalToWorldEqualsTranslateRotateScale) {
+    const struct {
+        glm::vec3 position, euler, scale;
+    } cases[] = {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, -2, 3}, {10, 20, 30}, {2, 0.5f, 1}}, {{-4, 0, 9}, {0, 180, 0}, {1, 1, -1}}};
+    for (const auto& c : cases) {
+        GameObject o("o");
+        o.transform.localPosition = c.position;
+        o.transform.SetLocalEulerAngles(c.euler);
+        o.transform.localScale = c.scale;
+        const glm::mat4 expected = glm::translate(glm::mat4(1.0f), c.position) * glm::mat4_cast(o.transform.localRotation) *
+                                   glm::scale(glm::mat4(1.0f), c.scale);
+        const glm::mat4 got = o.transform.LocalToWorld();
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) EXPECT_FLOAT_EQ(got[col][row] + 0.0f, expected[col][row] + 0.0f);
     }
 }
