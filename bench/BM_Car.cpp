@@ -51,6 +51,8 @@ static void BM_CarPhysicsStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CarPhysicsStep);
+// Ten whole runs through the gears, for instruction counts under callgrind (README, benchmarks).
+BENCHMARK(BM_CarPhysicsStep)->Iterations(30000);
 
 static void BM_TwoCarRace(benchmark::State& state) {
     Testing::CarRig rig(5);

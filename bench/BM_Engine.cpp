@@ -28,18 +28,26 @@ Routine WaitForever() {
 }
 } // namespace
 
-static void BM_HeadlessFrame1000Objects(benchmark::State& state) {
+// One headless frame of a flat scene of N objects, each with a per-frame, a physics-step and an idle
+// component. items_per_second counts objects, so the time per object shows how the frame scales.
+static void BM_HeadlessFrame(benchmark::State& state) {
     Engine engine({});
-    for (int i = 0; i < 1000; ++i) {
+    const int count = int(state.range(0));
+    for (int i = 0; i < count; ++i) {
         GameObject* o = engine.CreateObject("object " + std::to_string(i));
         o->AddComponent<Spinner>();
         o->AddComponent<Mover>();
         o->AddComponent<Idle>();
     }
+    engine.RunFrame(1.0 / 60.0); // the start steps: once per object, not part of a frame's cost
     for (auto _ : state) engine.RunFrame(1.0 / 60.0);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HeadlessFrame1000Objects);
+BENCHMARK(BM_HeadlessFrame)->Arg(100)->Arg(1000)->Arg(10000);
+// A fixed count of frames, for instruction counts under callgrind (README, benchmarks).
+BENCHMARK(BM_HeadlessFrame)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(60);
 
 static void BM_Resume1000Routines(benchmark::State& state) {
     Engine engine({});

@@ -5,6 +5,8 @@
 //   startup_ms                     launch to the first shown frame of the game's window
 //   bare_window_startup_ms         launch to the first shown frame of a bare SDL window
 //   startup_ratio
+//   rss_mb, bare_window_rss_mb     resident memory right after that first frame, game and bare window
+//   rss_over_bare_mb
 // Until a race scene exists, the race view is the first scene with the UI template's race screen.
 // Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
 // VELOTRIX_BENCH_SPLIT=1 also prints the engine frame, drawing and showing apart (median ms).
@@ -38,6 +40,18 @@ using namespace Platform;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Resident memory of this process in MB (VmRSS), 0 when unknown.
+double ResidentMb() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
 
 long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
@@ -93,7 +107,8 @@ std::unique_ptr<SdlBackend> MakeBackend(Engine& engine) {
     return b;
 }
 
-// Child: launch to first frame of a bare window or of the game's window, in milliseconds.
+// Child: launch to first frame of a bare window or of the game's window, in milliseconds, then the
+// resident memory at that moment in MB.
 int Child(const std::string& what, long long launchNs, const Options& o) {
     if (what == "bare") {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -109,7 +124,7 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(w);
         glFinish();
-        std::printf("%.3f\n", double(NowNs() - launchNs) / 1e6);
+        std::printf("%.3f %.1f\n", double(NowNs() - launchNs) / 1e6, ResidentMb());
         SDL_GL_DeleteContext(c);
         SDL_DestroyWindow(w);
         SDL_Quit();
@@ -124,12 +139,17 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
     backend->Draw(*engine);
     backend->Present(*engine);
     glFinish();
-    std::printf("%.3f\n", double(NowNs() - launchNs) / 1e6);
+    std::printf("%.3f %.1f\n", double(NowNs() - launchNs) / 1e6, ResidentMb());
     return 0;
 }
 
-double Launch(const std::string& self, const std::string& what, const Options& o) {
-    std::vector<double> runs;
+struct Launched {
+    double ms = 0;
+    double rssMb = 0;
+};
+
+Launched Launch(const std::string& self, const std::string& what, const Options& o) {
+    std::vector<double> runs, rss;
     for (int i = 0; i < 3; ++i) {
         const std::string cmd = "'" + self + "' --child " + what + " " + std::to_string(NowNs()) + " --content '" +
                                 o.content + "'" + (o.scene.empty() ? "" : " --scene '" + o.scene + "'") +
@@ -138,9 +158,14 @@ double Launch(const std::string& self, const std::string& what, const Options& o
         if (!p) continue;
         std::array<char, 64> buf{};
         const bool got = fgets(buf.data(), int(buf.size()), p) != nullptr;
-        if (pclose(p) == 0 && got) runs.push_back(std::atof(buf.data()));
+        double ms = 0, mb = 0;
+        const bool parsed = got && std::sscanf(buf.data(), "%lf %lf", &ms, &mb) == 2;
+        if (pclose(p) == 0 && parsed) {
+            runs.push_back(ms);
+            rss.push_back(mb);
+        }
     }
-    return Percentile(runs, 0.5);
+    return {Percentile(runs, 0.5), Percentile(rss, 0.5)};
 }
 
 } // namespace
@@ -209,7 +234,8 @@ int main(int argc, char** argv) {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
-    const double startup = Launch(exe, "startup", o), bare = Launch(exe, "bare", o);
+    const Launched game = Launch(exe, "startup", o), bareWindow = Launch(exe, "bare", o);
+    const double startup = game.ms, bare = bareWindow.ms;
 
     std::printf("race_median_ms=%.3f\n", raceMedian);
     std::printf("race_p99_ms=%.3f\n", raceP99);
@@ -219,6 +245,9 @@ int main(int argc, char** argv) {
     std::printf("startup_ms=%.3f\n", startup);
     std::printf("bare_window_startup_ms=%.3f\n", bare);
     std::printf("startup_ratio=%.3f\n", bare > 0 ? startup / bare : 0.0);
+    std::printf("rss_mb=%.1f\n", game.rssMb);
+    std::printf("bare_window_rss_mb=%.1f\n", bareWindow.rssMb);
+    std::printf("rss_over_bare_mb=%.1f\n", game.rssMb - bareWindow.rssMb);
     std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
     return 0;
 }

@@ -43,6 +43,9 @@ public:
     virtual std::vector<std::string> Names() const = 0;
     virtual int Level() const = 0;
     virtual void SetLevel(int level, bool applyExpensiveChanges) = 0;
+    // The highest level this machine holds at full frame rate when the player has not chosen one
+    // yet; -1 when any level will do (the settings page then starts at its top entry).
+    virtual int StartLevel() const { return -1; }
     virtual int VSyncCount() const = 0;
     virtual void SetVSyncCount(int count) = 0;
 };

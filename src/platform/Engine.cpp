@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace Platform {
 
 namespace {
-Engine* g_current = nullptr;
 
 // Walks active, live objects parents first; fn(GameObject&).
 template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
@@ -28,11 +28,11 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), resources_(config_.contentDir) {
-    if (g_current) { // checked in every build: two engines would share one set of statics
+    if (current_) { // checked in every build: two engines would share one set of statics
         std::fprintf(stderr, "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
         std::abort();
     }
-    g_current = this;
+    current_ = this;
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
                                      : std::make_unique<Preferences>(config_.dataDir / "preferences.json");
@@ -62,18 +62,15 @@ Engine::~Engine() {
     scene_.reset();
     for (auto& e : routines_) DestroyEntry(*e);
     routines_.clear();
-    g_current = nullptr;
+    current_ = nullptr;
 }
 
-Engine& Engine::Get() {
-    if (!g_current) {
-        std::fprintf(stderr, "Engine::Get(): no engine exists; create a Platform::Engine first\n");
-        std::abort();
-    }
-    return *g_current;
+void Engine::NoEngine() {
+    std::fprintf(stderr, "Engine::Get(): no engine exists; create a Platform::Engine first\n");
+    std::abort();
 }
 
-Engine* Engine::TryGet() { return g_current; }
+
 
 // ---------------------------------------------------------------- scenes
 
@@ -171,6 +168,7 @@ void Engine::AwakeTree(GameObject& root) {
 void Engine::Destroy(GameObject* object) {
     if (!object || object->destroyed_) return;
     object->destroyed_ = true;
+    GameObject::TreeChanged();
     destroyObjects_.emplace_back(object);
 }
 
@@ -202,6 +200,7 @@ void Engine::ApplyDestroys() {
         if (c->awoken_) c->OnDestroy();
         auto& list = c->owner_->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+        GameObject::TreeChanged();
     }
     auto objects = std::move(destroyObjects_);
     destroyObjects_.clear();
@@ -306,14 +305,17 @@ void Engine::ResumeRoutines() {
 
 // ---------------------------------------------------------------- the frame
 
-std::vector<Component*> Engine::CollectActive() const {
-    std::vector<Component*> out;
-    auto add = [&out](GameObject& o) {
-        for (auto& c : o.components_)
-            if (c->enabled) out.push_back(c.get());
+void Engine::RefreshLists() {
+    if (lists_.version == GameObject::TreeChanges() || lists_.walking) return;
+    lists_.components.clear();
+    lists_.objects.clear();
+    auto add = [this](GameObject& o) {
+        for (auto& c : o.components_) lists_.components.push_back(c.get());
     };
     for (size_t i = 0; i < scene_->Roots().size(); ++i) WalkActive(*scene_->Roots()[i], add);
-    return out;
+    scene_->ForEachObject([this](GameObject& o) { lists_.objects.push_back(&o); });
+    lists_.version = GameObject::TreeChanges();
+    lists_.startsPending = true;
 }
 
 void Engine::DispatchInput() {
@@ -353,31 +355,60 @@ void Engine::DispatchInput() {
     }
 }
 
-void Engine::RunStarts() {
-    for (Component* c : CollectActive()) {
-        if (c->started_ || !c->awoken_) continue;
-        c->started_ = true;
-        c->Start();
+// Calls fn for each component that was active in the scene when the phase began, in tree order.
+// The list stays as it was for the whole phase (what a component adds runs from the next phase on);
+// a component is skipped once it is disabled, or once its object has left the scene, which needs a
+// walk up its parents only when the tree has changed since the phase began.
+template <class Fn> void Engine::ForEachActive(bool recheckActive, Fn&& fn) {
+    RefreshLists();
+    lists_.walking = true;
+    const uint64_t collectedAt = GameObject::TreeChanges();
+    const std::vector<Component*>& list = lists_.components;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c->enabled) continue;
+        if (recheckActive && GameObject::TreeChanges() != collectedAt && !c->gameObject().ActiveInHierarchy()) continue;
+        fn(*c);
     }
+    lists_.walking = false;
+}
+
+void Engine::RunStarts() {
+    // Most frames nothing waits for its start step: the walk is skipped until the tree changes or
+    // a component that was passed over (disabled, not yet created) is still waiting.
+    RefreshLists();
+    if (!lists_.startsPending) return;
+    ForEachActive(false, [](Component& c) {
+        if (c.started_ || !c.awoken_) return;
+        c.started_ = true;
+        c.Start();
+    });
+    bool waiting = false;
+    for (const Component* c : lists_.components) waiting = waiting || !c->started_;
+    lists_.startsPending = waiting || lists_.version != GameObject::TreeChanges();
 }
 
 void Engine::RunFixedStep() {
     // Keep the pose before the step so moving objects can be drawn between the two.
-    scene_->ForEachObject([](GameObject& o) {
-        o.transform.previousPosition = o.transform.localPosition;
-        o.transform.previousRotation = o.transform.localRotation;
+    RefreshLists();
+    for (GameObject* o : lists_.objects) {
+        o->transform.previousPosition = o->transform.localPosition;
+        o->transform.previousRotation = o->transform.localRotation;
+    }
+    ForEachActive(true, [](Component& c) {
+        if (c.started_ && c.WantsFixedUpdate()) c.FixedUpdate();
     });
-    for (Component* c : CollectActive())
-        if (c->started_ && c->WantsFixedUpdate() && c->gameObject().ActiveInHierarchy()) c->FixedUpdate();
-    scene_->ForEachObject([](GameObject& o) {
-        o.transform.movedInLastStep = o.transform.previousPosition != o.transform.localPosition ||
-                                      o.transform.previousRotation != o.transform.localRotation;
-    });
+    RefreshLists(); // the step may have added objects
+    for (GameObject* o : lists_.objects) {
+        o->transform.movedInLastStep = o->transform.previousPosition != o->transform.localPosition ||
+                                       o->transform.previousRotation != o->transform.localRotation;
+    }
 }
 
 void Engine::RunUpdates() {
-    for (Component* c : CollectActive())
-        if (c->started_ && c->WantsUpdate() && c->gameObject().ActiveInHierarchy()) c->Update();
+    ForEachActive(true, [](Component& c) {
+        if (c.started_ && c.WantsUpdate()) c.Update();
+    });
 }
 
 void Engine::RegisterAudioSource(AudioSource* source) {

@@ -48,9 +48,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The running engine. Asserts when none exists (a test forgot to create one).
-    static Engine& Get();
-    static Engine* TryGet();
+    // The running engine. Asserts when none exists (a test forgot to create one). Inline: game code
+    // asks for it many times a physics step.
+    static Engine& Get() {
+        if (!current_) NoEngine();
+        return *current_;
+    }
+    static Engine* TryGet() { return current_; }
 
     Time& time() { return time_; }
     Random& random() { return random_; }
@@ -127,6 +131,8 @@ public:
     void AwakeTree(GameObject& root);
 
 private:
+    [[noreturn]] static void NoEngine();
+    inline static Engine* current_ = nullptr;
     struct RoutineEntry {
         Component* owner;
         std::weak_ptr<int> ownerToken;
@@ -146,7 +152,17 @@ private:
     bool BuildScene(int index);
     void Drive(RoutineEntry& e);
     void DestroyEntry(RoutineEntry& e);
-    std::vector<Component*> CollectActive() const;
+    // The components of objects active in the scene, in tree order (parents first), and every object
+    // of the scene's tree; rebuilt only when the tree has changed since the last phase.
+    struct PhaseLists {
+        uint64_t version = ~uint64_t(0);
+        std::vector<Component*> components;
+        std::vector<GameObject*> objects;
+        bool walking = false;      // a phase is going through the lists: they stay as they are
+        bool startsPending = true; // a component of the lists may still wait for its start step
+    };
+    void RefreshLists();
+    template <class Fn> void ForEachActive(bool recheckActive, Fn&& fn);
     void DestroyNow(GameObject* o);
 
     EngineConfig config_;
@@ -172,6 +188,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<AudioSource*> audioSources_;
+    PhaseLists lists_;
     int windowWidth_ = 1280, windowHeight_ = 720;
 
 public:

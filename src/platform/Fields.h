@@ -35,7 +35,8 @@ template <class E> struct EnumNames; // specialise with: static inline const Enu
 // A handle to a game object or component that knows when its target is gone.
 class RefBase {
 public:
-    Object* GetObject() const;
+    // Inline: game code dereferences handles many times a physics step.
+    Object* GetObject() const { return token_.expired() ? nullptr : ptr_; }
     bool IsSet() const { return GetObject() != nullptr; }
     void Reset();
     // Points at target (or clears for null); false when target is not of the referenced kind.

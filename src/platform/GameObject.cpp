@@ -24,10 +24,20 @@ float Wrap360(float degrees) {
 
 glm::quat Transform::Euler(const glm::vec3& deg) {
     const glm::vec3 r = glm::radians(deg);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-    return qy * qx * qz;
+    // An axis turned by 0 contributes the identity: skipping it saves a sine, a cosine and a product
+    // (a wheel spins about one axis, a needle or a lean turns about one).
+    glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
+    bool turned = false;
+    auto apply = [&](float angle, const glm::vec3& axis) {
+        if (angle == 0.0f) return;
+        const glm::quat a = glm::angleAxis(angle, axis);
+        q = turned ? q * a : a;
+        turned = true;
+    };
+    apply(r.y, glm::vec3(0, 1, 0));
+    apply(r.x, glm::vec3(1, 0, 0));
+    apply(r.z, glm::vec3(0, 0, 1));
+    return q; // qY * qX * qZ
 }
 
 glm::vec3 Transform::ToEuler(const glm::quat& q) {
@@ -48,8 +58,14 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
+    // translate * rotate * scale written out: the rotation's columns scaled, the position last.
+    // The full products add only zeros to these terms, so the values are the same.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    glm::mat4 local(1.0f);
+    local[0] = glm::vec4(r[0] * localScale.x, 0.0f);
+    local[1] = glm::vec4(r[1] * localScale.y, 0.0f);
+    local[2] = glm::vec4(r[2] * localScale.z, 0.0f);
+    local[3] = glm::vec4(localPosition, 1.0f);
     if (owner_ && owner_->Parent()) return owner_->Parent()->transform.LocalToWorld() * local;
     return local;
 }
@@ -67,9 +83,43 @@ void Transform::SetPosition(const glm::vec3& world) {
     localPosition = owner_->Parent()->transform.InverseTransformPoint(world);
 }
 
+namespace {
+bool IsIdentity(const glm::quat& q) { return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f; }
+
+// The same product, recursively, for chains with more turned ancestors than the walk below keeps.
+glm::quat DeepRotation(const GameObject* o) {
+    return o->Parent() ? DeepRotation(o->Parent()) * o->transform.localRotation : o->transform.localRotation;
+}
+
+// World rotation of the parent chain above a transform: the product of the ancestors' local
+// rotations from the top down, walked once without recursion. Unturned ancestors (most of a UI
+// tree) are left out of the product, and a chain of them gives the identity.
+glm::quat ParentRotation(const GameObject* parent) {
+    constexpr int kMax = 32;
+    const glm::quat* turned[kMax];
+    int n = 0;
+    for (const GameObject* p = parent; p; p = p->Parent()) {
+        if (IsIdentity(p->transform.localRotation)) continue;
+        if (n == kMax) return DeepRotation(parent);
+        turned[n++] = &p->transform.localRotation;
+    }
+    if (n == 0) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::quat r = *turned[n - 1];
+    for (int i = n - 2; i >= 0; --i) r = r * *turned[i];
+    return r;
+}
+} // namespace
+
+bool Transform::ParentIsUnturned() const {
+    for (const GameObject* p = owner_ ? owner_->Parent() : nullptr; p; p = p->Parent())
+        if (!IsIdentity(p->transform.localRotation)) return false;
+    return true;
+}
+
 glm::quat Transform::Rotation() const {
     if (!owner_ || !owner_->Parent()) return localRotation;
-    return owner_->Parent()->transform.Rotation() * localRotation;
+    const glm::quat parent = ParentRotation(owner_->Parent());
+    return IsIdentity(parent) ? localRotation : parent * localRotation;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
@@ -77,7 +127,8 @@ void Transform::SetRotation(const glm::quat& world) {
         localRotation = glm::normalize(world);
         return;
     }
-    localRotation = glm::normalize(glm::inverse(owner_->Parent()->transform.Rotation()) * world);
+    const glm::quat parent = ParentRotation(owner_->Parent());
+    localRotation = glm::normalize(IsIdentity(parent) ? world : glm::inverse(parent) * world);
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation); }
@@ -105,7 +156,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(m));
 }
 
-void Transform::Rotate(const glm::vec3& degrees) { localRotation = glm::normalize(localRotation * Euler(degrees)); }
+void Transform::Rotate(const glm::vec3& degrees) { localRotation = glm::normalize(TurnedBy(localRotation, Euler(degrees))); }
 
 void Transform::RotateAround(const glm::vec3& axis, float degrees) {
     if (glm::length(axis) < 1e-6f) return;
@@ -128,6 +179,7 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return R
 GameObject::GameObject(std::string n) : name(std::move(n)) { transform.owner_ = this; }
 
 GameObject::~GameObject() {
+    TreeChanged();
     // Children first, then components, in reverse order of creation.
     children_.clear();
     while (!components_.empty()) components_.pop_back();
@@ -143,11 +195,13 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    TreeChanged();
     if (active && ActiveInHierarchy())
         if (Engine* e = Engine::TryGet()) e->AwakeTree(*this);
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
+    TreeChanged();
     scene_ = scene;
     for (auto& c : children_) c->SetSceneRecursive(scene);
 }
@@ -164,6 +218,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
             std::unique_ptr<GameObject> out = std::move(*it);
             children_.erase(it);
             out->parent_ = nullptr;
+            TreeChanged();
             return out;
         }
     }
@@ -212,6 +267,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     c->started_ = false;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    TreeChanged();
     if (ActiveInHierarchy())
         if (Engine* e = Engine::TryGet()) e->AwakeTree(*this);
     return raw;
@@ -240,8 +296,6 @@ void Component::StopAllRoutines() {
 }
 
 // ---------------------------------------------------------------- Ref
-
-Object* RefBase::GetObject() const { return token_.expired() ? nullptr : ptr_; }
 
 void RefBase::Reset() {
     ptr_ = nullptr;

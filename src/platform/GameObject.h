@@ -65,8 +65,12 @@ public:
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const;
     glm::mat4 LocalToWorld() const;
+    // True when no ancestor is turned (world rotation is the local one).
+    bool ParentIsUnturned() const;
 
     static glm::quat Euler(const glm::vec3& degrees);
+    // q * turn, cheaper when the turn is about one axis only (as Euler gives for one angle).
+    static glm::quat TurnedBy(const glm::quat& q, const glm::quat& turn);
     static glm::vec3 ToEuler(const glm::quat& q); // degrees in [0, 360)
 
 private:
@@ -104,6 +108,10 @@ public:
     Scene* GetScene() const { return scene_; }
     bool IsDestroyed() const { return destroyed_; }
 
+    // Counts every change to the shape of any object tree (parents, active flags, components,
+    // destruction marks); the engine rebuilds its per-phase lists when it moves.
+    static uint64_t TreeChanges() { return treeChanges_; }
+
     template <class T, class... Args> T* AddComponent(Args&&... args);
     Component* AddComponent(std::unique_ptr<Component> c);
     template <class T> T* GetComponent() const;
@@ -123,7 +131,9 @@ private:
     void AttachChild(std::unique_ptr<GameObject> child);
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void SetSceneRecursive(Scene* scene);
+    static void TreeChanged() { ++treeChanges_; }
 
+    inline static uint64_t treeChanges_ = 0;
     bool activeSelf_ = true;
     bool destroyed_ = false;
     GameObject* parent_ = nullptr;
@@ -188,6 +198,25 @@ public:                                                                         
     std::unique_ptr<::Platform::Component> Clone() const override {                         \
         return std::make_unique<Type>(*this);                                               \
     }
+
+// p * t. A turn about one axis has only two non-zero parts, so the product needs half the
+// multiplications; the sums that remain are the full product's, in the same order.
+inline glm::quat Transform::TurnedBy(const glm::quat& p, const glm::quat& t) {
+    const float c = t.w;
+    if (t.y == 0.0f && t.z == 0.0f) {
+        const float s = t.x;
+        return {p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s};
+    }
+    if (t.x == 0.0f && t.z == 0.0f) {
+        const float s = t.y;
+        return {p.w * c - p.y * s, p.x * c - p.z * s, p.w * s + p.y * c, p.z * c + p.x * s};
+    }
+    if (t.x == 0.0f && t.y == 0.0f) {
+        const float s = t.z;
+        return {p.w * c - p.z * s, p.x * c + p.y * s, p.y * c - p.x * s, p.w * s + p.z * c};
+    }
+    return p * t;
+}
 
 template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
     return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));

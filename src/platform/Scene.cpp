@@ -5,6 +5,7 @@ namespace Platform {
 Scene::~Scene() {
     // Last created first, so templates' copies go before what they may point at.
     while (!roots_.empty()) roots_.pop_back();
+    GameObject::TreeChanged();
 }
 
 GameObject* Scene::FindRoot(std::string_view name) const {
@@ -38,6 +39,7 @@ std::unique_ptr<GameObject> Scene::RemoveRoot(GameObject* o) {
         if (it->get() == o) {
             std::unique_ptr<GameObject> out = std::move(*it);
             roots_.erase(it);
+            GameObject::TreeChanged();
             return out;
         }
     }

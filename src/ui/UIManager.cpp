@@ -145,7 +145,15 @@ void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButton
     Engine& engine = Engine::Get();
     Platform::Preferences& prefs = engine.prefs();
     const int last = static_cast<int>(settingsButtons.size()) - 1;
-    const int firstChoice = engine.platform().isMobile ? 0 : last;
+    int firstChoice = engine.platform().isMobile ? 0 : last;
+    // A renderer the quality service knows to be slow (software GL) starts at the highest entry it
+    // can hold instead of the top one; once the player chooses, the stored choice wins.
+    const int startLevel = engine.quality().StartLevel();
+    if (type == "quality" && !engine.platform().isMobile && startLevel >= 0) {
+        firstChoice = 0;
+        for (int i = 0; i <= last; ++i)
+            if (settingsButtons[static_cast<size_t>(i)].qualitySettings <= startLevel) firstChoice = i;
+    }
 
     if (!prefs.HasKey(value)) {
         index = firstChoice;

@@ -74,8 +74,22 @@ void VehicleController::SpinWheels() {
     }
     // One turn for every wheel, applied about each wheel's own axes (as Transform::Rotate does).
     const glm::quat turn = Platform::Transform::Euler(axis * (currentSpeed * 0.3f));
+    if (turn.y == 0.0f && turn.z == 0.0f) {
+        // The usual case, a car along the road spinning its wheels about X: Transform::TurnedBy's
+        // one-axis product, with the choice of axis made once for all wheels.
+        const float c = turn.w, s = turn.x;
+        for (const auto& wheel : wheels) {
+            Platform::GameObject* w = wheel.Get();
+            if (!w) continue;
+            const glm::quat p = w->transform.localRotation;
+            w->transform.localRotation =
+                glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+        }
+        return;
+    }
     for (const auto& wheel : wheels)
-        if (wheel) wheel->transform.localRotation = glm::normalize(wheel->transform.localRotation * turn);
+        if (Platform::GameObject* w = wheel.Get())
+            w->transform.localRotation = glm::normalize(Platform::Transform::TurnedBy(w->transform.localRotation, turn));
 }
 
 // The opponent's avatar and name turn their readable face toward the race camera.

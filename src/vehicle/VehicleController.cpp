@@ -97,6 +97,7 @@ void VehicleController::FixedUpdate() {
     if (isMenu) return;
     const float step = Platform::Engine::Get().time().fixedDeltaTime;
     GameManager* race = gameManager.Get();
+    Dashboard* dash = race ? race->CurrentDashboard() : nullptr; // looked up once for the step's needles
 
     elapsed += step * bodyRotationSpeed;
     if (ai) FaceLabelsToCamera();
@@ -110,7 +111,7 @@ void VehicleController::FixedUpdate() {
     speedInLastFrame = currentSpeed;
 
     if (race && !race->pause && race->gameStarted && IsRolling()) SpinWheels();
-    if (!multiplayerCar) CalculateTachometerArrowAngle(maxTransferSpeed, currentSpeed);
+    if (!multiplayerCar) Tachometer(dash, maxTransferSpeed, currentSpeed);
 
     if (currentSpeed < 0.0f) currentSpeed = 0.0f;
     const float top = static_cast<float>(carInfo.MaxSpeed);
@@ -126,7 +127,7 @@ void VehicleController::FixedUpdate() {
         return;
     }
 
-    ShowNitroArrowAngle();
+    NitroGauge(dash);
     if (!started) {
         LaunchRev(step);
         return;
@@ -134,7 +135,7 @@ void VehicleController::FixedUpdate() {
     if (!startDriving && !race->playerPerfectStart && !race->playerGoodStart) return;
     Advance(step);
     if (!startDriving || paused) return;
-    ShowSpeedometerArrowAngle(currentSpeed);
+    Speedometer(dash, currentSpeed);
     DriveStep(step);
 }
 

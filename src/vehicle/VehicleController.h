@@ -108,12 +108,23 @@ public:
     float NetworkSpeed() const { return networkSpeed; }
     void SetNetwork(float speed, float bodyRotation) { networkSpeed = speed; networkBodyRotation = bodyRotation; }
 
+    // What a needle was last turned to (the gauges skip a needle that has not moved).
+    struct NeedlePose {
+        const Platform::RawImage* needle = nullptr;
+        float angle = 0;
+        glm::quat written{0.0f, 0.0f, 0.0f, 0.0f};
+    };
+
 private:
     friend struct CarHelper;
     friend class VehicleControllerTestAccess; // single drive-model steps in tests (tests/vehicle/CarAccess.h says why)
 
     // The current dashboard, or the default layout's scales when the race screen has none.
     const Dashboard& Scale() const;
+    // The needles with the dashboard looked up by the caller (null: none shown).
+    void Tachometer(Dashboard* dash, float limit, float speed);
+    void Speedometer(Dashboard* dash, float speed);
+    void NitroGauge(Dashboard* dash);
     // Limit of gear index as a float; 0 for an index outside the gearbox.
     float GearLimit(int32_t index) const;
 
@@ -161,6 +172,7 @@ private:
     // The body's pose after the last lean step and its Euler angles, so a step need not read them back.
     glm::quat bodyPoseWritten{0.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 bodyEulerWritten{0.0f};
+    NeedlePose needlePoses[3]; // tachometer, speedometer, nitro gauge
 };
 
 } // namespace Korvane::Velotrix

@@ -15,9 +15,19 @@ using namespace VehicleMath;
 
 namespace {
 
-// Absolute rotation with Euler angles (0, 0, angle): a turn about the screen normal only.
-void TurnNeedle(Platform::RawImage& needle, float angle) {
-    needle.transform().SetRotation(glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 0.0f, 1.0f)));
+// Absolute rotation with Euler angles (0, 0, angle): a turn about the screen normal only. A needle
+// still standing where the last step put it (same angle, same pose, unturned parents) is left alone:
+// most steps leave at least the nitro needle where it is.
+void TurnNeedle(Platform::RawImage& needle, float angle, VehicleController::NeedlePose& last) {
+    Platform::Transform& t = needle.transform();
+    const bool unturned = t.ParentIsUnturned();
+    if (unturned && last.needle == &needle && last.angle == angle && t.localRotation == last.written) return;
+    const glm::quat world = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 0.0f, 1.0f));
+    if (unturned)
+        t.localRotation = glm::normalize(world); // what SetRotation writes under unturned parents
+    else
+        t.SetRotation(world);
+    last = {&needle, angle, t.localRotation};
 }
 
 float TachometerAngle(const Dashboard& d, float limit, float speed) {
@@ -36,9 +46,18 @@ float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const
 }
 
 void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) {
+    Tachometer(CurrentDashboard(), limit, speed);
+}
+
+void VehicleController::ShowSpeedometerArrowAngle(float speed) { Speedometer(CurrentDashboard(), speed); }
+
+void VehicleController::ShowNitroArrowAngle() { NitroGauge(CurrentDashboard()); }
+
+// The three needles with the dashboard already looked up (once a physics step).
+void VehicleController::Tachometer(Dashboard* dash, float limit, float speed) {
+    static const Dashboard kDefaultLayout{};
     const float step = Platform::Engine::Get().time().fixedDeltaTime;
-    Dashboard* dash = CurrentDashboard();
-    const Dashboard& scale = Scale();
+    const Dashboard& scale = dash ? *dash : kDefaultLayout;
 
     // Near top speed the needle keeps creeping upward although the speed is held.
     if (speed < TopSpeedThreshold(carInfo))
@@ -51,7 +70,7 @@ void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) 
         float shown = angle;
         // At the limit the drawn needle shakes between 2 degrees past and 1 short of the red line.
         if (estimatedSpeed >= limit) shown = angle - Platform::Engine::Get().random().Range(-1.0f, 2.0f);
-        TurnNeedle(*dash->tachometerArrow, shown);
+        TurnNeedle(*dash->tachometerArrow, shown, needlePoses[0]);
     }
     if (angle > 180.0f) angle -= 360.0f;
     currentTacho = angle;
@@ -60,23 +79,21 @@ void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) 
     if (race && race->gameStarted && !isFinished) UpdateEngineSound(angle, scale.tachometerLimits.x, step);
 }
 
-void VehicleController::ShowSpeedometerArrowAngle(float speed) {
-    Dashboard* dash = CurrentDashboard();
+void VehicleController::Speedometer(Dashboard* dash, float speed) {
     if (!dash || !dash->speedometerArrow) return;
     const float span = dash->maxSpeed - dash->minSpeed;
     const float t = span == 0.0f ? 0.0f : Clamp01((speed - dash->minSpeed) / span);
     float angle = Lerp(dash->speedometerLimits.y, dash->speedometerLimits.x, t);
     if (speed >= TopSpeedThreshold(carInfo) || speed >= maxTransferSpeed)
         angle -= Platform::Engine::Get().random().Range(-1.0f, 1.0f);
-    TurnNeedle(*dash->speedometerArrow, angle);
+    TurnNeedle(*dash->speedometerArrow, angle, needlePoses[1]);
 }
 
-void VehicleController::ShowNitroArrowAngle() {
-    Dashboard* dash = CurrentDashboard();
+void VehicleController::NitroGauge(Dashboard* dash) {
     if (!dash || !dash->nitrometerArrow) return;
     const float tank = static_cast<float>(carInfo.nitroTime);
     const float t = tank == 0.0f ? 0.0f : Clamp01(currentNitro / tank);
-    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t));
+    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t), needlePoses[2]);
 }
 
 } // namespace Korvane::Velotrix

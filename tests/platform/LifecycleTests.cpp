@@ -245,3 +245,72 @@ TEST_F(LifecycleTest, HelperObjectIsOutsideTheTreeButWorksAsAFrame) {
     EXPECT_TRUE(engine.ActiveScene().Roots().empty());
     EXPECT_NEAR(temp->transform.InverseTransformPoint({2, 2, 3}).z, 1.0f, 1e-5f);
 }
+
+// The engine keeps its per-phase lists between frames and rebuilds them only when the tree changes;
+// every change made by a component during a frame must still show, in that frame or the next.
+TEST_F(LifecycleTest, PhaseListsFollowChangesMadeBetweenAndDuringFrames) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& a, GameObject& b)> change; // done by a's Update, b runs after a
+        std::vector<std::string> sameFrame, nextFrame;            // what b logs
+    };
+    const std::vector<Case> cases = {
+        {"b hidden by a", [](GameObject&, GameObject& b) { b.SetActive(false); }, {}, {}},
+        {"b's parent hidden by a", [](GameObject&, GameObject& b) { b.Parent()->SetActive(false); }, {}, {}},
+        {"b destroyed by a", [](GameObject&, GameObject& b) { Engine::Get().Destroy(&b); }, {}, {}},
+        {"b disabled by a", [](GameObject&, GameObject& b) { b.GetComponent<Probe>()->enabled = false; }, {}, {}},
+        {"b moved under a", [](GameObject& a, GameObject& b) { b.SetParent(&a); }, {"b.Update"}, {"b.Fixed", "b.Update"}},
+        {"nothing changes", [](GameObject&, GameObject&) {}, {"b.Update"}, {"b.Fixed", "b.Update"}},
+    };
+    for (const Case& c : cases) {
+        GameObject* a = engine.CreateObject(std::string("a ") + c.name);
+        GameObject* holder = engine.CreateObject("holder");
+        GameObject* b = holder->CreateChild("b");
+        auto* probe = a->AddComponent<Probe>();
+        b->AddComponent<Probe>();
+        engine.RunFrame(0.02); // starts, one step, one update: the lists are built
+        bool changed = false;
+        probe->onUpdate = [&](Probe&) {
+            if (!changed) c.change(*a, *b);
+            changed = true;
+        };
+        g_log.clear();
+        engine.RunFrame(0.0); // no physics step: only the updates
+        std::vector<std::string> seen;
+        for (const auto& line : g_log)
+            if (line.rfind("b.", 0) == 0 && line != "b.Destroy") seen.push_back(line);
+        EXPECT_EQ(seen, c.sameFrame) << c.name;
+        g_log.clear();
+        engine.RunFrame(0.02);
+        seen.clear();
+        for (const auto& line : g_log)
+            if (line.rfind("b.", 0) == 0 && line != "b.Destroy") seen.push_back(line);
+        EXPECT_EQ(seen, c.nextFrame) << c.name;
+        engine.Destroy(a);
+        engine.Destroy(holder);
+        engine.RunFrame(0.0);
+    }
+}
+
+// A component shown again, or one added to a running object, gets its start step and then its steps.
+TEST_F(LifecycleTest, ShownAgainOrAddedLaterJoinsTheNextFrame) {
+    GameObject* a = engine.CreateObject("a");
+    a->AddComponent<Probe>();
+    GameObject* b = engine.CreateObject("b");
+    b->SetActive(false);
+    b->AddComponent<Probe>();
+    engine.RunFrame(0.02);
+    g_log.clear();
+    b->SetActive(true);
+    engine.RunFrame(0.02);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b.Awake", "b.Start", "a.Fixed", "b.Fixed", "a.Update", "b.Update"}));
+    g_log.clear();
+    GameObject* c = engine.CreateObject("c");
+    auto* late = c->AddComponent<Probe>();
+    late->enabled = false;
+    engine.RunFrame(0.02);
+    late->enabled = true; // no change to the tree: the start step must still come
+    engine.RunFrame(0.02);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.Awake", "a.Fixed", "b.Fixed", "a.Update", "b.Update", "c.Start",
+                                               "a.Fixed", "b.Fixed", "c.Fixed", "a.Update", "b.Update", "c.Update"}));
+}

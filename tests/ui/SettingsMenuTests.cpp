@@ -155,6 +155,34 @@ TEST_F(SettingsTest, FirstStartOnDesktopTakesTheLastEntriesInExclusiveFullScreen
     EXPECT_EQ(root->previousMenuPage, MenuPages::Avatars);
 }
 
+// A renderer the quality service knows to be slow starts at the highest entry it can hold; a choice
+// the player made (stored) still wins, and so does a click.
+TEST_F(SettingsTest, ASlowRendererStartsAtTheEntryItHoldsUntilThePlayerChooses) {
+    struct Case {
+        int startLevel;
+        int stored; // -1: no stored choice
+        int entry, level;
+    } cases[] = {
+        {2, -1, 2, 2}, // entries select 0, 1, 2, 4, 5: Medium
+        {3, -1, 2, 2}, // no entry selects 3: the one below it
+        {-1, -1, 4, 5}, // no opinion: the top entry
+        {0, -1, 0, 0},
+        {2, 4, 4, 5}, // the player chose Ultra before
+    };
+    for (const Case& c : cases) {
+        Prefs().DeleteAll();
+        if (c.stored >= 0) Prefs().SetInt(UIManager::kQualityKey, c.stored);
+        Quality().startLevel = c.startLevel;
+        root->SetSettingsParameter(Page().graphicsButtons, -1, UIManager::kQualityKey, "quality");
+        EXPECT_EQ(Prefs().GetInt(UIManager::kQualityKey, -9), c.entry) << c.startLevel << " / " << c.stored;
+        EXPECT_EQ(Quality().level, c.level) << c.startLevel << " / " << c.stored;
+    }
+    Create();
+    Click("Settings/Quality/Q4");
+    EXPECT_EQ(Quality().level, 5);
+    EXPECT_EQ(Prefs().GetInt(UIManager::kQualityKey, -9), 4);
+}
+
 TEST_F(SettingsTest, FirstStartOnMobileStoresOnlyTheQualityAndLocksTheDisplayEntries) {
     engine.platform().isMobile = true;
     Create();

@@ -105,6 +105,27 @@ TEST(NitroGauge, FollowsTheTankAndStandsAtEmptyWithoutOne) {
     }
 }
 
+// A needle that has not moved is left alone, but it must still show its angle when something else
+// turned it, or when the gauge face it hangs from is turned.
+TEST(NitroGauge, AnUnmovedNeedleStillShowsItsAngleAfterOutsideTurns) {
+    CarRig rig;
+    auto* car = rig.AddCar("car", {60});
+    rig.Boot();
+    car->carInfo.nitroTime = 3;
+    car->currentNitro = 1.5f; // needle at 0
+    auto& needle = *rig.dash().nitrometerArrow;
+    car->ShowNitroArrowAngle();
+    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+    needle.transform().SetLocalEulerAngles({0, 0, 77}); // someone else turned it
+    car->ShowNitroArrowAngle();
+    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+    needle.gameObject().Parent()->transform.SetLocalEulerAngles({0, 0, 40}); // the face turns
+    car->ShowNitroArrowAngle();
+    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f) << "absolute angle under a turned face";
+    car->ShowNitroArrowAngle();
+    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+}
+
 TEST(GetArrowAngle, UsesTheSpeedAsGivenOnTheCurrentDashboard) {
     CarRig rig;
     rig.dash().tachometerLimits = {-120, 120};

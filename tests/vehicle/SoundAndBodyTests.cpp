@@ -223,6 +223,33 @@ TEST(Wheels, TurnThirtyDegreesPerStepAtSpeedHundredOnceRolling) {
     EXPECT_EQ(car->wheels[0]->transform.localRotation, before);
 }
 
+// Along the road the wheels take a shortcut product; it must give what Rotate gives, from any pose
+// the wheel starts in, and a car turned off the road takes the general way.
+TEST(Wheels, SpinEqualsARotateAboutTheCarsOwnAxisFromAnyStartingPose) {
+    const glm::vec3 starts[] = {{0, 0, 0}, {10, 0, 0}, {0, 90, 0}, {15, 30, 45}};
+    for (float carYaw : {0.0f, 30.0f}) {
+        CarRig rig;
+        auto* car = rig.AddCar("car", {300});
+        car->transform().SetLocalEulerAngles({0, carYaw, 0});
+        for (size_t i = 0; i < car->wheels.size(); ++i) car->wheels[i]->transform.SetLocalEulerAngles(starts[i]);
+        rig.Boot();
+        rig.race->gameStarted = true;
+        rig.race->playerGoodStart = true;
+        car->currentSpeed = 100;
+        std::vector<glm::quat> expected;
+        for (const auto& w : car->wheels) {
+            Platform::GameObject copy("copy");
+            copy.transform.localRotation = w->transform.localRotation;
+            copy.transform.Rotate(car->transform().Right() * 30.0f);
+            expected.push_back(copy.transform.localRotation);
+        }
+        car->FixedUpdate();
+        for (size_t i = 0; i < car->wheels.size(); ++i)
+            EXPECT_NEAR(std::fabs(glm::dot(car->wheels[i]->transform.localRotation, expected[i])), 1.0f, 1e-6f)
+                << "car yaw " << carYaw << ", wheel " << i;
+    }
+}
+
 TEST(Labels, OpponentLabelsTurnTheirReadableFaceToTheCamera) {
     CarRig rig;
     auto* car = rig.AddCar("opponent", {100}, true);

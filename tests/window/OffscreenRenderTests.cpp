@@ -302,6 +302,29 @@ TEST_F(Offscreen, QualityLevelsChangeThePicture) {
     EXPECT_GT(differ, low.rgba.size() / 4 / 100) << "shadows, multisampling and scale should show";
 }
 
+// Each quality level shows something the level below it does not draw.
+TEST_F(Offscreen, EveryQualityLevelLooksDifferentFromTheOneBelow) {
+    Open(std::filesystem::path(VELOTRIX_CONTENT_DIR));
+    std::vector<Picture> shots;
+    const int levels = int(engine_->quality().Names().size());
+    for (int level = 0; level < levels; ++level) {
+        engine_->quality().SetLevel(level, true);
+        shots.push_back(Shot("level" + std::to_string(level)));
+    }
+    for (int level = 1; level < levels; ++level) {
+        const Picture& a = shots[size_t(level - 1)];
+        const Picture& b = shots[size_t(level)];
+        ASSERT_EQ(a.rgba.size(), b.rgba.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < a.rgba.size(); i += 4)
+            if (std::abs(int(a.rgba[i]) - int(b.rgba[i])) + std::abs(int(a.rgba[i + 1]) - int(b.rgba[i + 1])) +
+                    std::abs(int(a.rgba[i + 2]) - int(b.rgba[i + 2])) > 6)
+                ++differ;
+        std::printf("level %d against %d: %zu pixels differ\n", level, level - 1, differ);
+        EXPECT_GT(differ, a.rgba.size() / 4 / 2000) << "level " << level << " looks like level " << level - 1;
+    }
+}
+
 TEST_F(Offscreen, AnUnreadablePictureIsNamedInTheLogOnceAndDrawnPlain) {
     const auto content = TempFolder("bad-picture");
     std::filesystem::create_directories(content / "pictures");

@@ -209,16 +209,39 @@ TEST(SdlQuality, LevelsChangeWhatIsDrawnAndMultisamplingWaitsForACostlyApply) {
     EXPECT_LT(q.Settings().renderScale, 1.0f);
     EXPECT_FALSE(q.Settings().shadows);
 
-    q.SetLevel(5, false); // cheap changes only
+    q.SetLevel(4, false); // cheap changes only
     EXPECT_EQ(q.Settings().msaaSamples, 0);
     EXPECT_EQ(q.Settings().renderScale, 1.0f);
     EXPECT_TRUE(q.Settings().shadows);
-    q.SetLevel(5, true);
+    q.SetLevel(4, true);
     EXPECT_EQ(q.Settings().msaaSamples, 4);
-    EXPECT_EQ(q.Level(), 5);
+    EXPECT_EQ(q.Level(), 4);
     q.SetLevel(99, true);
-    EXPECT_EQ(q.Level(), 5);
-    EXPECT_EQ(q.Names().size(), 6u);
+    EXPECT_EQ(q.Level(), 4);
+    EXPECT_EQ(q.Names().size(), 5u);
+}
+
+// Each level draws something the one below it does not; a software renderer starts at Medium.
+TEST(SdlQuality, EveryLevelDiffersFromTheOneBelowAndSlowRenderersStartLower) {
+    for (int level = 1; level < int(SdlQuality().Names().size()); ++level) {
+        const RenderSettings a = SdlQuality::ForLevel(level - 1), b = SdlQuality::ForLevel(level);
+        const bool differs = a.msaaSamples != b.msaaSamples || a.renderScale != b.renderScale ||
+                             a.shadows != b.shadows || a.shadowMapSize != b.shadowMapSize;
+        EXPECT_TRUE(differs) << "level " << level << " draws the same as level " << level - 1;
+    }
+    struct Case {
+        const char* renderer;
+        bool slow;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true}, {"SwiftShader Device", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}};
+    for (const Case& c : cases) {
+        SdlQuality q;
+        q.SetRenderer(c.renderer);
+        EXPECT_EQ(q.StartLevel(), c.slow ? SdlQuality::kSlowRendererStartLevel : -1) << c.renderer;
+        EXPECT_EQ(q.Level(), c.slow ? SdlQuality::kSlowRendererStartLevel : 4) << c.renderer;
+        q.SetLevel(4, true); // the player's choice still wins
+        EXPECT_EQ(q.Level(), 4) << c.renderer;
+    }
 }
 
 TEST(SdlQuality, VSyncRequestsReachTheSwapIntervalAndARefusalIsRemembered) {

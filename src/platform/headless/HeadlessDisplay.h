@@ -36,7 +36,9 @@ public:
     int level = 5;
     int vSync = 1;
     bool lastApplyExpensive = false;
+    int startLevel = -1; // tests set it to play a slow renderer
     std::vector<std::string> Names() const override { return names; }
+    int StartLevel() const override { return startLevel; }
     int Level() const override { return level; }
     void SetLevel(int l, bool applyExpensive) override;
     int VSyncCount() const override { return vSync; }

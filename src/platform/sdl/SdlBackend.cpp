@@ -95,6 +95,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     });
     quality_ = quality.get();
     quality_->SetVSyncCount(options.vsync ? 1 : 0);
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) quality_->SetRenderer(renderer);
     engine_.SetQuality(std::move(quality));
     if (options.audio) engine_.SetAudio(OpenAlAudio::Open());
 

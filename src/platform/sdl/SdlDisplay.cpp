@@ -213,20 +213,19 @@ void SdlDisplay::SetResolution(int width, int height, ScreenMode mode, int hz) {
 
 SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval) : setSwapInterval_(std::move(setSwapInterval)) {}
 
-std::vector<std::string> SdlQuality::Names() const {
-    return {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
-}
+std::vector<std::string> SdlQuality::Names() const { return {"Very Low", "Low", "Medium", "High", "Ultra"}; }
 
+// Every level draws something the one below it does not (README, quality levels). Software GL
+// offers 4 samples or none, so there is no 2-sample step.
 RenderSettings SdlQuality::ForLevel(int level) {
     static const RenderSettings table[] = {
-        {0, 0.5f, false, 0},    // Very Low
-        {0, 0.75f, false, 0},   // Low
-        {0, 1.0f, true, 1024},  // Medium
-        {2, 1.0f, true, 1024},  // High
-        {4, 1.0f, true, 2048},  // Very High
-        {4, 1.0f, true, 2048},  // Ultra
+        {0, 0.5f, false, 0},   // Very Low: the scene at half the window's resolution, no shadows
+        {0, 0.75f, false, 0},  // Low: three quarters of the resolution
+        {0, 1.0f, true, 512},  // Medium: full resolution, shadows from a 512 map
+        {4, 1.0f, true, 1024}, // High: 4x multisampling, a 1024 shadow map
+        {4, 1.0f, true, 2048}, // Ultra: a 2048 shadow map (sharper shadow edges)
     };
-    return table[std::clamp(level, 0, 5)];
+    return table[std::clamp(level, 0, 4)];
 }
 
 void SdlQuality::SetLevel(int level, bool applyExpensiveChanges) {
@@ -235,6 +234,20 @@ void SdlQuality::SetLevel(int level, bool applyExpensiveChanges) {
     const int samples = settings_.msaaSamples;
     settings_ = next;
     if (!applyExpensiveChanges) settings_.msaaSamples = samples; // multisampling waits for a costly apply
+}
+
+bool SdlQuality::IsSlowRenderer(const std::string& glRenderer) {
+    // Mesa's software rasterisers and other CPU renderers: every pixel is drawn by the processor.
+    static const char* const kSlow[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader",
+                                        "Microsoft Basic Render"};
+    for (const char* name : kSlow)
+        if (glRenderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void SdlQuality::SetRenderer(const std::string& glRenderer) {
+    slow_ = IsSlowRenderer(glRenderer);
+    if (slow_ && level_ > kSlowRendererStartLevel) SetLevel(kSlowRendererStartLevel, true);
 }
 
 void SdlQuality::SetVSyncCount(int count) {

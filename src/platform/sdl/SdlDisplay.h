@@ -110,15 +110,22 @@ public:
 
     const RenderSettings& Settings() const { return settings_; }
     static RenderSettings ForLevel(int level);
+    int StartLevel() const override { return slow_ ? kSlowRendererStartLevel : -1; }
+    // Told once the GL context exists: a renderer known to be slow (software rasterisers) starts,
+    // and stays until the player chooses, at a level it holds at 60 frames a second on two cores.
+    void SetRenderer(const std::string& glRenderer);
+    static bool IsSlowRenderer(const std::string& glRenderer);
+    static constexpr int kSlowRendererStartLevel = 2; // Medium
     // True when the last vertical-sync request was refused (the loop then paces itself).
     bool VSyncRefused() const { return vSyncRefused_; }
 
 private:
     std::function<bool(int)> setSwapInterval_;
-    int level_ = 5;
+    int level_ = 4;
     int vSync_ = 1;
     bool vSyncRefused_ = false;
-    RenderSettings settings_ = ForLevel(5);
+    bool slow_ = false;
+    RenderSettings settings_ = ForLevel(4);
 };
 
 } // namespace Platform
