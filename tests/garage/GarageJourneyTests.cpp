@@ -63,7 +63,7 @@ TEST(GarageJourney, LevelTooLowShowsTheLevelInRedAndTheMoneyInGreen) {
     GarageRun run("level_low.json");
     run.Launch();
     ASSERT_TRUE(run.Play("shop_next.txt"));
-    EXPECT_EQ(run.Ui().menuUI.selectCarMenu.nameText->text, "Car Saloon");
+    EXPECT_EQ(run.Ui().menuUI.selectCarMenu.nameText->text, "Solenne Saloon");
     EXPECT_EQ(Status(run), std::string("Required level 2") + kRed + "current 1)</color>\n$2500 <color=#00FF21FF>($3000)</color>");
     EXPECT_FALSE(run.Ui().menuUI.selectCarMenu.selectCarButton->interactable);
     EXPECT_EQ(run.SaveFile(), Read(GarageTest::Fixture("level_low.json"))) << "browsing changes nothing";
@@ -77,10 +77,10 @@ TEST(GarageJourney, BrowsingOneCarOrAnEntryWithoutATemplate) {
         const char* shown;
     };
     const Case cases[] = {
-        {"one car, forward", {"Car Saloon"}, "shop_next.txt", "Car Saloon"},
-        {"one car, back", {"Car Saloon"}, "shop_previous.txt", "Car Saloon"},
-        {"no template ahead: the index stays", {"Car Hatchback", "", "Car Saloon"}, "shop_next.txt", "Car Hatchback"},
-        {"back wraps past it to the last", {"Car Hatchback", "", "Car Saloon"}, "shop_previous.txt", "Car Saloon"},
+        {"one car, forward", {"Solenne Saloon"}, "shop_next.txt", "Solenne Saloon"},
+        {"one car, back", {"Solenne Saloon"}, "shop_previous.txt", "Solenne Saloon"},
+        {"no template ahead: the index stays", {"Pipit Hatch", "", "Solenne Saloon"}, "shop_next.txt", "Pipit Hatch"},
+        {"back wraps past it to the last", {"Pipit Hatch", "", "Solenne Saloon"}, "shop_previous.txt", "Solenne Saloon"},
     };
     for (const Case& c : cases) {
         GarageRun run("", [&](GarageTest::Json& menu) {

@@ -307,9 +307,9 @@ TEST(MenuNavigation, BackToTheMainMenuShowsTheSelectedCarOrNone) {
 
 TEST(DataReset, WritesTheFiveStageKeysOfEveryCarWithATemplate) {
     GarageRun run("", [](GarageTest::Json& menu) {
-        menu["cars"] = GarageTest::Json::array({{{"vehicleController", "@Car Hatchback"}},
+        menu["cars"] = GarageTest::Json::array({{{"vehicleController", "@Pipit Hatch"}},
                                                 {{"vehicleController", nullptr}},
-                                                {{"vehicleController", "@Car Saloon"}}});
+                                                {{"vehicleController", "@Solenne Saloon"}}});
     });
     run.Launch();
     const UpgradesDictionary& map = run.Menu()->gameAssets->valuesToSave.installedUpgrades;
