@@ -432,6 +432,21 @@ struct Canvas {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) Dot(x, y, c);
     }
+    // A digit string in a 3x5 pixel font, scale times as large, top left at (x, y).
+    void Digits(int x, int y, const std::string& text, int scale, const std::array<uint8_t, 3>& c) {
+        static const char* const kFont[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                              "111001111001111", "101101111001001", "111100111001111",
+                                              "111100111101111", "111001001001001", "111101111101111",
+                                              "111101111001111"};
+        for (char ch : text) {
+            if (ch >= '0' && ch <= '9')
+                for (int i = 0; i < 15; ++i)
+                    if (kFont[ch - '0'][i] == '1')
+                        Box(x + (i % 3) * scale, y + (i / 3) * scale, x + (i % 3) * scale + scale - 1,
+                            y + (i / 3) * scale + scale - 1, c);
+            x += 4 * scale;
+        }
+    }
     void Line(float x0, float y0, float x1, float y1, const std::array<uint8_t, 3>& c, int thick) {
         const int n = int(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
         for (int i = 0; i <= n; ++i) {
@@ -442,7 +457,7 @@ struct Canvas {
     }
 };
 
-// Time (vertical, whole seconds ticked) against upgrade level (horizontal, stock then each stage),
+// Time (vertical, seconds) against upgrade level (horizontal: 0 stock, then each stage level),
 // one line per car in shop order: solid for the perfect driver, thin for the average one. The colour
 // key stands top right, in shop order.
 bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
@@ -459,17 +474,20 @@ bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
     lo = std::floor(lo) - 0.5;
     hi = std::ceil(hi) + 0.5;
     Canvas c(800, 500);
-    const int left = 60, right = 780, top = 20, bottom = 470;
+    const int left = 60, right = 770, top = 20, bottom = 460;
     auto X = [&](size_t l) { return float(left) + float(right - left) * float(l) / float(levels - 1); };
     auto Y = [&](double t) { return float(bottom) - float(bottom - top) * float((t - lo) / (hi - lo)); };
     const std::array<uint8_t, 3> grid{225, 225, 225}, axis{90, 90, 90};
     for (double s = std::ceil(lo); s <= hi; s += 1) {
         c.Line(float(left), Y(s), float(right), Y(s), grid, 1);
         c.Box(left - 8, int(Y(s)), left - 1, int(Y(s)), axis);
+        const std::string label = std::to_string(int(s));
+        c.Digits(left - 12 - 8 * int(label.size()), int(Y(s)) - 5, label, 2, axis);
     }
     for (size_t l = 0; l < levels; ++l) {
         c.Line(X(l), float(top), X(l), float(bottom), grid, 1);
         c.Box(int(X(l)), bottom + 1, int(X(l)), bottom + 8, axis);
+        c.Digits(int(X(l)) - 3, bottom + 12, std::to_string(l), 2, axis);
     }
     c.Line(float(left), float(top), float(left), float(bottom), axis, 2);
     c.Line(float(left), float(bottom), float(right), float(bottom), axis, 2);
