@@ -551,6 +551,13 @@ int main(int argc, char** argv) {
                 "means over %d opponents x %d races per driver; win rate over the same races. Upgrade level L: every\n"
                 "kind at stage L (or its last stage).\n",
                 b.engine->SceneNames()[size_t(b.raceScene)].c_str(), opponents, runs);
+    std::printf("Opponents in list order (the win-rate columns per opponent):");
+    for (int o = 0; o < opponents; ++o) {
+        const VehicleController* v = b.catalogue->opponentCarsList[size_t(o)].vehicleController.Get();
+        std::printf("%s %d %s (%s)", o ? "," : "", o + 1, b.opponentNames[size_t(o)].c_str(),
+                    v ? v->gameObject().name.c_str() : "?");
+    }
+    std::printf("\n");
     std::vector<std::vector<double>> plotPerfect(static_cast<size_t>(cars)), plotAverage(static_cast<size_t>(cars));
     std::vector<double> stockPerfect(static_cast<size_t>(cars), 0), biggestStage;
     std::vector<std::string> biggestStageName;
