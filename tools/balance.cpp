@@ -195,9 +195,13 @@ struct Bench {
         }
         for (const GameHelper::Car& c : menu->opponentCars) opponentNames.push_back(c.name);
         const auto& names = engine->SceneNames();
-        raceScene = 1;
+        raceScene = 0;
         for (size_t i = 1; i < names.size(); ++i)
             if (names[i] == sceneName) raceScene = int(i);
+        if (raceScene == 0) {
+            std::fprintf(stderr, "balance: %s has no race scene \"%s\"\n", content.string().c_str(), sceneName.c_str());
+            return false;
+        }
         if (carNames.empty() || opponentNames.empty()) {
             std::fprintf(stderr, "balance: the garage lists no cars or no opponents\n");
             return false;
