@@ -260,10 +260,9 @@ struct Bench {
         Prepare(car, st, opponent);
         engine->LoadScene(raceScene);
         engine->RunFrame(kFrame);
-        Outcome o;
         Plan plan;
         bool planned = false, gas = false;
-        int shifts = 0, lastShiftGear = -1, settle = 0;
+        int shifts = 0, settle = 0;
         float onLimiterFor = 0;
         for (int f = 0; f < kMaxFrames; ++f) {
             GameManager* race = engine->FindComponent<GameManager>();
@@ -286,11 +285,10 @@ struct Bench {
                     if (gas) Key(Platform::InputEvent::Kind::KeyUp, "W");
                     gas = false;
                     const size_t gear = size_t(std::max(me->currentTransmission, 0));
-                    // One press per gear; after it, a few frames for the key to land and the needle to
-                    // follow the new gear (it moves at physics steps only).
+                    // After a press, a few frames for the key to land and the needle to follow the new
+                    // gear (it moves at physics steps only); a press that did not take is made again.
                     if (settle > 0) --settle;
                     const bool canShift = me->startDriving && settle == 0 && gear + 1 < me->gears.size() &&
-                                          int(gear) != lastShiftGear &&
                                           me->currentSpeed <= float(me->carInfo.MaxSpeed - 5);
                     bool shift = false;
                     if (canShift && plan.shiftAt[gear] < 1.0f) {
@@ -301,7 +299,6 @@ struct Bench {
                     }
                     if (shift) {
                         Tap("E");
-                        lastShiftGear = int(gear);
                         settle = 3;
                         ++shifts;
                         onLimiterFor = 0;
@@ -311,7 +308,7 @@ struct Bench {
             }
             engine->RunFrame(kFrame);
         }
-        return o;
+        return {}; // no finish
     }
 
     Outcome Result(GameManager& race, VehicleController& me) {
