@@ -91,6 +91,24 @@ std::vector<Platform::DisplayMode> UIHelper::GetResolutions(std::vector<std::str
     return result;
 }
 
+namespace {
+// Numbers the entries of one of the page's choice lists and binds each button to SetSettingsParameter
+// with its index.
+void BindChoiceButtons(const Platform::Ref<UIManager>& root, std::vector<SettingsButton> SettingsMenu::*list,
+                       const char* key, const char* type) {
+    std::vector<SettingsButton>& entries = root->menuUI.settingsMenu.*list;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SettingsButton& entry = entries[i];
+        if (!entry.button) continue;
+        entry.indexNumber = static_cast<int32_t>(i);
+        const int index = entry.indexNumber;
+        entry.button->onClick.AddListener([root, list, key, type, index] {
+            if (root) root->SetSettingsParameter(root->menuUI.settingsMenu.*list, index, key, type);
+        });
+    }
+}
+} // namespace
+
 void UIHelper::ManageSettingsButtons(UIManager& uiManager) {
     SettingsMenu& page = uiManager.menuUI.settingsMenu;
     const bool mobile = Engine::Get().platform().isMobile;
@@ -113,16 +131,7 @@ void UIHelper::ManageSettingsButtons(UIManager& uiManager) {
 
     // Handlers hold the root by handle: a copied button never calls into a root that is gone.
     const Platform::Ref<UIManager> root(&uiManager);
-    for (size_t i = 0; i < page.graphicsButtons.size(); ++i) {
-        SettingsButton& entry = page.graphicsButtons[i];
-        if (!entry.button) continue;
-        entry.indexNumber = static_cast<int32_t>(i);
-        const int index = entry.indexNumber;
-        entry.button->onClick.AddListener([root, index] {
-            if (root) root->SetSettingsParameter(root->menuUI.settingsMenu.graphicsButtons, index,
-                                                 UIManager::kQualityKey, "quality");
-        });
-    }
+    BindChoiceButtons(root, &SettingsMenu::graphicsButtons, UIManager::kQualityKey, "quality");
 
     if (mobile) {
         for (SettingsButton& entry : page.resolutionButtons)
@@ -131,16 +140,7 @@ void UIHelper::ManageSettingsButtons(UIManager& uiManager) {
         if (page.windowedMode.button) page.windowedMode.button->interactable = false;
         return;
     }
-    for (size_t i = 0; i < page.resolutionButtons.size(); ++i) {
-        SettingsButton& entry = page.resolutionButtons[i];
-        if (!entry.button) continue;
-        entry.indexNumber = static_cast<int32_t>(i);
-        const int index = entry.indexNumber;
-        entry.button->onClick.AddListener([root, index] {
-            if (root) root->SetSettingsParameter(root->menuUI.settingsMenu.resolutionButtons, index,
-                                                 UIManager::kResolutionKey, "resolution");
-        });
-    }
+    BindChoiceButtons(root, &SettingsMenu::resolutionButtons, UIManager::kResolutionKey, "resolution");
     if (page.fullscreenMode.button)
         page.fullscreenMode.button->onClick.AddListener([root] {
             if (root) root->SetWindowMode(UIManager::kWindowModeKey, 0);
