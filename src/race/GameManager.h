@@ -4,8 +4,10 @@
 // Owns the race state that the cars read (started, paused, gas held, start judgement), the objects
 // it spawns (cars, road pieces, flag, helper frames) and the routines it starts.
 // Includes the engine layer, the catalogue records and the hook type; refers to the cars, the UI root
-// and the spawn points by handle. Below the class: UIHelper::setButtonEvent and GameHelper::SetAvatars. The engine calls its steps; the UI and the bound input actions
+// and the spawn points by handle. The engine calls its steps; the UI and the bound input actions
 // call its control operations; the cars read its flags, count perfect shifts and fire its hooks.
+// Below the class: the holder operations that need the race (UIHelper::setButtonEvent,
+// GameHelper::SetAvatars).
 //
 // Flow, top to bottom: Awake (set-up steps 1-7) -> Start (steps 8-10) -> FindOpponentTimer (search)
 // -> LoadGame -> Update (the per-frame step: countdown, StartRace, launch blend, finishes)
