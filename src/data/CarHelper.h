@@ -61,7 +61,7 @@ namespace CarHelper {
     // Mini-map: the marker's horizontal anchored position for a car that still has
     // distanceBetweenCarAndFlag of startDistanceBetweenCarAndFlag to go (UI units of the road's parent).
     float CarUIPosition(const Platform::RawImage& road, const Platform::RawImage& car,
-                         float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
+                        float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
 } // namespace CarHelper
 
 } // namespace Korvane::Velotrix
