@@ -28,12 +28,15 @@
 namespace fs = std::filesystem;
 
 namespace {
-// --content, else $VELOTRIX_CONTENT_DIR, else "content" beside the program or one folder up,
-// else the content folder the program was built with.
+// --content, else $VELOTRIX_CONTENT_DIR, else the content folder the program was built with while it
+// exists, else "content" beside the program or one folder up (a copied program). The built-in folder
+// comes before the search, so a test build in a build folder directly under the checkout does not take
+// the checkout's shipped content for its own.
 fs::path FindContent(const std::string& given, const fs::path& builtIn) {
     if (!given.empty()) return given;
     if (const char* env = std::getenv("VELOTRIX_CONTENT_DIR"); env && *env) return env;
     std::error_code ec;
+    if (fs::is_regular_file(builtIn / "scenes.json", ec)) return builtIn;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (const fs::path& p : {exe.parent_path() / "content", exe.parent_path().parent_path() / "content"})

@@ -1,6 +1,7 @@
 // Races in a row in one headless process: after each result the player presses Restart, as a player
 // does. Prints resident memory after races 1, 10, 100, 200, ... and the growth since race 10.
-// Exits 1 when a race does not finish or memory after race 10 grows by more than --limit-kb.
+// Exits 1 when a race does not finish or memory after race 10 grows by more than --limit-kb
+// (0: no limit, only the figures, as under AddressSanitizer, whose quarantine holds freed memory).
 //   velotrix_race_soak [--races N] [--limit-kb K]
 #include "RaceHarness.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
                         race > 10 ? (" (" + std::to_string(last - afterTen) + " kB since race 10)").c_str() : "");
     }
     std::fflush(stdout);
-    if (races > 10 && last - afterTen > limitKb) {
+    if (limitKb > 0 && races > 10 && last - afterTen > limitKb) {
         std::fprintf(stderr, "resident memory grew by %ld kB after race 10 (limit %ld kB)\n", last - afterTen, limitKb);
         return 1;
     }

@@ -3,29 +3,36 @@
 #   - only src/platform/sdl/ includes SDL, GL or AL;
 #   - the game (src/data, vehicle, race, garage, ui, shell and the registration) includes no backend
 #     header (platform/sdl/, platform/headless/): it talks to the engine's interfaces only;
-#   - headers under src/data/ include nothing of the subsystems above them (vehicle, race, garage, ui,
-#     shell): a forward declaration serves where a signature names a car.
+#   - src/data/ (headers and sources) includes nothing of the subsystems above it (vehicle, race, garage,
+#     ui, shell): a forward declaration serves where a signature names a car, and an operation that
+#     needs a higher layer is declared and defined in that layer.
+#     One include is allowed, listed below with its reason.
 # Each broken rule is printed as file:line and the build stops.
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckIncludes: pass -DSOURCE_DIR=<the source tree>")
 endif()
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(problems "")
+# Allowed exceptions to the data/ rule: "file|included header", each with its reason.
+#   GameAssets' field list builds the catalogue's car records, and a car record's template handle
+#   (Platform::Ref<VehicleController>) needs the whole class to be constructed (its kind check).
+set(data_allowed "src/data/GameRecords.cpp|vehicle/VehicleController.h")
 set(backend_libs "^(SDL|SDL2/|GL/|epoxy/|AL/|al\\.h|alc\\.h|alext\\.h)")
 foreach(file ${files})
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
   file(STRINGS ${SOURCE_DIR}/${file} all)
   set(engine OFF)
   set(backend OFF)
-  set(data_header OFF)
+  set(data OFF)
   if(file MATCHES "^src/platform/")
     set(engine ON)
   endif()
   if(file MATCHES "^src/platform/sdl/")
     set(backend ON)
   endif()
-  if(file MATCHES "^src/data/.*\\.h$")
-    set(data_header ON)
+  if(file MATCHES "^src/data/")
+    set(data ON)
   endif()
   set(number 0)
   foreach(line IN LISTS all)
@@ -41,8 +48,8 @@ foreach(file ${files})
         set(why "the engine includes only headers under src/platform/")
       elseif(NOT engine AND target MATCHES "^platform/(sdl|headless)/")
         set(why "game code includes no backend header; use the engine's interfaces")
-      elseif(data_header AND target MATCHES "^(vehicle|race|garage|ui|shell)/")
-        set(why "data/ headers include nothing above data/; declare the class instead")
+      elseif(data AND target MATCHES "^(vehicle|race|garage|ui|shell)/" AND NOT "${file}|${target}" IN_LIST data_allowed)
+        set(why "data/ includes nothing above data/; declare the class, or declare the operation in its layer")
       endif()
     elseif(NOT backend AND target MATCHES "${backend_libs}")
       set(why "only src/platform/sdl/ includes SDL, GL or AL")

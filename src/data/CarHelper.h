@@ -1,5 +1,7 @@
-// CarHelper: the records of one car (performance, gears, lean axis) and the car's free helpers.
-// Records are plain data listed through Fields(); the helpers are static members.
+// CarHelper: the records of one car (performance, gears, lean axis) and the car's free helpers that
+// need nothing above the records. Records are plain data listed through Fields().
+// CarHelper is a namespace so that its operations on the car component (GetArrowAngle, CalculatePitch)
+// are declared with the car, in vehicle/VehicleController.h.
 // Includes the engine's field and audio headers only. Used by the car component, the race controller,
 // the garage and the parameter arithmetic.
 #pragma once
@@ -16,10 +18,7 @@ class RawImage;
 
 namespace Korvane::Velotrix {
 
-class GameManager;
-class VehicleController;
-
-struct CarHelper {
+namespace CarHelper {
     // Local axis about which a body leans or wheels spin. Values outside 0..2 select no axis.
     enum class BodyRotationAxis : int32_t { X = 0, Y = 1, Z = 2 };
 
@@ -51,26 +50,19 @@ struct CarHelper {
         }
     };
 
-    // Tachometer angle (degrees, within (-180, 180]) that currentSpeed would show on the race
-    // controller's current dashboard; no creep, no shake. Returns 0 without a dashboard.
-    static float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager);
-
     // Gear index that currentSpeed suggests; keeps predictedTransmission when no gear band matches.
-    static void CalculatePredictedTransmission(const std::vector<Gear>& gears, float currentSpeed,
-                                               int32_t& predictedTransmission);
-
-    // Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
-    static float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);
+    void CalculatePredictedTransmission(const std::vector<Gear>& gears, float currentSpeed,
+                                        int32_t& predictedTransmission);
 
     // Signed forward distance (world units) from a car's corrected frame to a point: the length of the
     // point in the frame's coordinates times the sine of its angle off the side axis; negative behind.
-    static float Distance(const Platform::Transform& frame, const glm::vec3& point);
+    float Distance(const Platform::Transform& frame, const glm::vec3& point);
 
     // Mini-map: the marker's horizontal anchored position for a car that still has
     // distanceBetweenCarAndFlag of startDistanceBetweenCarAndFlag to go (UI units of the road's parent).
-    static float CarUIPosition(const Platform::RawImage& road, const Platform::RawImage& car,
-                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
-};
+    float CarUIPosition(const Platform::RawImage& road, const Platform::RawImage& car,
+                        float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
+} // namespace CarHelper
 
 } // namespace Korvane::Velotrix
 

@@ -1,8 +1,11 @@
 // GameHelper: the catalogue's plain records (cars, upgrade stages, reward tables, level bands, camera
-// poses), the road and upgrade enumerations, and the game's shared operations: the level calculation
-// and the arithmetic that turns installed upgrade stages into a car's parameters.
+// poses), the road and upgrade enumerations, the save record's key suffixes and the game's shared
+// operations that need nothing above data/: the range test, the name correction, the level calculation
+// and the percentage step of the upgrade arithmetic.
+// GameHelper is a namespace so that its operations on higher layers are declared with them: the
+// car-parameter operations in vehicle/VehicleController.h, SetAvatars in race/GameManager.h.
 // Includes the engine's field and widget headers; the car component is only declared here (the
-// catalogue's template handle and the parameter operations take one), so data/ includes nothing above it.
+// catalogue's template handle names it), so data/ includes nothing above it.
 // Used by the catalogue, the garage, the race controller and the race results.
 #pragma once
 #include "data/CarHelper.h"
@@ -18,10 +21,9 @@
 namespace Korvane::Velotrix {
 
 class GameAssets;
-class UIManager;
-class VehicleController; // the car component (vehicle/): data/ names it only in signatures and handles
+class VehicleController; // the car component (vehicle/): data/ names it only in the template handle
 
-struct GameHelper {
+namespace GameHelper {
     // How the road is made: pieces added ahead of the leader, or placed by the designer.
     enum class RoadType : int32_t { AutoGeneration = 0, SetManually = 1 };
     // Whether a stage's values are percentages of the current parameters or amounts to add.
@@ -94,73 +96,43 @@ struct GameHelper {
         EngineStage, TurboStage, TransmissionStage, NitroStage, WeightStage,
         Speed, Acceleration, Power, Nitro, Mass,
     };
-    static constexpr const char* kSaveKeySuffixes[10] = {
+    inline constexpr const char* kSaveKeySuffixes[10] = {
         "engineStage", "turboStage", "transmissionStage", "nitroStage", "weightStage",
         "speed",       "acceleration", "power",          "nitro",      "mass",
     };
-    static constexpr const char* Suffix(SaveKey key) { return kSaveKeySuffixes[static_cast<int32_t>(key)]; }
+    constexpr const char* Suffix(SaveKey key) { return kSaveKeySuffixes[static_cast<int32_t>(key)]; }
     // The one place a key is built: carId + suffix ("roadster" + EngineStage: "roadsterengineStage").
-    static std::string KeyOf(const std::string& carId, SaveKey key) { return carId + Suffix(key); }
-    static std::string KeyOf(const std::string& carId, std::string_view suffix) { return carId + std::string(suffix); }
+    inline std::string KeyOf(const std::string& carId, SaveKey key) { return carId + Suffix(key); }
+    inline std::string KeyOf(const std::string& carId, std::string_view suffix) { return carId + std::string(suffix); }
 
     // The suffixes by name, as the upgrade operations take them (AddParameters(kEngineStage, ...)).
-    static constexpr const char* kEngineStage = kSaveKeySuffixes[int32_t(SaveKey::EngineStage)];
-    static constexpr const char* kTurboStage = kSaveKeySuffixes[int32_t(SaveKey::TurboStage)];
-    static constexpr const char* kTransmissionStage = kSaveKeySuffixes[int32_t(SaveKey::TransmissionStage)];
-    static constexpr const char* kNitroStage = kSaveKeySuffixes[int32_t(SaveKey::NitroStage)];
-    static constexpr const char* kWeightStage = kSaveKeySuffixes[int32_t(SaveKey::WeightStage)];
-    static constexpr const char* kSpeed = kSaveKeySuffixes[int32_t(SaveKey::Speed)];
-    static constexpr const char* kAcceleration = kSaveKeySuffixes[int32_t(SaveKey::Acceleration)];
-    static constexpr const char* kPower = kSaveKeySuffixes[int32_t(SaveKey::Power)];
-    static constexpr const char* kNitro = kSaveKeySuffixes[int32_t(SaveKey::Nitro)];
-    static constexpr const char* kMass = kSaveKeySuffixes[int32_t(SaveKey::Mass)];
+    inline constexpr const char* kEngineStage = kSaveKeySuffixes[int32_t(SaveKey::EngineStage)];
+    inline constexpr const char* kTurboStage = kSaveKeySuffixes[int32_t(SaveKey::TurboStage)];
+    inline constexpr const char* kTransmissionStage = kSaveKeySuffixes[int32_t(SaveKey::TransmissionStage)];
+    inline constexpr const char* kNitroStage = kSaveKeySuffixes[int32_t(SaveKey::NitroStage)];
+    inline constexpr const char* kWeightStage = kSaveKeySuffixes[int32_t(SaveKey::WeightStage)];
+    inline constexpr const char* kSpeed = kSaveKeySuffixes[int32_t(SaveKey::Speed)];
+    inline constexpr const char* kAcceleration = kSaveKeySuffixes[int32_t(SaveKey::Acceleration)];
+    inline constexpr const char* kPower = kSaveKeySuffixes[int32_t(SaveKey::Power)];
+    inline constexpr const char* kNitro = kSaveKeySuffixes[int32_t(SaveKey::Nitro)];
+    inline constexpr const char* kMass = kSaveKeySuffixes[int32_t(SaveKey::Mass)];
     // The five stage suffixes in the order the rebuild applies them.
-    static constexpr const char* kStageSuffixes[5] = {kEngineStage, kTurboStage, kTransmissionStage,
+    inline constexpr const char* kStageSuffixes[5] = {kEngineStage, kTurboStage, kTransmissionStage,
                                                       kNitroStage, kWeightStage};
 
     // True when min(bound1, bound2) <= value <= max(bound1, bound2), bounds included.
-    static bool IsBetween(float value, float bound1, float bound2);
+    bool IsBetween(float value, float bound1, float bound2);
 
-    // The name without any "(Clone)" marker; unchanged when it has none (defined with the UI helpers).
-    static std::string CorrectName(const std::string& currentName);
+    // The name without any "(Clone)" marker; unchanged when it has none.
+    std::string CorrectName(const std::string& currentName);
 
     // Raises currentLevel to the band that currentScore lies in (never lowers it) and saves the file
     // when a band is found. Returns whether it found one (and so saved).
-    static bool CalculateLevel(GameAssets& gameAssets);
+    bool CalculateLevel(GameAssets& gameAssets);
 
-    // Garage: applies the car's installed stages of all five categories to its record, in the order
-    // engine, turbo, transmission, nitro, weight. The caller clamps with CheckCarParameters.
-    static void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
-                                  const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType);
-    // Applies stages 0..n of one category, n read under carId + type. A missing key counts as no stage,
-    // a stage past the list as the last stage (each logged).
-    static void AddParameters(std::string_view type, VehicleController& vehicleController,
-                              const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
-                              UpgradesType upgradeType);
     // currentValue becomes (upgradeValue / 100 + 1) * currentValue in 32-bit floats, truncated.
-    static void AddPercent(int32_t& currentValue, int32_t upgradeValue);
-    // Each of the five parameters that is 0 or less becomes 1.
-    static void CheckCarParameters(VehicleController& vehicleController);
-    // Writes the car's five parameters under its parameter keys (overwriting or adding them).
-    static void SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController);
-    // Race: reads the five parameters from the car's own keys in the shared catalogue. A missing key
-    // leaves that parameter as it is (logged). No clamp.
-    static void LoadCarParameters(VehicleController& vehicleController);
-    static void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData);
-    // Race: gives the opponent the five parameters stored under the player's car's keys.
-    static void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
-                                          const VehicleController& playerVehicleController);
-    static void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
-                                          const VehicleController& playerVehicleController,
-                                          const GameAssets& gameData);
-
-    // Results: the opponent's picture (or a random avatar) on the loser's or winner's row, the player's
-    // avatar on the other one. Each placeholder is optional.
-    static void SetAvatars(UIManager& currentUIManager, const GameAssets& gameData,
-                           const Platform::AssetRef<Platform::Picture>& opponentAvatar,
-                           const std::vector<Platform::AssetRef<Platform::Picture>>& avatarsList,
-                           bool isPlayerWon);
-};
+    void AddPercent(int32_t& currentValue, int32_t upgradeValue);
+} // namespace GameHelper
 
 } // namespace Korvane::Velotrix
 

@@ -2,7 +2,8 @@
 // avatar buttons it builds; refers to the shared catalogue (GameAssets), the UI root and the authored
 // lists it hands over to the race (cars, opponents, avatars, levels, reward tables).
 // Includes the engine layer, the game records and the UI root. The engine calls its steps; the UI root's
-// buttons call its handlers (bound in UIHelper::AddListeners); DemoInfo reads openAnyMenu.
+// buttons call its handlers (bound in UIHelper::AddListeners, declared below the class); DemoInfo
+// reads openAnyMenu.
 //
 // Order of work: Awake runs the set-up (catalogue, save file, first-run reset, pages, bindings), Start
 // shows the selected car and places the camera, Update glides the camera towards its target pose.
@@ -100,7 +101,6 @@ public:
     VehicleController* CarOnShow() const;
 
 private:
-    friend struct UIHelper;
     void ManageCars();
     void ManageAvatars();
     void ManageValues();
@@ -136,5 +136,10 @@ private:
     std::string openPage_ = "menu";
     int actionListener_ = 0;
 };
+
+namespace UIHelper {
+    // Binds the menu's 22 handlers to the UI root's widgets, in order; an empty widget is skipped.
+    void AddListeners(UIManager& currentUIManager, MenuManager& menuManager);
+} // namespace UIHelper
 
 } // namespace Korvane::Velotrix

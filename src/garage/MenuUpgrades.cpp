@@ -1,5 +1,5 @@
 // MenuManager: the upgrade shop. Five kinds of stages, bought in order for the car on show, with a
-// preview line per parameter; and the UIHelper operations that write and show those previews.
+// preview line per parameter (written and shown by the UIHelper preview operations).
 #include "garage/MenuManager.h"
 
 #include "garage/GarageTexts.h"
@@ -7,7 +7,6 @@
 #include "vehicle/VehicleController.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Korvane::Velotrix {
 
@@ -37,10 +36,6 @@ const UpgradeKind kUpgradeKinds[kKinds] = {
 void SetText(const Platform::Ref<Platform::Text>& label, const std::string& text) {
     if (label) label->text = text;
 }
-
-Platform::Ref<Platform::Text> UpgradeMenu::* const kPreviewLines[kKinds] = {
-    &UpgradeMenu::maxSpeedAdditionalText, &UpgradeMenu::accelerationAdditionalText, &UpgradeMenu::powerAdditionalText,
-    &UpgradeMenu::nitroTimeAdditionalText, &UpgradeMenu::massAdditionalText};
 } // namespace
 
 void MenuManager::ChooseUpgrade(const std::string& type, bool showMenu) {
@@ -149,54 +144,6 @@ void MenuManager::AddValues(const std::string& key, const std::vector<GameHelper
     record.currentMoney -= stage.price;
     UpdateUpgradeMenu();
     Save();
-}
-
-// ---------------------------------------------------------------- preview lines
-
-void UIHelper::SetUpgradeValues(UIManager& currentUIManager, const GameHelper::UpgradeParameter& upgradeParameter,
-                                const CarHelper::CarInfo& currentParameters, GameHelper::UpgradesType upgradesType) {
-    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
-    const int32_t add[kKinds] = {upgradeParameter.addSpeedValue, upgradeParameter.addAccelerationValue,
-                                 upgradeParameter.addPowerValue, upgradeParameter.addNitroValue,
-                                 upgradeParameter.addMassValue};
-    const int32_t current[kKinds] = {currentParameters.MaxSpeed, currentParameters.Acceleration,
-                                     currentParameters.Power, currentParameters.nitroTime, currentParameters.Mass};
-    for (int line = 0; line < kKinds; ++line) {
-        Platform::Text* text = (page.*kPreviewLines[line]).Get();
-        if (!text) continue;
-        int32_t v = add[line];
-        if (upgradesType == GameHelper::UpgradesType::AddPercent)
-            v = static_cast<int32_t>(std::trunc(static_cast<float>(v) / 100.0f * static_cast<float>(current[line])));
-        SetValue(text, v, line == kKinds - 1);
-    }
-    EnableAllAdditionalTexts(currentUIManager);
-}
-
-void UIHelper::SetValue(Platform::Text* text, int value, bool inverseColor) {
-    if (!text) return;
-    const Platform::Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, white{1, 1, 1, 1};
-    if (value > 0) {
-        text->text = "+" + std::to_string(value);
-        text->color = inverseColor ? red : green;
-    } else if (value < 0) {
-        text->text = std::to_string(value);
-        text->color = inverseColor ? green : red;
-    } else {
-        text->text = "0";
-        text->color = white;
-    }
-}
-
-void UIHelper::EnableAllAdditionalTexts(UIManager& currentUIManager) {
-    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
-    for (auto line : kPreviewLines)
-        if (Platform::Text* text = (page.*line).Get()) EnableAllParents(&text->gameObject());
-}
-
-void UIHelper::DisableAllAdditionalTexts(UIManager& currentUIManager) {
-    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
-    for (auto line : kPreviewLines)
-        if (Platform::Text* text = (page.*line).Get()) text->gameObject().SetActive(false);
 }
 
 } // namespace Korvane::Velotrix

@@ -39,7 +39,7 @@ public:
     void LoadRecord(const nlohmann::json& object, RecordAsset& asset);
 
 private:
-    friend class JsonFieldReader;
+    friend class JsonFieldReader; // reads fields for the loader: reports errors, resolves names, loads assets
     friend class Resources; // builds templates in two steps, registering the tree in between
     struct Pending {
         Component* component;

@@ -74,7 +74,7 @@ public:
     static glm::vec3 ToEuler(const glm::quat& q); // degrees in [0, 360)
 
 private:
-    friend class GameObject;
+    friend class GameObject; // an object ties its transform to itself when it is made
     GameObject* owner_ = nullptr;
 };
 
@@ -125,9 +125,8 @@ public:
     GameObject* AddChild(std::unique_ptr<GameObject> child);
 
 private:
-    friend class Scene;
-    friend class Engine;
-    friend class Transform;
+    friend class Scene;  // takes roots in and out: marks their subtrees' scene and the tree as changed
+    friend class Engine; // walks components for the steps; destroys objects at the end of a frame
     void AttachChild(std::unique_ptr<GameObject> child);
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void SetSceneRecursive(Scene* scene);
@@ -179,8 +178,8 @@ public:
     bool Started() const { return started_; }
 
 private:
-    friend class GameObject;
-    friend class Engine;
+    friend class GameObject; // sets the owner when the component is added
+    friend class Engine;     // runs the creation, start and destruction steps once each (the two flags)
     GameObject* owner_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;

@@ -45,8 +45,6 @@ public:
     std::unique_ptr<GameObject> RemoveRoot(GameObject* o);
 
 private:
-    friend class Engine;
-    friend class GameObject;
     template <class Fn> static void ForEachIn(GameObject& o, Fn& fn) {
         fn(o);
         for (const auto& c : o.Children()) ForEachIn(*c, fn);

@@ -6,6 +6,8 @@
 // Includes the engine layer, the catalogue records and the hook type; refers to the cars, the UI root
 // and the spawn points by handle. The engine calls its steps; the UI and the bound input actions
 // call its control operations; the cars read its flags, count perfect shifts and fire its hooks.
+// Below the class: the holder operations that need the race (UIHelper::setButtonEvent,
+// GameHelper::SetAvatars).
 //
 // Flow, top to bottom: Awake (set-up steps 1-7) -> Start (steps 8-10) -> FindOpponentTimer (search)
 // -> LoadGame -> Update (the per-frame step: countdown, StartRace, launch blend, finishes)
@@ -231,5 +233,20 @@ private:
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;
 };
+
+// The holders' operations that need the race controller or the results panel, declared with the race.
+namespace UIHelper {
+    // The gas button: pointer down on the button's object presses gas ("+"), pointer up releases it.
+    void setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager);
+} // namespace UIHelper
+
+namespace GameHelper {
+    // Results: the opponent's picture (or a random avatar) on the loser's or winner's row, the player's
+    // avatar on the other one. Each placeholder is optional.
+    void SetAvatars(UIManager& currentUIManager, const GameAssets& gameData,
+                    const Platform::AssetRef<Platform::Picture>& opponentAvatar,
+                    const std::vector<Platform::AssetRef<Platform::Picture>>& avatarsList,
+                    bool isPlayerWon);
+} // namespace GameHelper
 
 } // namespace Korvane::Velotrix

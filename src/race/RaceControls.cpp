@@ -1,6 +1,6 @@
 // GameManager: the in-race controls (gear, nitro, gas), pause and the settings page over it, leaving
 // and restarting, and the desktop's bound input actions and focus loss, which reach the same
-// operations as the on-screen buttons.
+// operations as the on-screen buttons; and UIHelper::setButtonEvent, which binds the gas button.
 #include "race/GameManager.h"
 
 #include "data/GameActions.h"
@@ -164,6 +164,18 @@ void GameManager::UnbindInputActions() {
     if (focusListenerSlot_ >= 0 && size_t(focusListenerSlot_) < input.focusLostListeners.size())
         input.focusLostListeners[size_t(focusListenerSlot_)] = nullptr;
     focusListenerSlot_ = -1;
+}
+
+void UIHelper::setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager) {
+    Platform::Button* button = buttonObject ? buttonObject->GetComponent<Platform::Button>() : nullptr;
+    if (!button) return;
+    const Platform::Ref<GameManager> race(&gameManager);
+    button->onPointerDown.AddListener([race] {
+        if (GameManager* gm = race.Get()) gm->PressGasUIButton("+");
+    });
+    button->onPointerUp.AddListener([race] {
+        if (GameManager* gm = race.Get()) gm->PressGasUIButton("-");
+    });
 }
 
 } // namespace Korvane::Velotrix

@@ -1,5 +1,5 @@
 // GameManager: the per-frame race step (countdown, start signal, launch blend, clocks, finishes,
-// road extension, mini-map) and the geometry helpers it measures with.
+// road extension, mini-map).
 #include "race/GameManager.h"
 
 #include "platform/Engine.h"
@@ -181,39 +181,6 @@ void GameManager::MoveMiniMapMarkers(float playerDistance, float opponentDistanc
     };
     place(screen.playerCarPlaceholder.Get(), playerDistance, startPlayerDistance);
     place(screen.opponentCarPlaceholder.Get(), opponentDistance, startOpponentDistance);
-}
-
-// ---------------------------------------------------------------- helpers
-
-float CarHelper::Distance(const Platform::Transform& frame, const glm::vec3& point) {
-    const glm::vec3 local = frame.InverseTransformPoint(point);
-    return std::sin(std::atan2(local.z, local.x)) * glm::length(local);
-}
-
-namespace {
-// The rectangle's width in its parent's units: the size when the anchors coincide, else the layout's.
-float RectWidth(const Platform::RectTransform& r) {
-    if (r.anchorMin.x == r.anchorMax.x) return r.sizeDelta.x;
-    return r.canvasRect.w;
-}
-} // namespace
-
-float CarHelper::CarUIPosition(const Platform::RawImage& road, const Platform::RawImage& car,
-                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag) {
-    const auto* roadRect = road.gameObject().GetComponent<Platform::RectTransform>();
-    const auto* carRect = car.gameObject().GetComponent<Platform::RectTransform>();
-    if (!roadRect || !carRect) return 0.0f;
-    // A lane of no length (spawned on its finish) counts as not yet begun rather than dividing by zero.
-    const float progress = startDistanceBetweenCarAndFlag == 0.0f
-                               ? 0.0f
-                               : (startDistanceBetweenCarAndFlag - distanceBetweenCarAndFlag) * 100.0f /
-                                     startDistanceBetweenCarAndFlag;
-    const float roadWidth = RectWidth(*roadRect);
-    const float left = -roadRect->pivot.x * roadWidth;
-    const float right = (1.0f - roadRect->pivot.x) * roadWidth;
-    const float x = left + roadRect->anchoredPosition.x + progress * roadWidth / 100.0f + RectWidth(*carRect) * 0.5f + 5.0f;
-    const float cap = right + roadRect->anchoredPosition.x - carRect->sizeDelta.x * 0.5f;
-    return x > cap ? cap : x;
 }
 
 } // namespace Korvane::Velotrix

@@ -3,12 +3,12 @@
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "race/GameManager.h"
 #include "ui/PanelSwitch.h"
 #include "ui/UIManager.h"
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace Korvane::Velotrix {
 
@@ -91,6 +91,24 @@ std::vector<Platform::DisplayMode> UIHelper::GetResolutions(std::vector<std::str
     return result;
 }
 
+namespace {
+// Numbers the entries of one of the page's choice lists and binds each button to SetSettingsParameter
+// with its index.
+void BindChoiceButtons(const Platform::Ref<UIManager>& root, std::vector<SettingsButton> SettingsMenu::*list,
+                       const char* key, const char* type) {
+    std::vector<SettingsButton>& entries = root->menuUI.settingsMenu.*list;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SettingsButton& entry = entries[i];
+        if (!entry.button) continue;
+        entry.indexNumber = static_cast<int32_t>(i);
+        const int index = entry.indexNumber;
+        entry.button->onClick.AddListener([root, list, key, type, index] {
+            if (root) root->SetSettingsParameter(root->menuUI.settingsMenu.*list, index, key, type);
+        });
+    }
+}
+} // namespace
+
 void UIHelper::ManageSettingsButtons(UIManager& uiManager) {
     SettingsMenu& page = uiManager.menuUI.settingsMenu;
     const bool mobile = Engine::Get().platform().isMobile;
@@ -113,16 +131,7 @@ void UIHelper::ManageSettingsButtons(UIManager& uiManager) {
 
     // Handlers hold the root by handle: a copied button never calls into a root that is gone.
     const Platform::Ref<UIManager> root(&uiManager);
-    for (size_t i = 0; i < page.graphicsButtons.size(); ++i) {
-        SettingsButton& entry = page.graphicsButtons[i];
-        if (!entry.button) continue;
-        entry.indexNumber = static_cast<int32_t>(i);
-        const int index = entry.indexNumber;
-        entry.button->onClick.AddListener([root, index] {
-            if (root) root->SetSettingsParameter(root->menuUI.settingsMenu.graphicsButtons, index,
-                                                 UIManager::kQualityKey, "quality");
-        });
-    }
+    BindChoiceButtons(root, &SettingsMenu::graphicsButtons, UIManager::kQualityKey, "quality");
 
     if (mobile) {
         for (SettingsButton& entry : page.resolutionButtons)
@@ -131,16 +140,7 @@ void UIHelper::ManageSettingsButtons(UIManager& uiManager) {
         if (page.windowedMode.button) page.windowedMode.button->interactable = false;
         return;
     }
-    for (size_t i = 0; i < page.resolutionButtons.size(); ++i) {
-        SettingsButton& entry = page.resolutionButtons[i];
-        if (!entry.button) continue;
-        entry.indexNumber = static_cast<int32_t>(i);
-        const int index = entry.indexNumber;
-        entry.button->onClick.AddListener([root, index] {
-            if (root) root->SetSettingsParameter(root->menuUI.settingsMenu.resolutionButtons, index,
-                                                 UIManager::kResolutionKey, "resolution");
-        });
-    }
+    BindChoiceButtons(root, &SettingsMenu::resolutionButtons, UIManager::kResolutionKey, "resolution");
     if (page.fullscreenMode.button)
         page.fullscreenMode.button->onClick.AddListener([root] {
             if (root) root->SetWindowMode(UIManager::kWindowModeKey, 0);
@@ -199,16 +199,60 @@ void UIHelper::ResetSettingsButtons(std::vector<SettingsButton>& buttons, int cu
     if (current) ChangeButtonColor(current, current->colors.selectedColor, current->spriteState.selectedSprite);
 }
 
-void UIHelper::setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager) {
-    Platform::Button* button = buttonObject ? buttonObject->GetComponent<Platform::Button>() : nullptr;
-    if (!button) return;
-    const Platform::Ref<GameManager> race(&gameManager);
-    button->onPointerDown.AddListener([race] {
-        if (GameManager* gm = race.Get()) gm->PressGasUIButton("+");
-    });
-    button->onPointerUp.AddListener([race] {
-        if (GameManager* gm = race.Get()) gm->PressGasUIButton("-");
-    });
+// ---------------------------------------------------------------- upgrade page previews
+
+namespace {
+// The five preview lines in the order of the add values: speed, acceleration, power, nitro, mass.
+constexpr int kPreviewLineCount = 5;
+Platform::Ref<Platform::Text> UpgradeMenu::* const kPreviewLines[kPreviewLineCount] = {
+    &UpgradeMenu::maxSpeedAdditionalText, &UpgradeMenu::accelerationAdditionalText, &UpgradeMenu::powerAdditionalText,
+    &UpgradeMenu::nitroTimeAdditionalText, &UpgradeMenu::massAdditionalText};
+} // namespace
+
+void UIHelper::SetUpgradeValues(UIManager& currentUIManager, const GameHelper::UpgradeParameter& upgradeParameter,
+                                const CarHelper::CarInfo& currentParameters, GameHelper::UpgradesType upgradesType) {
+    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
+    const int32_t add[kPreviewLineCount] = {upgradeParameter.addSpeedValue, upgradeParameter.addAccelerationValue,
+                                 upgradeParameter.addPowerValue, upgradeParameter.addNitroValue,
+                                 upgradeParameter.addMassValue};
+    const int32_t current[kPreviewLineCount] = {currentParameters.MaxSpeed, currentParameters.Acceleration,
+                                     currentParameters.Power, currentParameters.nitroTime, currentParameters.Mass};
+    for (int line = 0; line < kPreviewLineCount; ++line) {
+        Platform::Text* text = (page.*kPreviewLines[line]).Get();
+        if (!text) continue;
+        int32_t v = add[line];
+        if (upgradesType == GameHelper::UpgradesType::AddPercent)
+            v = static_cast<int32_t>(std::trunc(static_cast<float>(v) / 100.0f * static_cast<float>(current[line])));
+        SetValue(text, v, line == kPreviewLineCount - 1);
+    }
+    EnableAllAdditionalTexts(currentUIManager);
+}
+
+void UIHelper::SetValue(Platform::Text* text, int value, bool inverseColor) {
+    if (!text) return;
+    const Platform::Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, white{1, 1, 1, 1};
+    if (value > 0) {
+        text->text = "+" + std::to_string(value);
+        text->color = inverseColor ? red : green;
+    } else if (value < 0) {
+        text->text = std::to_string(value);
+        text->color = inverseColor ? green : red;
+    } else {
+        text->text = "0";
+        text->color = white;
+    }
+}
+
+void UIHelper::EnableAllAdditionalTexts(UIManager& currentUIManager) {
+    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
+    for (auto line : kPreviewLines)
+        if (Platform::Text* text = (page.*line).Get()) EnableAllParents(&text->gameObject());
+}
+
+void UIHelper::DisableAllAdditionalTexts(UIManager& currentUIManager) {
+    UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
+    for (auto line : kPreviewLines)
+        if (Platform::Text* text = (page.*line).Get()) text->gameObject().SetActive(false);
 }
 
 } // namespace Korvane::Velotrix

@@ -2,23 +2,28 @@
 // and stands inert on the showroom car in the garage.
 // Owns the car's performance record, its gearbox and its per-step state: drive model, gauges, engine
 // sound, body lean and wheel spin, the opponent's driver and nitro.
-// Includes the engine layer and the car records (data/CarHelper.h). The race controller (GameManager)
-// sets it up, reads its speed and calls its gear, nitro and finish operations; the engine calls its steps.
+// Includes the engine layer and the game records (data/CarHelper.h, data/GameHelper.h). The race
+// controller (GameManager) sets it up, reads its speed and calls its gear, nitro and finish operations;
+// the engine calls its steps. Below the class: the CarHelper and GameHelper operations that read or
+// write a car component, declared here with the car (data/ only declares the class).
 //
 // Two clocks: FixedUpdate (the physics step, Time::fixedDeltaTime) runs the drive model and everything
 // per step; the boost, lean-recovery and wind-down routines run once per frame.
 #pragma once
 #include "data/CarHelper.h"
+#include "data/GameHelper.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::Velotrix {
 
+class GameAssets;
 class GameManager;
 struct Dashboard;
 
@@ -116,7 +121,6 @@ public:
     };
 
 private:
-    friend struct CarHelper;
     friend class VehicleControllerTestAccess; // single drive-model steps in tests (tests/vehicle/CarAccess.h says why)
 
     // The current dashboard, or the default layout's scales when the race screen has none.
@@ -174,5 +178,40 @@ private:
     glm::vec3 bodyEulerWritten{0.0f};
     NeedlePose needlePoses[3]; // tachometer, speedometer, nitro gauge
 };
+
+namespace CarHelper {
+    // Tachometer angle (degrees, within (-180, 180]) that currentSpeed would show on the race
+    // controller's current dashboard; no creep, no shake. Returns 0 without a dashboard.
+    float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager);
+
+    // Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
+    float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);
+} // namespace CarHelper
+
+namespace GameHelper {
+    // Garage: applies the car's installed stages of all five categories to its record, in the order
+    // engine, turbo, transmission, nitro, weight. The caller clamps with CheckCarParameters.
+    void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
+                           const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType);
+    // Applies stages 0..n of one category, n read under carId + type. A missing key counts as no stage,
+    // a stage past the list as the last stage (each logged).
+    void AddParameters(std::string_view type, VehicleController& vehicleController,
+                       const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
+                       UpgradesType upgradeType);
+    // Each of the five parameters that is 0 or less becomes 1.
+    void CheckCarParameters(VehicleController& vehicleController);
+    // Writes the car's five parameters under its parameter keys (overwriting or adding them).
+    void SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController);
+    // Race: reads the five parameters from the car's own keys in the shared catalogue. A missing key
+    // leaves that parameter as it is (logged). No clamp.
+    void LoadCarParameters(VehicleController& vehicleController);
+    void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData);
+    // Race: gives the opponent the five parameters stored under the player's car's keys.
+    void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                                   const VehicleController& playerVehicleController);
+    void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                                   const VehicleController& playerVehicleController,
+                                   const GameAssets& gameData);
+} // namespace GameHelper
 
 } // namespace Korvane::Velotrix

@@ -13,23 +13,6 @@ namespace Korvane::Velotrix {
 
 using namespace VehicleMath;
 
-void CarHelper::CalculatePredictedTransmission(const std::vector<Gear>& gears, float currentSpeed,
-                                               int32_t& predictedTransmission) {
-    const size_t n = gears.size();
-    const float v = currentSpeed;
-    for (size_t i = 0; i < n; ++i) {
-        const auto limit = static_cast<float>(gears[i].maxTransferSpeed);
-        if (i == 0) {
-            if (limit > v) predictedTransmission = 0;
-        } else if (i < n - 1) {
-            if (limit < v && v < static_cast<float>(gears[i + 1].maxTransferSpeed))
-                predictedTransmission = static_cast<int32_t>(i);
-        } else if (limit < v) {
-            predictedTransmission = static_cast<int32_t>(i);
-        }
-    }
-}
-
 float CarHelper::CalculatePitch(const VehicleController& car, bool maxEngineSpeed) {
     const auto count = static_cast<int32_t>(car.gears.size());
     const int32_t engaged = car.currentTransmission;
