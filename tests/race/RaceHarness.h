@@ -99,7 +99,6 @@ struct RaceSession {
           engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
         using namespace Korvane::Velotrix;
         if (silent) engine.SetAudio(std::make_unique<SilentAudio>());
-        RegisterGameTypes();
         engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
         engine.prefs().SetInt(PreferenceKeys::kStartGameTimer, countdown);
         engine.prefs().SetInt(PreferenceKeys::kFindingOpponentsTimer, 5);
@@ -107,7 +106,10 @@ struct RaceSession {
         if (catalogue) GameAssets::LoadDataFromFile(catalogue->valuesToSave);
     }
 
+    // The game's types and actions are registered before the engine is made: the engine binds the
+    // registered actions' default keys when it is created.
     static bool Run(const Prepare& prepare, RaceFolders& folders) {
+        Korvane::Velotrix::RegisterGameTypes();
         if (prepare) prepare(folders);
         return true;
     }
