@@ -1,5 +1,6 @@
 // Whole races through the real race scenes and the shipped UI template, played by the scripts in
-// tests/scripts as a player plays them; the save file afterwards must equal the expected file.
+// tests/race/scripts as a player plays them (on the harness's pinned copy of the content, starting in
+// the race scene); the save file afterwards must equal the expected file.
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 #include "race/GameManager.h"
@@ -32,7 +33,7 @@ TEST_P(RaceScript, PlaysFromSceneLoadToResultsAndSavesOnce) {
 
     Platform::ScriptRunner script;
     std::string error;
-    ASSERT_TRUE(script.Load(std::string(VELOTRIX_TEST_DIR "/scripts/") + c.script, &error)) << error;
+    ASSERT_TRUE(script.Load(std::string(VELOTRIX_TEST_DIR "/race/scripts/") + c.script, &error)) << error;
     const int code = Platform::RunGame(session.engine, nullptr, &script, {});
     ASSERT_EQ(code, 0) << script.Error();
 
@@ -71,7 +72,7 @@ TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
     std::string output;
     const int code = RunVelotrix("--headless --seed 3 --content '" + folders.content.string() + "' --data-dir '" +
                                      folders.data.string() + "' --scene 'Race City' --script '" VELOTRIX_TEST_DIR
-                                     "/scripts/race_city_win.txt'",
+                                     "/race/scripts/race_city_win.txt'",
                                  &output);
     ASSERT_EQ(code, 0) << output;
     EXPECT_EQ(RaceTest::ReadFile(folders.data / "GameData.json"),
