@@ -1,5 +1,5 @@
 // The shipped UI template: every widget reference filled, the root sets itself up from it, and each
-// page, shown alone, fits the 1280 x 720 canvas with its clickable widgets apart.
+// page, shown alone, fits the window with its clickable widgets apart at 16:9, 4:3 and 5:4.
 #include "platform/Engine.h"
 #include "ui/UIManager.h"
 #include "platform/headless/HeadlessDisplay.h"
@@ -99,17 +99,24 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
         {"upgrades", [&] { root->menuUI.upgradeMenu.ActivateAll(); }},
         {"avatars", [&] { root->menuUI.avatarsMenu.ActivateAll(); }},
     };
+    // The canvas scales with the window's height, so a narrower window leaves fewer canvas units across.
+    struct Window {
+        int width, height;
+    };
+    for (const Window window : {Window{1280, 720}, Window{1920, 1080}, Window{1024, 768}, Window{1280, 1024}})
     for (const auto& [page, show] : pages) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
         root->HideAllInGameUI();
         root->HideAllMenuUI();
         show();
-        engine.ui().Layout(engine.ActiveScene(), 1280, 720);
+        engine.ui().Layout(engine.ActiveScene(), window.width, window.height);
+        const float across = 720.0f * float(window.width) / float(window.height);
         std::vector<const Platform::Selectable*> clickable;
         std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
             if (!o.ActiveSelf()) return;
             if (const auto* rt = o.GetComponent<Platform::RectTransform>()) {
                 const Platform::Rect& r = rt->canvasRect;
-                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= 1280.5f && r.y + r.h <= 720.5f)
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= across + 0.5f && r.y + r.h <= 720.5f)
                     << page << ": " << o.Path() << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
             }
             if (const auto* s = o.GetComponent<Platform::Selectable>()) clickable.push_back(s);
