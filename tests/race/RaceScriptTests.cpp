@@ -81,3 +81,31 @@ TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
     EXPECT_EQ(RunVelotrix("--headless --frames 1 --scene Nowhere", &output), 1);
     EXPECT_NE(output.find("no scene named \"Nowhere\""), std::string::npos) << output;
 }
+
+// On the shipped content, whose catalogue lists no cars of its own: a player who bought a car in the
+// garage can start a race straight from the command line, with the garage's cars and the timings the
+// garage stored.
+TEST(RaceProgram, SceneOptionRacesTheGaragesCarsOnTheShippedContent) {
+    RaceTest::RaceFolders folders("program-shipped");
+    std::filesystem::remove_all(folders.data);
+    const std::string data = " --data-dir '" + folders.data.string() + "'";
+    std::string output;
+    ASSERT_EQ(RunVelotrix("--headless --content '" VELOTRIX_CONTENT_DIR "'" + data +
+                              " --script '" VELOTRIX_TEST_DIR "/scripts/car_shop.txt'",
+                          &output),
+              0)
+        << output;
+    const std::filesystem::path script = folders.root / "race.txt";
+    std::ofstream(script) << "wait-active \"Race Screen\" true 5\nframes 1\n"
+                             "expect-text \"Race Screen/Countdown\" 03\n"
+                             "expect-active \"Race Screen/Dashboard 1/Gas\" true\nquit\n";
+    for (const char* scene : {"Race City", "Race Desert"}) {
+        output.clear();
+        EXPECT_EQ(RunVelotrix("--headless --content '" VELOTRIX_CONTENT_DIR "'" + data + " --scene '" + scene +
+                                  "' --script '" + script.string() + "'",
+                              &output),
+                  0)
+            << scene << "\n" << output;
+        EXPECT_EQ(output.find("cannot start"), std::string::npos) << output;
+    }
+}
