@@ -87,7 +87,7 @@ TEST(ScriptRunnerProgram, SampleSceneRunsEndToEnd) {
     std::string out;
     const auto data = TempFile("unused", "").parent_path() / "data-ok";
     const int code = RunTestbed("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
-                                 "/scripts/sample_click.txt",
+                                 "/support/scripts/sample_click.txt",
                                  &out);
     EXPECT_EQ(code, 0) << out;
 }

@@ -1,5 +1,6 @@
 // Whole races through the real race scenes and the shipped UI template, played by the scripts in
-// tests/scripts as a player plays them; the save file afterwards must equal the expected file.
+// tests/race/scripts as a player plays them (on the harness's pinned copy of the content, starting in
+// the race scene); the save file afterwards must equal the expected file.
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 #include "race/GameManager.h"
@@ -32,7 +33,7 @@ TEST_P(RaceScript, PlaysFromSceneLoadToResultsAndSavesOnce) {
 
     Platform::ScriptRunner script;
     std::string error;
-    ASSERT_TRUE(script.Load(std::string(VELOTRIX_TEST_DIR "/scripts/") + c.script, &error)) << error;
+    ASSERT_TRUE(script.Load(std::string(VELOTRIX_TEST_DIR "/race/scripts/") + c.script, &error)) << error;
     const int code = Platform::RunGame(session.engine, nullptr, &script, {});
     ASSERT_EQ(code, 0) << script.Error();
 
@@ -71,7 +72,7 @@ TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
     std::string output;
     const int code = RunVelotrix("--headless --seed 3 --content '" + folders.content.string() + "' --data-dir '" +
                                      folders.data.string() + "' --scene 'Race City' --script '" VELOTRIX_TEST_DIR
-                                     "/scripts/race_city_win.txt'",
+                                     "/race/scripts/race_city_win.txt'",
                                  &output);
     ASSERT_EQ(code, 0) << output;
     EXPECT_EQ(RaceTest::ReadFile(folders.data / "GameData.json"),
@@ -79,4 +80,32 @@ TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
     output.clear();
     EXPECT_EQ(RunVelotrix("--headless --frames 1 --scene Nowhere", &output), 1);
     EXPECT_NE(output.find("no scene named \"Nowhere\""), std::string::npos) << output;
+}
+
+// On the shipped content, whose catalogue lists no cars of its own: a player who bought a car in the
+// garage can start a race straight from the command line, with the garage's cars and the timings the
+// garage stored.
+TEST(RaceProgram, SceneOptionRacesTheGaragesCarsOnTheShippedContent) {
+    RaceTest::RaceFolders folders("program-shipped");
+    std::filesystem::remove_all(folders.data);
+    const std::string data = " --data-dir '" + folders.data.string() + "'";
+    std::string output;
+    ASSERT_EQ(RunVelotrix("--headless --content '" VELOTRIX_CONTENT_DIR "'" + data +
+                              " --script '" VELOTRIX_TEST_DIR "/scripts/car_shop.txt'",
+                          &output),
+              0)
+        << output;
+    const std::filesystem::path script = folders.root / "race.txt";
+    std::ofstream(script) << "wait-active \"Race Screen\" true 5\nframes 1\n"
+                             "expect-text \"Race Screen/Countdown\" 03\n"
+                             "expect-active \"Race Screen/Dashboard 1/Gas\" true\nquit\n";
+    for (const char* scene : {"Race City", "Race Desert"}) {
+        output.clear();
+        EXPECT_EQ(RunVelotrix("--headless --content '" VELOTRIX_CONTENT_DIR "'" + data + " --scene '" + scene +
+                                  "' --script '" + script.string() + "'",
+                              &output),
+                  0)
+            << scene << "\n" << output;
+        EXPECT_EQ(output.find("cannot start"), std::string::npos) << output;
+    }
 }

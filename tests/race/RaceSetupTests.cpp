@@ -161,6 +161,21 @@ TEST(RaceSetup, MissingPartsReturnToSceneZero) {
     }
 }
 
+// Both tracks load with nothing missing from the shipped content: the input-binding asset is there
+// and no file is reported absent.
+TEST(RaceSetup, ShippedTracksLoadEveryAssetTheyAskFor) {
+    for (const char* scene : {"Race City", "Race Desert"}) {
+        Platform::LogCapture log;
+        RaceTest::RaceSession s(TestName(scene), 2);
+        ASSERT_TRUE(s.Start(scene));
+        RunUntilLoaded(s);
+        ASSERT_NE(s.Race(), nullptr) << scene;
+        EXPECT_NE(s.Race()->inputSettings, nullptr) << scene;
+        EXPECT_NE(s.Race()->opponentController, nullptr) << scene;
+        EXPECT_FALSE(log.Contains("not found")) << scene << "\n" << log.Text();
+    }
+}
+
 // ---------------------------------------------------------------- desktop input
 
 namespace {

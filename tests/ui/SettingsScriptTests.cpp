@@ -1,5 +1,7 @@
-// Runs the settings page script against the shipped UI template in a headless engine, then checks what
-// the display and quality services were asked on the way.
+// Runs the settings page script against the shipped content in a headless engine, from the garage's
+// first frame as the program starts it, then checks what the display and quality services were asked
+// on the way.
+#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
@@ -7,6 +9,9 @@
 #include "platform/headless/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace Korvane::Velotrix {
 void RegisterGameTypes();
@@ -16,16 +21,13 @@ using namespace Korvane::Velotrix;
 using Platform::ScreenMode;
 
 TEST(SettingsScript, ChoicesReachTheDisplayQualityAndPreferences) {
-    Platform::Engine engine{Platform::EngineConfig{VELOTRIX_CONTENT_DIR, {}, 1}};
+    const auto data = std::filesystem::temp_directory_path() / ("velotrix-settings-script-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    Platform::Engine engine{Platform::EngineConfig{VELOTRIX_CONTENT_DIR, data, 1}};
     RegisterGameTypes();
-    Platform::GameObject* original = engine.resources().LoadTemplate("UI Manager");
-    ASSERT_NE(original, nullptr);
-    UIManager* root = engine.Instantiate(*original)->GetComponent<UIManager>();
-    ASSERT_NE(root, nullptr);
-    // What the menu does when its settings button is pressed.
-    root->HideAllInGameUI();
-    root->HideAllMenuUI();
-    root->menuUI.settingsMenu.ActivateAll();
+    engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
+    ASSERT_TRUE(engine.LoadFirstScene(0));
 
     Platform::ScriptRunner script;
     std::string error;
@@ -50,4 +52,5 @@ TEST(SettingsScript, ChoicesReachTheDisplayQualityAndPreferences) {
                          "1600x900 3 0",  // windowed: the last mode smaller than the display
                      }));
     EXPECT_EQ(display.screenMode, ScreenMode::Windowed);
+    std::filesystem::remove_all(data);
 }

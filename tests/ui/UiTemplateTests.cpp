@@ -1,10 +1,15 @@
 // The shipped UI template: every widget reference filled, the root sets itself up from it, and each
-// page, shown alone, fits the 1280 x 720 canvas with its clickable widgets apart.
+// page, shown alone, fits the window with its clickable widgets apart at 16:9, 4:3 and 5:4.
 #include "platform/Engine.h"
+#include "ui/GameUI.h"
 #include "ui/UIManager.h"
 #include "platform/headless/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Korvane::Velotrix {
 void RegisterGameTypes();
@@ -99,17 +104,24 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
         {"upgrades", [&] { root->menuUI.upgradeMenu.ActivateAll(); }},
         {"avatars", [&] { root->menuUI.avatarsMenu.ActivateAll(); }},
     };
+    // The canvas scales with the window's height, so a narrower window leaves fewer canvas units across.
+    struct Window {
+        int width, height;
+    };
+    for (const Window window : {Window{1280, 720}, Window{1920, 1080}, Window{1024, 768}, Window{1280, 1024}})
     for (const auto& [page, show] : pages) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
         root->HideAllInGameUI();
         root->HideAllMenuUI();
         show();
-        engine.ui().Layout(engine.ActiveScene(), 1280, 720);
+        engine.ui().Layout(engine.ActiveScene(), window.width, window.height);
+        const float across = 720.0f * float(window.width) / float(window.height);
         std::vector<const Platform::Selectable*> clickable;
         std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
             if (!o.ActiveSelf()) return;
             if (const auto* rt = o.GetComponent<Platform::RectTransform>()) {
                 const Platform::Rect& r = rt->canvasRect;
-                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= 1280.5f && r.y + r.h <= 720.5f)
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= across + 0.5f && r.y + r.h <= 720.5f)
                     << page << ": " << o.Path() << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
             }
             if (const auto* s = o.GetComponent<Platform::Selectable>()) clickable.push_back(s);
@@ -154,4 +166,23 @@ TEST_F(UiTemplateTest, TheSettingsPageOfTheTemplateWorksByClicks) {
     EXPECT_EQ(engine.prefs().GetInt(UIManager::kWindowModeKey), 1);
     click("Settings/Full Screen");
     EXPECT_EQ(display.screenMode, Platform::ScreenMode::ExclusiveFullScreen);
+}
+
+// Before the start the speedometer keeps its authored pose (its needle moves only once the car
+// drives), so that pose must read standstill on each dashboard's own scale.
+TEST_F(UiTemplateTest, SpeedometerNeedlesRestAtStandstillOnTheirScale) {
+    ASSERT_NE(original, nullptr) << Errors();
+    GameObject* copy = engine.Instantiate(*original);
+    UIManager* root = copy->GetComponent<UIManager>();
+    ASSERT_NE(root, nullptr);
+    ASSERT_FALSE(root->inGameUI.gameUI.dashboards.empty());
+    for (const Dashboard& d : root->inGameUI.gameUI.dashboards) {
+        ASSERT_TRUE(d.speedometerArrow) << d.name;
+        const float span = d.maxSpeed - d.minSpeed;
+        const float t = span == 0.0f ? 0.0f : std::clamp((0.0f - d.minSpeed) / span, 0.0f, 1.0f);
+        const float rest = d.speedometerLimits.y + (d.speedometerLimits.x - d.speedometerLimits.y) * t;
+        const glm::quat expected = glm::angleAxis(glm::radians(rest), glm::vec3(0, 0, 1));
+        const glm::quat authored = d.speedometerArrow->transform().localRotation;
+        EXPECT_GT(std::abs(glm::dot(expected, authored)), std::cos(glm::radians(0.5f))) << d.name << " rests away from " << rest;
+    }
 }
