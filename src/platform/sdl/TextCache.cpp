@@ -64,12 +64,22 @@ bool TextCache::Init(std::string* error) {
         return false;
     }
     ttfStarted_ = true;
-    // The atlas starts transparent white (no dark fringes where filtering reaches past a label),
-    // with a solid white patch in its corner.
-    std::vector<uint32_t> clear(size_t(kAtlasSize) * kAtlasSize, 0x00FFFFFFu);
     glGenTextures(1, &atlas_);
+    MakeAtlas();
+    if (!Font(24, false)) {
+        if (error) *error = "could not open " + regularFile_ + ": " + TTF_GetError();
+        return false;
+    }
+    return true;
+}
+
+void TextCache::MakeAtlas() {
+    // Transparent white (no dark fringes where filtering reaches past a label), with a solid
+    // white patch in its corner.
+    std::vector<uint32_t> clear(size_t(atlasSize_) * size_t(atlasSize_), 0x00FFFFFFu);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -78,11 +88,6 @@ bool TextCache::Init(std::string* error) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     shelves_ = {Shelf{0, 4, 4, 1}};
     atlasTop_ = 4;
-    if (!Font(24, false)) {
-        if (error) *error = "could not open " + regularFile_ + ": " + TTF_GetError();
-        return false;
-    }
-    return true;
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
@@ -128,11 +133,12 @@ void TextCache::Release(const TextTexture& t) {
 }
 
 bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
-    if (w > kAtlasSize || h > kAtlasSize / 4) return false;
+    const int size = atlasSize_;
+    if (w > size || h > size / 4) return false;
     for (size_t i = 1; i < shelves_.size(); ++i) {
         Shelf& s = shelves_[i];
         // A shelf takes labels a little lower than itself, not much lower (that would waste it).
-        if (s.h >= h && s.h <= h + h / 2 + 2 && s.x + w <= kAtlasSize) {
+        if (s.h >= h && s.h <= h + h / 2 + 2 && s.x + w <= size) {
             *x = s.x;
             *y = s.y;
             *shelf = int(i);
@@ -142,7 +148,7 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
         }
     }
     const int rounded = (h + 3) / 4 * 4;
-    if (atlasTop_ + rounded > kAtlasSize) return false;
+    if (atlasTop_ + rounded > size) return false;
     shelves_.push_back(Shelf{atlasTop_, rounded, w, 1});
     *x = 0;
     *y = atlasTop_;
@@ -153,9 +159,15 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
 
 void TextCache::ResetAtlas() {
     if (beforeAtlasReset) beforeAtlasReset();
-    ++resets_;
     for (auto it = entries_.begin(); it != entries_.end();)
         it = it->second.shelf >= 0 ? entries_.erase(it) : std::next(it);
+    if (atlasSize_ < kAtlasMaxSize) {
+        // Room for more: a larger atlas; its labels are rendered again as they are asked for.
+        atlasSize_ *= 2;
+        MakeAtlas();
+        return;
+    }
+    ++resets_;
     shelves_.resize(1);
     atlasTop_ = shelves_[0].h;
 }
@@ -177,9 +189,12 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
     SDL_FreeSurface(label);
     int x = 0, y = 0, shelf = -1;
     bool placed = atlas_ && Allocate(w, h, &x, &y, &shelf);
-    if (!placed && atlas_ && w <= kAtlasSize && h <= kAtlasSize / 4) {
+    // A label the largest atlas would take: make room (a larger atlas, else a cleared one).
+    while (!placed && atlas_ && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
+        const bool cleared = atlasSize_ == kAtlasMaxSize;
         ResetAtlas();
         placed = Allocate(w, h, &x, &y, &shelf);
+        if (cleared) break;
     }
     if (placed) {
         glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -189,7 +204,7 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         out->texture = atlas_;
         out->shelf = shelf;
-        const float k = 1.0f / kAtlasSize;
+        const float k = 1.0f / float(atlasSize_);
         out->u0 = float(x + 1) * k;
         out->v0 = float(y + 1) * k;
         out->u1 = float(x + 1 + out->width) * k;
