@@ -66,6 +66,8 @@ bool TextCache::Init(std::string* error) {
     ttfStarted_ = true;
     glGenTextures(1, &atlas_);
     MakeAtlas();
+    shelves_ = {Shelf{0, 4, 4, 1}};
+    atlasTop_ = 4;
     if (!Font(24, false)) {
         if (error) *error = "could not open " + regularFile_ + ": " + TTF_GetError();
         return false;
@@ -75,7 +77,7 @@ bool TextCache::Init(std::string* error) {
 
 void TextCache::MakeAtlas() {
     // Transparent white (no dark fringes where filtering reaches past a label), with a solid
-    // white patch in its corner.
+    // white patch in its corner (shelf 0).
     std::vector<uint32_t> clear(size_t(atlasSize_) * size_t(atlasSize_), 0x00FFFFFFu);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -86,8 +88,6 @@ void TextCache::MakeAtlas() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    shelves_ = {Shelf{0, 4, 4, 1}};
-    atlasTop_ = 4;
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
@@ -157,16 +157,30 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
     return true;
 }
 
+void TextCache::GrowAtlas() {
+    if (beforeAtlasReset) beforeAtlasReset();
+    // The labels keep their places: the old atlas becomes the top left quarter of the new one.
+    const int old = atlasSize_;
+    std::vector<uint32_t> pixels(size_t(old) * size_t(old));
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    atlasSize_ *= 2;
+    MakeAtlas();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, old, old, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (auto& [key, e] : entries_) {
+        if (e.shelf < 0) continue;
+        e.u0 *= 0.5f;
+        e.v0 *= 0.5f;
+        e.u1 *= 0.5f;
+        e.v1 *= 0.5f;
+    }
+}
+
 void TextCache::ResetAtlas() {
     if (beforeAtlasReset) beforeAtlasReset();
     for (auto it = entries_.begin(); it != entries_.end();)
         it = it->second.shelf >= 0 ? entries_.erase(it) : std::next(it);
-    if (atlasSize_ < kAtlasMaxSize) {
-        // Room for more: a larger atlas; its labels are rendered again as they are asked for.
-        atlasSize_ *= 2;
-        MakeAtlas();
-        return;
-    }
     ++resets_;
     shelves_.resize(1);
     atlasTop_ = shelves_[0].h;
@@ -190,11 +204,13 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
     int x = 0, y = 0, shelf = -1;
     bool placed = atlas_ && Allocate(w, h, &x, &y, &shelf);
     // A label the largest atlas would take: make room (a larger atlas, else a cleared one).
-    while (!placed && atlas_ && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
-        const bool cleared = atlasSize_ == kAtlasMaxSize;
+    while (!placed && atlas_ && atlasSize_ < kAtlasMaxSize && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
+        GrowAtlas();
+        placed = Allocate(w, h, &x, &y, &shelf);
+    }
+    if (!placed && atlas_ && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
         ResetAtlas();
         placed = Allocate(w, h, &x, &y, &shelf);
-        if (cleared) break;
     }
     if (placed) {
         glBindTexture(GL_TEXTURE_2D, atlas_);

@@ -57,8 +57,8 @@ public:
     float WhiteV() const { return 2.0f / float(atlasSize_); }
     // Called before the atlas is cleared to make room, so that what was drawn from it is sent first.
     std::function<void()> beforeAtlasReset;
-    // The atlas starts small (a race screen's labels fit in it) and doubles when full, up to the
-    // largest size; only a full atlas of the largest size is cleared to make room.
+    // The atlas starts small (a race screen's labels fit in it) and doubles when full, keeping its
+    // labels, up to the largest size; only a full atlas of the largest size is cleared to make room.
     static constexpr int kAtlasStartSize = 512;
     static constexpr int kAtlasMaxSize = 2048;
     int AtlasSize() const { return atlasSize_; }
@@ -78,6 +78,8 @@ private:
     void ResetAtlas();
     // (Re)makes the atlas texture at atlasSize_: transparent white with the white patch in its corner.
     void MakeAtlas();
+    // Doubles the atlas, keeping every label where it is.
+    void GrowAtlas();
 
     struct Shelf {
         int y = 0, h = 0, x = 0, live = 0;
