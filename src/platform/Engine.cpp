@@ -310,10 +310,13 @@ void Engine::RefreshLists() {
     lists_.components.clear();
     lists_.objects.clear();
     auto add = [this](GameObject& o) {
+        lists_.objects.push_back(&o);
         for (auto& c : o.components_) lists_.components.push_back(c.get());
+        // Shown since the last step (or never stepped): its kept pose is stale, so it is drawn
+        // where it is rather than blended from there.
+        if (o.transform.poseStep != fixedSteps_) o.transform.movedInLastStep = false;
     };
     for (size_t i = 0; i < scene_->Roots().size(); ++i) WalkActive(*scene_->Roots()[i], add);
-    scene_->ForEachObject([this](GameObject& o) { lists_.objects.push_back(&o); });
     lists_.version = GameObject::TreeChanges();
     lists_.startsPending = true;
 }
@@ -389,19 +392,30 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFixedStep() {
-    // Keep the pose before the step so moving objects can be drawn between the two.
+    // Keep the pose before the step so moving objects can be drawn between the two. Only objects
+    // shown in the scene are drawn, so only theirs are kept (hidden pages of the UI are not walked).
     RefreshLists();
+    const uint64_t step = ++fixedSteps_;
     for (GameObject* o : lists_.objects) {
-        o->transform.previousPosition = o->transform.localPosition;
-        o->transform.previousRotation = o->transform.localRotation;
+        Transform& t = o->transform;
+        t.previousPosition = t.localPosition;
+        t.previousRotation = t.localRotation;
+        t.poseStep = step;
     }
     ForEachActive(true, [](Component& c) {
         if (c.started_ && c.WantsFixedUpdate()) c.FixedUpdate();
     });
-    RefreshLists(); // the step may have added objects
+    RefreshLists(); // the step may have added or shown objects
     for (GameObject* o : lists_.objects) {
-        o->transform.movedInLastStep = o->transform.previousPosition != o->transform.localPosition ||
-                                       o->transform.previousRotation != o->transform.localRotation;
+        Transform& t = o->transform;
+        if (t.poseStep != step) { // shown or made during the step: no pose from before it
+            t.previousPosition = t.localPosition;
+            t.previousRotation = t.localRotation;
+            t.poseStep = step;
+            t.movedInLastStep = false;
+            continue;
+        }
+        t.movedInLastStep = t.previousPosition != t.localPosition || t.previousRotation != t.localRotation;
     }
 }
 

@@ -152,8 +152,8 @@ private:
     bool BuildScene(int index);
     void Drive(RoutineEntry& e);
     void DestroyEntry(RoutineEntry& e);
-    // The components of objects active in the scene, in tree order (parents first), and every object
-    // of the scene's tree; rebuilt only when the tree has changed since the last phase.
+    // The components of objects active in the scene, in tree order (parents first), and those
+    // objects; rebuilt only when the tree has changed since the last phase.
     struct PhaseLists {
         uint64_t version = ~uint64_t(0);
         std::vector<Component*> components;
@@ -189,6 +189,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<AudioSource*> audioSources_;
     PhaseLists lists_;
+    uint64_t fixedSteps_ = 0; // physics steps run so far (stamps the poses kept for drawing)
     int windowWidth_ = 1280, windowHeight_ = 720;
 
 public:

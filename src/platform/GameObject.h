@@ -7,6 +7,7 @@
 #pragma once
 #include "platform/Fields.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ public:
     glm::vec3 previousPosition{0.0f};
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool movedInLastStep = false;
+    uint64_t poseStep = 0; // the physics step whose start pose previousPosition/Rotation hold
 
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);
