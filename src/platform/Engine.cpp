@@ -308,10 +308,17 @@ void Engine::ResumeRoutines() {
 void Engine::RefreshLists() {
     if (lists_.version == GameObject::TreeChanges() || lists_.walking) return;
     lists_.components.clear();
+    lists_.updates.clear();
+    lists_.fixedUpdates.clear();
     lists_.objects.clear();
     auto add = [this](GameObject& o) {
         lists_.objects.push_back(&o);
-        for (auto& c : o.components_) lists_.components.push_back(c.get());
+        for (auto& c : o.components_) {
+            lists_.components.push_back(c.get());
+            const Component::DefinedSteps steps = c->Steps();
+            if (steps.update) lists_.updates.push_back(c.get());
+            if (steps.fixedUpdate) lists_.fixedUpdates.push_back(c.get());
+        }
         // Shown since the last step (or never stepped): its kept pose is stale, so it is drawn
         // where it is rather than blended from there.
         if (o.transform.poseStep != fixedSteps_) o.transform.movedInLastStep = false;
@@ -362,11 +369,12 @@ void Engine::DispatchInput() {
 // The list stays as it was for the whole phase (what a component adds runs from the next phase on);
 // a component is skipped once it is disabled, or once its object has left the scene, which needs a
 // walk up its parents only when the tree has changed since the phase began.
-template <class Fn> void Engine::ForEachActive(bool recheckActive, Fn&& fn) {
+template <class Fn>
+void Engine::ForEachActive(std::vector<Component*> PhaseLists::*which, bool recheckActive, Fn&& fn) {
     RefreshLists();
     lists_.walking = true;
     const uint64_t collectedAt = GameObject::TreeChanges();
-    const std::vector<Component*>& list = lists_.components;
+    const std::vector<Component*>& list = lists_.*which;
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (!c->enabled) continue;
@@ -381,7 +389,7 @@ void Engine::RunStarts() {
     // a component that was passed over (disabled, not yet created) is still waiting.
     RefreshLists();
     if (!lists_.startsPending) return;
-    ForEachActive(false, [](Component& c) {
+    ForEachActive(&PhaseLists::components, false, [](Component& c) {
         if (c.started_ || !c.awoken_) return;
         c.started_ = true;
         c.Start();
@@ -402,7 +410,7 @@ void Engine::RunFixedStep() {
         t.previousRotation = t.localRotation;
         t.poseStep = step;
     }
-    ForEachActive(true, [](Component& c) {
+    ForEachActive(&PhaseLists::fixedUpdates, true, [](Component& c) {
         if (c.started_ && c.WantsFixedUpdate()) c.FixedUpdate();
     });
     RefreshLists(); // the step may have added or shown objects
@@ -420,7 +428,7 @@ void Engine::RunFixedStep() {
 }
 
 void Engine::RunUpdates() {
-    ForEachActive(true, [](Component& c) {
+    ForEachActive(&PhaseLists::updates, true, [](Component& c) {
         if (c.started_ && c.WantsUpdate()) c.Update();
     });
 }
