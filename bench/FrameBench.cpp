@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
     if (!backend) return 1;
     if (!LoadScene(*engine, o)) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
     AddRaceScreen(*engine);
+    // The first frame may switch scenes (a race without a selected car goes back to the garage),
+    // and a scene's settings set-up applies the stored level: the asked one is set after it.
+    engine->RunFrame(1.0 / 60);
     if (o.quality >= 0) engine->quality().SetLevel(o.quality, true);
 
     auto timeFrames = [&](auto&& frame) {
