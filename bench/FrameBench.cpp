@@ -7,6 +7,7 @@
 //   startup_ratio
 //   rss_mb, bare_window_rss_mb     resident memory right after that first frame, game and bare window
 //   rss_over_bare_mb
+//   quality_level                  the level the race view was drawn at
 // Until a race scene exists, the race view is the first scene with the UI template's race screen.
 // Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
 // VELOTRIX_BENCH_SPLIT=1 also prints the engine frame, drawing and showing apart (median ms).
@@ -81,9 +82,12 @@ std::unique_ptr<Engine> MakeEngine(const Options& o) {
     Korvane::Velotrix::RegisterGameTypes();
     auto engine = std::make_unique<Engine>(EngineConfig{o.content, {}, 1});
     engine->SetSceneNames(LoadSceneList(engine->resources()));
-    if (!engine->LoadFirstScene(PickScene(*engine, o.scene))) return nullptr;
     return engine;
 }
+
+// The first scene, once the window's services are in place (as the game does it): the settings
+// set-up then picks the quality level for this window's renderer, not for the headless stand-in.
+bool LoadScene(Engine& engine, const Options& o) { return engine.LoadFirstScene(PickScene(engine, o.scene)); }
 
 // Until the content has a race scene, the race view is the first scene with the UI template's
 // race screen over it (every other page hidden).
@@ -131,9 +135,8 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
         return 0;
     }
     auto engine = MakeEngine(o);
-    if (!engine) return 1;
     auto backend = MakeBackend(*engine);
-    if (!backend) return 1;
+    if (!backend || !LoadScene(*engine, o)) return 1;
     AddRaceScreen(*engine);
     engine->RunFrame(1.0 / 60);
     backend->Draw(*engine);
@@ -189,10 +192,13 @@ int main(int argc, char** argv) {
 
     Log::SetSink([](LogLevel, const std::string&) {}); // the figures are the output
     auto engine = MakeEngine(o);
-    if (!engine) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
+    if (!LoadScene(*engine, o)) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
     AddRaceScreen(*engine);
+    // The first frame may switch scenes (a race without a selected car goes back to the garage),
+    // and a scene's settings set-up applies the stored level: the asked one is set after it.
+    engine->RunFrame(1.0 / 60);
     if (o.quality >= 0) engine->quality().SetLevel(o.quality, true);
 
     auto timeFrames = [&](auto&& frame) {
@@ -228,6 +234,7 @@ int main(int argc, char** argv) {
     const double emptyMedian = Percentile(empty, 0.5);
     const size_t meshes = backend->LastMeshCount(), quads = backend->LastQuadCount();
     const size_t uiDraws = backend->LastUiDrawCount();
+    const int level = engine->quality().Level();
     backend.reset();
     engine.reset();
 
@@ -249,5 +256,6 @@ int main(int argc, char** argv) {
     std::printf("bare_window_rss_mb=%.1f\n", bareWindow.rssMb);
     std::printf("rss_over_bare_mb=%.1f\n", game.rssMb - bareWindow.rssMb);
     std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
+    std::printf("quality_level=%d\n", level);
     return 0;
 }

@@ -308,12 +308,22 @@ void Engine::ResumeRoutines() {
 void Engine::RefreshLists() {
     if (lists_.version == GameObject::TreeChanges() || lists_.walking) return;
     lists_.components.clear();
+    lists_.updates.clear();
+    lists_.fixedUpdates.clear();
     lists_.objects.clear();
     auto add = [this](GameObject& o) {
-        for (auto& c : o.components_) lists_.components.push_back(c.get());
+        lists_.objects.push_back(&o);
+        for (auto& c : o.components_) {
+            lists_.components.push_back(c.get());
+            const Component::DefinedSteps steps = c->Steps();
+            if (steps.update) lists_.updates.push_back(c.get());
+            if (steps.fixedUpdate) lists_.fixedUpdates.push_back(c.get());
+        }
+        // Shown since the last step (or never stepped): its kept pose is stale, so it is drawn
+        // where it is rather than blended from there.
+        if (o.transform.poseStep != fixedSteps_) o.transform.movedInLastStep = false;
     };
     for (size_t i = 0; i < scene_->Roots().size(); ++i) WalkActive(*scene_->Roots()[i], add);
-    scene_->ForEachObject([this](GameObject& o) { lists_.objects.push_back(&o); });
     lists_.version = GameObject::TreeChanges();
     lists_.startsPending = true;
 }
@@ -359,11 +369,12 @@ void Engine::DispatchInput() {
 // The list stays as it was for the whole phase (what a component adds runs from the next phase on);
 // a component is skipped once it is disabled, or once its object has left the scene, which needs a
 // walk up its parents only when the tree has changed since the phase began.
-template <class Fn> void Engine::ForEachActive(bool recheckActive, Fn&& fn) {
+template <class Fn>
+void Engine::ForEachActive(std::vector<Component*> PhaseLists::*which, bool recheckActive, Fn&& fn) {
     RefreshLists();
     lists_.walking = true;
     const uint64_t collectedAt = GameObject::TreeChanges();
-    const std::vector<Component*>& list = lists_.components;
+    const std::vector<Component*>& list = lists_.*which;
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (!c->enabled) continue;
@@ -378,7 +389,7 @@ void Engine::RunStarts() {
     // a component that was passed over (disabled, not yet created) is still waiting.
     RefreshLists();
     if (!lists_.startsPending) return;
-    ForEachActive(false, [](Component& c) {
+    ForEachActive(&PhaseLists::components, false, [](Component& c) {
         if (c.started_ || !c.awoken_) return;
         c.started_ = true;
         c.Start();
@@ -389,24 +400,35 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFixedStep() {
-    // Keep the pose before the step so moving objects can be drawn between the two.
+    // Keep the pose before the step so moving objects can be drawn between the two. Only objects
+    // shown in the scene are drawn, so only theirs are kept (hidden pages of the UI are not walked).
     RefreshLists();
+    const uint64_t step = ++fixedSteps_;
     for (GameObject* o : lists_.objects) {
-        o->transform.previousPosition = o->transform.localPosition;
-        o->transform.previousRotation = o->transform.localRotation;
+        Transform& t = o->transform;
+        t.previousPosition = t.localPosition;
+        t.previousRotation = t.localRotation;
+        t.poseStep = step;
     }
-    ForEachActive(true, [](Component& c) {
+    ForEachActive(&PhaseLists::fixedUpdates, true, [](Component& c) {
         if (c.started_ && c.WantsFixedUpdate()) c.FixedUpdate();
     });
-    RefreshLists(); // the step may have added objects
+    RefreshLists(); // the step may have added or shown objects
     for (GameObject* o : lists_.objects) {
-        o->transform.movedInLastStep = o->transform.previousPosition != o->transform.localPosition ||
-                                       o->transform.previousRotation != o->transform.localRotation;
+        Transform& t = o->transform;
+        if (t.poseStep != step) { // shown or made during the step: no pose from before it
+            t.previousPosition = t.localPosition;
+            t.previousRotation = t.localRotation;
+            t.poseStep = step;
+            t.movedInLastStep = false;
+            continue;
+        }
+        t.movedInLastStep = t.previousPosition != t.localPosition || t.previousRotation != t.localRotation;
     }
 }
 
 void Engine::RunUpdates() {
-    ForEachActive(true, [](Component& c) {
+    ForEachActive(&PhaseLists::updates, true, [](Component& c) {
         if (c.started_ && c.WantsUpdate()) c.Update();
     });
 }

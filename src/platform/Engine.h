@@ -152,17 +152,18 @@ private:
     bool BuildScene(int index);
     void Drive(RoutineEntry& e);
     void DestroyEntry(RoutineEntry& e);
-    // The components of objects active in the scene, in tree order (parents first), and every object
-    // of the scene's tree; rebuilt only when the tree has changed since the last phase.
+    // The components of objects active in the scene, in tree order (parents first), those of them
+    // whose class has a per-frame or a physics step, and those objects; rebuilt only when the tree
+    // has changed since the last phase.
     struct PhaseLists {
         uint64_t version = ~uint64_t(0);
-        std::vector<Component*> components;
+        std::vector<Component*> components, updates, fixedUpdates;
         std::vector<GameObject*> objects;
         bool walking = false;      // a phase is going through the lists: they stay as they are
         bool startsPending = true; // a component of the lists may still wait for its start step
     };
     void RefreshLists();
-    template <class Fn> void ForEachActive(bool recheckActive, Fn&& fn);
+    template <class Fn> void ForEachActive(std::vector<Component*> PhaseLists::*list, bool recheckActive, Fn&& fn);
     void DestroyNow(GameObject* o);
 
     EngineConfig config_;
@@ -189,6 +190,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<AudioSource*> audioSources_;
     PhaseLists lists_;
+    uint64_t fixedSteps_ = 0; // physics steps run so far (stamps the poses kept for drawing)
     int windowWidth_ = 1280, windowHeight_ = 720;
 
 public:

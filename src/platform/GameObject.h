@@ -7,9 +7,11 @@
 #pragma once
 #include "platform/Fields.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -43,6 +45,7 @@ public:
     glm::vec3 previousPosition{0.0f};
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool movedInLastStep = false;
+    uint64_t poseStep = 0; // the physics step whose start pose previousPosition/Rotation hold
 
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);
@@ -168,6 +171,12 @@ public:
     // Optional per-step hooks of the engine (none by default): a component may choose to run late.
     virtual bool WantsUpdate() const { return true; }
     virtual bool WantsFixedUpdate() const { return true; }
+    // Whether the component's class (or one between it and Component) defines Update and
+    // FixedUpdate; the engine leaves the others out of those phases (VELOTRIX_COMPONENT says it).
+    struct DefinedSteps {
+        bool update = true, fixedUpdate = true;
+    };
+    virtual DefinedSteps Steps() const { return {}; }
 
     // Starts a routine owned by this component; its first segment runs at once.
     void StartRoutine(Routine routine);
@@ -196,6 +205,11 @@ public:                                                                         
     const char* TypeName() const override { return kTypeName; }                             \
     std::unique_ptr<::Platform::Component> Clone() const override {                         \
         return std::make_unique<Type>(*this);                                               \
+    }                                                                                       \
+    ::Platform::Component::DefinedSteps Steps() const override {                            \
+        using Inherited = void (::Platform::Component::*)();                                \
+        return {!std::is_same_v<decltype(&Type::Update), Inherited>,                        \
+                !std::is_same_v<decltype(&Type::FixedUpdate), Inherited>};                  \
     }
 
 // p * t. A turn about one axis has only two non-zero parts, so the product needs half the

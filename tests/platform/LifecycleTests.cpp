@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,4 +314,56 @@ TEST_F(LifecycleTest, ShownAgainOrAddedLaterJoinsTheNextFrame) {
     engine.RunFrame(0.02);
     EXPECT_EQ(g_log, (std::vector<std::string>{"c.Awake", "a.Fixed", "b.Fixed", "a.Update", "b.Update", "c.Start",
                                                "a.Fixed", "b.Fixed", "c.Fixed", "a.Update", "b.Update", "c.Update"}));
+}
+
+namespace {
+// Runs what it is given in each physics step.
+class Stepper final : public Component {
+    VELOTRIX_COMPONENT(Stepper)
+public:
+    std::function<void(Stepper&)> onFixed;
+    void FixedUpdate() override {
+        if (onFixed) onFixed(*this);
+    }
+};
+} // namespace
+
+// The pose before each physics step is kept for drawing moving objects between two steps: an
+// object the step moved is blended from where it was, one it did not move is not, and neither an
+// object hidden through a step and shown again nor one made during a step is blended from a
+// pose that was never its place a step ago.
+TEST_F(LifecycleTest, StepPosesAreKeptForShownObjectsAndAreNeverStale) {
+    GameObject* mover = engine.CreateObject("mover");
+    GameObject* still = engine.CreateObject("still");
+    GameObject* made = nullptr;
+    mover->transform.localPosition = {0, 0, 5};
+    bool spawn = false;
+    mover->AddComponent<Stepper>()->onFixed = [&](Stepper& s) {
+        s.transform().localPosition.z += 1;
+        if (spawn && !made) {
+            made = engine.CreateObject("made");
+            made->transform.localPosition = {3, 0, 40};
+        }
+    };
+    still->AddComponent<Stepper>();
+    engine.RunFrame(0.02); // one step
+    EXPECT_TRUE(mover->transform.movedInLastStep);
+    EXPECT_EQ(mover->transform.previousPosition, glm::vec3(0, 0, 5));
+    EXPECT_EQ(mover->transform.localPosition, glm::vec3(0, 0, 6));
+    EXPECT_FALSE(still->transform.movedInLastStep);
+
+    mover->SetActive(false);
+    engine.RunFrame(0.02); // a step while it is hidden
+    mover->SetActive(true);
+    engine.RunFrame(0.001); // shown again in a frame without a step
+    EXPECT_FALSE(mover->transform.movedInLastStep) << "drawn blended from a pose two steps old";
+
+    spawn = true;
+    engine.RunFrame(0.02);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->transform.movedInLastStep) << "a new object was drawn sliding in from the origin";
+    EXPECT_TRUE(mover->transform.movedInLastStep);
+    engine.RunFrame(0.02);
+    EXPECT_FALSE(made->transform.movedInLastStep);
+    EXPECT_EQ(made->transform.previousPosition, glm::vec3(3, 0, 40));
 }

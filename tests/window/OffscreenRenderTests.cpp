@@ -288,6 +288,61 @@ TEST_F(Offscreen, ALabelChangingEveryFrameKeepsTheCacheBoundedAndDrawsRight) {
     EXPECT_TRUE(longRun.rgba == fresh.rgba) << "the long run drew something else than a fresh start";
 }
 
+// Labels beyond what the first atlas holds: it grows, each label stays where it was drawn from
+// (nothing is rendered twice, nothing is cleared), and the picture is the one a roomier start draws.
+TEST_F(Offscreen, LabelsOverflowingTheFirstAtlasGrowItAndStayCached) {
+    std::vector<Text*> labels;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        for (int i = 0; i < 40; ++i) {
+            Text* t = AddWidget(canvas, "Label " + std::to_string(i), 10, 10 + 17.0f * float(i), 1260, 60)
+                          ->AddComponent<Text>();
+            t->text = "Line " + std::to_string(i) + " of <color=red>the long list</color> on the page";
+            t->fontSize = 40;
+            labels.push_back(t);
+        }
+        return true;
+    });
+    const TextCache& cache = backend_->Labels();
+    ASSERT_EQ(cache.AtlasSize(), TextCache::kAtlasStartSize) << "the atlas should start at its first size";
+    const Picture first = Shot("grown");
+    EXPECT_GT(cache.AtlasSize(), TextCache::kAtlasStartSize) << "the test should have filled the first atlas";
+    EXPECT_EQ(cache.AtlasResets(), 0);
+    EXPECT_EQ(cache.RenderCount(), 40);
+    const Picture again = Shot("grown-again");
+    EXPECT_EQ(cache.RenderCount(), 40) << "a label was lost when the atlas grew";
+    EXPECT_TRUE(first.rgba == again.rgba) << "the labels moved in the grown atlas";
+}
+
+// A picture of one-pixel black and white squares drawn at a quarter of its size shows their
+// average grey: its smaller levels exist and are the means of the pixels above them.
+TEST_F(Offscreen, APictureDrawnSmallShowsTheAverageOfItsPixels) {
+    const auto folder = TempFolder("mipmaps");
+    const auto file = folder / "checks.png";
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            px[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, v, v, v, 255);
+        }
+    IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+    auto picture = std::make_shared<Platform::Picture>();
+    picture->file = file.string();
+    picture->width = picture->height = 64;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        // 32 canvas units are 16 pixels of the 360-pixel-high window: a quarter of the picture.
+        AddWidget(canvas, "Checks", 624, 344, 32, 32)->AddComponent<Image>()->sprite = AssetRef<Platform::Picture>(picture);
+        return true;
+    });
+    const Picture shot = Shot("mipmaps");
+    ASSERT_EQ(shot.w, 640);
+    for (auto [x, y] : {std::pair{316, 176}, {320, 180}, {323, 183}})
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(shot.At(x, y)[c]), 128, 24) << "at " << x << ", " << y;
+}
+
 TEST_F(Offscreen, QualityLevelsChangeThePicture) {
     TestSupport::RegisterTestTypes(); // the sample scene's click counter
     Open(std::filesystem::path(VELOTRIX_TEST_DIR) / "content");

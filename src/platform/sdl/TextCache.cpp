@@ -64,18 +64,8 @@ bool TextCache::Init(std::string* error) {
         return false;
     }
     ttfStarted_ = true;
-    // The atlas starts transparent white (no dark fringes where filtering reaches past a label),
-    // with a solid white patch in its corner.
-    std::vector<uint32_t> clear(size_t(kAtlasSize) * kAtlasSize, 0x00FFFFFFu);
     glGenTextures(1, &atlas_);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    MakeAtlas();
     shelves_ = {Shelf{0, 4, 4, 1}};
     atlasTop_ = 4;
     if (!Font(24, false)) {
@@ -83,6 +73,21 @@ bool TextCache::Init(std::string* error) {
         return false;
     }
     return true;
+}
+
+void TextCache::MakeAtlas() {
+    // Transparent white (no dark fringes where filtering reaches past a label), with a solid
+    // white patch in its corner (shelf 0).
+    std::vector<uint32_t> clear(size_t(atlasSize_) * size_t(atlasSize_), 0x00FFFFFFu);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
@@ -128,11 +133,12 @@ void TextCache::Release(const TextTexture& t) {
 }
 
 bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
-    if (w > kAtlasSize || h > kAtlasSize / 4) return false;
+    const int size = atlasSize_;
+    if (w > size || h > size / 4) return false;
     for (size_t i = 1; i < shelves_.size(); ++i) {
         Shelf& s = shelves_[i];
         // A shelf takes labels a little lower than itself, not much lower (that would waste it).
-        if (s.h >= h && s.h <= h + h / 2 + 2 && s.x + w <= kAtlasSize) {
+        if (s.h >= h && s.h <= h + h / 2 + 2 && s.x + w <= size) {
             *x = s.x;
             *y = s.y;
             *shelf = int(i);
@@ -142,7 +148,7 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
         }
     }
     const int rounded = (h + 3) / 4 * 4;
-    if (atlasTop_ + rounded > kAtlasSize) return false;
+    if (atlasTop_ + rounded > size) return false;
     shelves_.push_back(Shelf{atlasTop_, rounded, w, 1});
     *x = 0;
     *y = atlasTop_;
@@ -151,11 +157,31 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
     return true;
 }
 
+void TextCache::GrowAtlas() {
+    if (beforeAtlasReset) beforeAtlasReset();
+    // The labels keep their places: the old atlas becomes the top left quarter of the new one.
+    const int old = atlasSize_;
+    std::vector<uint32_t> pixels(size_t(old) * size_t(old));
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    atlasSize_ *= 2;
+    MakeAtlas();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, old, old, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (auto& [key, e] : entries_) {
+        if (e.shelf < 0) continue;
+        e.u0 *= 0.5f;
+        e.v0 *= 0.5f;
+        e.u1 *= 0.5f;
+        e.v1 *= 0.5f;
+    }
+}
+
 void TextCache::ResetAtlas() {
     if (beforeAtlasReset) beforeAtlasReset();
-    ++resets_;
     for (auto it = entries_.begin(); it != entries_.end();)
         it = it->second.shelf >= 0 ? entries_.erase(it) : std::next(it);
+    ++resets_;
     shelves_.resize(1);
     atlasTop_ = shelves_[0].h;
 }
@@ -177,7 +203,12 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
     SDL_FreeSurface(label);
     int x = 0, y = 0, shelf = -1;
     bool placed = atlas_ && Allocate(w, h, &x, &y, &shelf);
-    if (!placed && atlas_ && w <= kAtlasSize && h <= kAtlasSize / 4) {
+    // A label the largest atlas would take: make room (a larger atlas, else a cleared one).
+    while (!placed && atlas_ && atlasSize_ < kAtlasMaxSize && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
+        GrowAtlas();
+        placed = Allocate(w, h, &x, &y, &shelf);
+    }
+    if (!placed && atlas_ && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
         ResetAtlas();
         placed = Allocate(w, h, &x, &y, &shelf);
     }
@@ -189,7 +220,7 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         out->texture = atlas_;
         out->shelf = shelf;
-        const float k = 1.0f / kAtlasSize;
+        const float k = 1.0f / float(atlasSize_);
         out->u0 = float(x + 1) * k;
         out->v0 = float(y + 1) * k;
         out->u1 = float(x + 1 + out->width) * k;

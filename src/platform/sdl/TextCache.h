@@ -53,11 +53,15 @@ public:
 
     // The atlas texture and the texture coordinate of its white patch (for plain rectangles).
     GLuint Atlas() const { return atlas_; }
-    float WhiteU() const { return 2.0f / kAtlasSize; }
-    float WhiteV() const { return 2.0f / kAtlasSize; }
+    float WhiteU() const { return 2.0f / float(atlasSize_); }
+    float WhiteV() const { return 2.0f / float(atlasSize_); }
     // Called before the atlas is cleared to make room, so that what was drawn from it is sent first.
     std::function<void()> beforeAtlasReset;
-    static constexpr int kAtlasSize = 2048;
+    // The atlas starts small (a race screen's labels fit in it) and doubles when full, keeping its
+    // labels, up to the largest size; only a full atlas of the largest size is cleared to make room.
+    static constexpr int kAtlasStartSize = 512;
+    static constexpr int kAtlasMaxSize = 2048;
+    int AtlasSize() const { return atlasSize_; }
 
     size_t Size() const { return entries_.size(); }
     long long RenderCount() const { return renders_; } // labels rendered so far (cache misses)
@@ -72,6 +76,10 @@ private:
     bool Allocate(int w, int h, int* x, int* y, int* shelf);
     void Release(const TextTexture& t);
     void ResetAtlas();
+    // (Re)makes the atlas texture at atlasSize_: transparent white with the white patch in its corner.
+    void MakeAtlas();
+    // Doubles the atlas, keeping every label where it is.
+    void GrowAtlas();
 
     struct Shelf {
         int y = 0, h = 0, x = 0, live = 0;
@@ -79,6 +87,7 @@ private:
     GLuint atlas_ = 0;
     std::vector<Shelf> shelves_; // shelf 0 holds the white patch and is never freed
     int atlasTop_ = 0;
+    int atlasSize_ = kAtlasStartSize;
 
     std::string regularFile_, boldFile_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
