@@ -2,8 +2,6 @@
 // the car on show is drawn there, replaced when the player steps to the next car.
 #include "WindowTestSupport.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,28 +9,8 @@
 
 namespace {
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Shot Load(const std::filesystem::path& file) {
-    Shot s;
-    SDL_Surface* raw = IMG_Load(file.string().c_str());
-    if (!raw) return s;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(raw);
-    s.w = c->w;
-    s.h = c->h;
-    for (int y = 0; y < c->h; ++y)
-        for (int x = 0; x < c->w; ++x) s.pixels.push_back(static_cast<uint32_t*>(c->pixels)[y * c->pitch / 4 + x]);
-    SDL_FreeSurface(c);
-    return s;
-}
-
 // The share of pixels that differ between two shots within a box of the window.
-double Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+double Differing(const WindowTest::Shot& a, const WindowTest::Shot& b, int x0, int y0, int x1, int y1) {
     size_t differ = 0, all = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x, ++all) differ += a.At(x, y) != b.At(x, y);
@@ -57,7 +35,7 @@ TEST(GarageWindow, TheShopShowsTheCarOnTheTurntableAndReplacesItOnNext) {
     int status = -1;
     const std::string out = WindowTest::Shell(cmd, &status);
     ASSERT_EQ(status, 0) << out;
-    const Shot first = Load(dir / "first.png"), second = Load(dir / "second.png");
+    const WindowTest::Shot first = WindowTest::LoadShot(dir / "first.png"), second = WindowTest::LoadShot(dir / "second.png");
     ASSERT_GT(first.w, 0) << out;
     ASSERT_EQ(first.pixels.size(), second.pixels.size());
     // Boxes are given in 1280 x 720 units and scaled to the window the display gave (the first start

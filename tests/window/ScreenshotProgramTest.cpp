@@ -2,32 +2,11 @@
 // script command `screenshot` write the picture of the moment they are taken.
 #include "WindowTestSupport.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 namespace {
-
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-};
-
-Shot Load(const std::filesystem::path& file) {
-    Shot s;
-    SDL_Surface* raw = IMG_Load(file.string().c_str());
-    if (!raw) return s;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(raw);
-    s.w = c->w;
-    s.h = c->h;
-    for (int y = 0; y < c->h; ++y)
-        for (int x = 0; x < c->w; ++x) s.pixels.push_back(static_cast<uint32_t*>(c->pixels)[y * c->pitch / 4 + x]);
-    SDL_FreeSurface(c);
-    return s;
-}
 
 TEST(ScreenshotProgram, ScriptAndLastFrameScreenshotsShowTheirMoment) {
     const auto dir = WindowTest::TempFolder("screenshots");
@@ -47,7 +26,7 @@ TEST(ScreenshotProgram, ScriptAndLastFrameScreenshotsShowTheirMoment) {
     int status = -1;
     const std::string out = WindowTest::Shell(cmd, &status);
     ASSERT_EQ(status, 0) << out;
-    const Shot before = Load(dir / "before.png"), after = Load(dir / "after.png");
+    const WindowTest::Shot before = WindowTest::LoadShot(dir / "before.png"), after = WindowTest::LoadShot(dir / "after.png");
     ASSERT_EQ(before.w, 1280) << out;
     ASSERT_EQ(before.h, 720);
     ASSERT_EQ(after.pixels.size(), before.pixels.size());

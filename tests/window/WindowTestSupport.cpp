@@ -2,6 +2,9 @@
 
 #include "platform/Scene.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +110,21 @@ std::filesystem::path TempFolder(const std::string& name) {
     std::filesystem::create_directories(dir);
     tempFolders.made.push_back(dir);
     return dir;
+}
+
+Shot LoadShot(const std::filesystem::path& file) {
+    Shot s;
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    if (!raw) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    if (!c) return s;
+    s.w = c->w;
+    s.h = c->h;
+    for (int y = 0; y < c->h; ++y)
+        for (int x = 0; x < c->w; ++x) s.pixels.push_back(static_cast<uint32_t*>(c->pixels)[y * c->pitch / 4 + x]);
+    SDL_FreeSurface(c);
+    return s;
 }
 
 } // namespace WindowTest

@@ -5,8 +5,10 @@
 #include "platform/Render.h"
 #include "platform/Widgets.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace WindowTest {
 
@@ -19,6 +21,13 @@ Platform::GameObject* AddWidget(Platform::GameObject* parent, const std::string&
 std::string Shell(const std::string& command, int* status = nullptr);
 // Makes sure an X display is there; false when none can be had (no Xvfb on this machine).
 bool EnsureXDisplay();
+// A PNG's pixels, one 32-bit RGBA value each, rows from the top; empty when the file cannot be read.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
+};
+Shot LoadShot(const std::filesystem::path& file);
 // A fresh empty folder under the system's temporary folder.
 std::filesystem::path TempFolder(const std::string& name);
 
