@@ -452,6 +452,8 @@ void Engine::RunFrame(double realSeconds) {
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
+    RunStarts();      // 0. a scene shown for the first time last frame has not started yet: a
+                      //    press on it must find it started (the garage's car on show, for one)
     DispatchInput();  // 1. input first: handlers see the state the last frame showed
     RunStarts();      // 2. start steps before anything else of a component's first frame
     time_.deltaTime = time_.fixedDeltaTime;
