@@ -54,6 +54,9 @@ class Journey : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        // A private X server where Xvfb is at hand: other window tests on a shared display move the
+        // pointer and take the focus, which pauses a race.
+        if (!WindowTest::Shell("command -v Xvfb").empty()) unsetenv("DISPLAY");
         if (!WindowTest::EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         data_ = WindowTest::TempFolder("journey-data");

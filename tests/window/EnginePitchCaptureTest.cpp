@@ -107,6 +107,9 @@ double Dominant(const std::vector<int16_t>& s, size_t start, size_t n) {
 
 TEST(EnginePitchCapture, TheEngineRisesWithTheRevsAndDropsAtEveryUpShift) {
     if (WindowTest::Shell("command -v sox").empty()) GTEST_SKIP() << "sox is not installed";
+    // A private X server where Xvfb is at hand: other window tests on a shared display move the
+    // pointer and take the focus, which pauses a race.
+    if (!WindowTest::Shell("command -v Xvfb").empty()) unsetenv("DISPLAY");
     if (!WindowTest::EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
     const fs::path dir = WindowTest::TempFolder("engine-pitch");
     PrepareContent(dir / "content");
