@@ -429,7 +429,7 @@ void Engine::SyncAudio(float realSeconds) {
             if (s->IsPlaying()) s->Stop(); // a hidden object's sound stops
             continue;
         }
-        if (!AudioListener::pause) s->Advance(realSeconds);
+        if (!AudioListener::pause || s->ignoreListenerPause) s->Advance(realSeconds);
         Voice v;
         v.id = s->Id();
         v.clip = s->clip.Shared();
@@ -438,6 +438,7 @@ void Engine::SyncAudio(float realSeconds) {
         v.volume = s->volume;
         v.pitch = s->pitch;
         v.priority = s->priority;
+        v.ignorePause = s->ignoreListenerPause;
         v.playCount = s->PlayCount();
         v.position = s->PlaybackTime();
         v.name = o.Path();

@@ -125,6 +125,34 @@ TEST(RaceSound, ButtonPressesClickInTheRaceAndAfterARestart) {
     EXPECT_TRUE(clicked);
 }
 
+// The pause menu's buttons click while the race's sounds stand still.
+TEST(RaceSound, ClicksSoundThroughThePause) {
+    RaceSession s("click-pause", 7, 3);
+    ASSERT_TRUE(s.Start("Race City"));
+    GameManager* race = nullptr;
+    for (int f = 0; f < 600 && !(race && race->playerController); ++f) {
+        s.Frame();
+        race = s.Race();
+    }
+    ASSERT_TRUE(race && race->playerController);
+    auto* ui = s.engine.FindComponent<Korvane::Velotrix::UIManager>();
+    ASSERT_TRUE(ui && ui->buttonClickAudioSource);
+    Push(s, Platform::InputEvent::Kind::WidgetClick, "Race Screen/Pause");
+    s.Frame();
+    ASSERT_TRUE(race->pause);
+    Platform::AudioSource* engine = race->playerController->engineAudioSource.Get();
+    const float engineAt = engine->PlaybackTime();
+    ASSERT_TRUE(ui->buttonClickAudioSource->IsPlaying());
+    // The click plays to its end during the pause; the engine's loop stands where it was.
+    for (int f = 0; f < 60 && ui->buttonClickAudioSource->IsPlaying(); ++f) s.Frame();
+    EXPECT_FALSE(ui->buttonClickAudioSource->IsPlaying());
+    EXPECT_EQ(engine->PlaybackTime(), engineAt);
+    EXPECT_TRUE(Recorder(s).LastPaused());
+    bool ignores = false;
+    for (const auto& v : Recorder(s).LastVoices()) ignores |= v.name == ui->gameObject().Path() && v.ignorePause;
+    EXPECT_TRUE(ignores);
+}
+
 TEST(RaceSound, WithoutClipsTheRaceIsSilentAndStillRuns) {
     const auto drop = [](RaceFolders& f) {
         for (const char* scene : {"Race City"}) {
