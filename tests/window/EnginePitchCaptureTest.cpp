@@ -138,7 +138,7 @@ TEST(EnginePitchCapture, TheEngineRisesWithTheRevsAndDropsAtEveryUpShift) {
     const std::string run = "cd " + dir.string() + " && ALSOFT_CONF=alsoft.conf ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=x11 "
                             "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
                             std::string(VELOTRIX_BINARY) +
-                            " --content content --data-dir data --script steps.txt 2>&1";
+                            " --seed 5 --content content --data-dir data --script steps.txt 2>&1";
     int status = -1;
     const std::string out = WindowTest::Shell(run, &status);
     ASSERT_EQ(status, 0) << out;
