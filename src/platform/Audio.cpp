@@ -117,6 +117,7 @@ void AudioSource::Fields(FieldVisitor& v) {
     Field(v, "volume", volume);
     Field(v, "pitch", pitch);
     Field(v, "priority", priority);
+    Field(v, "ignoreListenerPause", ignoreListenerPause);
 }
 
 AudioSource::~AudioSource() {

@@ -36,6 +36,8 @@ public:
     // 0 is the most important, 256 the least. When the device runs short of voices, the sources
     // with the lowest importance (highest number; later ones on a tie) are the ones left silent.
     int32_t priority = 128;
+    // Plays on through the global pause (menu sounds such as button clicks).
+    bool ignoreListenerPause = false;
 
     void Fields(FieldVisitor& v) override;
     ~AudioSource() override;
@@ -86,6 +88,7 @@ struct Voice {
     float volume = 1;
     float pitch = 1;
     int priority = 128;
+    bool ignorePause = false;           // sounds on while the rest is paused
     uint32_t playCount = 0;             // changes when Play() restarts the clip
     float position = 0;                 // seconds into the clip
     std::string name;                   // the source's object path, for logs and tests

@@ -451,7 +451,7 @@ void Engine::SyncAudio(float realSeconds) {
             if (s->IsPlaying()) s->Stop(); // a hidden object's sound stops
             continue;
         }
-        if (!AudioListener::pause) s->Advance(realSeconds);
+        if (!AudioListener::pause || s->ignoreListenerPause) s->Advance(realSeconds);
         Voice v;
         v.id = s->Id();
         v.clip = s->clip.Shared();
@@ -460,6 +460,7 @@ void Engine::SyncAudio(float realSeconds) {
         v.volume = s->volume;
         v.pitch = s->pitch;
         v.priority = s->priority;
+        v.ignorePause = s->ignoreListenerPause;
         v.playCount = s->PlayCount();
         v.position = s->PlaybackTime();
         v.name = o.Path();
@@ -474,6 +475,8 @@ void Engine::RunFrame(double realSeconds) {
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
+    RunStarts();      // 0. a scene shown for the first time last frame has not started yet: a
+                      //    press on it must find it started (the garage's car on show, for one)
     DispatchInput();  // 1. input first: handlers see the state the last frame showed
     RunStarts();      // 2. start steps before anything else of a component's first frame
     time_.deltaTime = time_.fixedDeltaTime;

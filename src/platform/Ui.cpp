@@ -316,7 +316,10 @@ void Ui::PointerDown(GameObject* target) {
     if (!s) return;
     pressed_ = &s->gameObject();
     s->pressed = true;
-    if (auto* b = dynamic_cast<Button*>(s)) b->onPointerDown.Invoke();
+    if (auto* b = dynamic_cast<Button*>(s)) {
+        if (onButtonPressed) onButtonPressed(*b);
+        b->onPointerDown.Invoke();
+    }
 }
 
 void Ui::PointerUp(GameObject* target) {

@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/Widgets.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     InputField* Focused() const;
 
     static bool IsClickable(const GameObject* o);
+
+    // Called whenever a usable button takes a press, whatever its own handlers: the one place the
+    // game hangs its button click sound on, so no button needs a sound of its own.
+    std::function<void(Button&)> onButtonPressed;
 
 private:
     void EndEdit();        // the focused field loses focus and raises onEndEdit

@@ -70,6 +70,9 @@ void GameManager::Fields(Platform::FieldVisitor& v) {
     Field(v, "correctPosition", correctPosition);
     Field(v, "isOptionsMenuOpened", isOptionsMenuOpened);
     Field(v, "roadImage", roadImage);
+    Field(v, "countdownAudioSource", countdownAudioSource);
+    Field(v, "countdownAudioClip", countdownAudioClip);
+    Field(v, "goAudioClip", goAudioClip);
     Field(v, "raceStartedEvent", raceStartedEvent);
     Field(v, "playerFinishedEvent", playerFinishedEvent);
     Field(v, "opponentFinishedEvent", opponentFinishedEvent);

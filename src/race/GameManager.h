@@ -15,6 +15,7 @@
 #pragma once
 #include "data/GameHelper.h"
 #include "data/VelotrixEvent.h"
+#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
@@ -87,6 +88,10 @@ public:
     bool correctPosition = false;                     // never read
     bool isOptionsMenuOpened = false;                 // the settings page is open over the pause menu
     Platform::AssetRef<Platform::Picture> roadImage;  // authored, optional mini-map strip
+    // Authored, each optional: a beep on every number the countdown shows and another at "GO!".
+    Platform::Ref<Platform::AudioSource> countdownAudioSource;
+    Platform::AssetRef<Platform::AudioClip> countdownAudioClip;
+    Platform::AssetRef<Platform::AudioClip> goAudioClip;
 
     VelotrixEvent raceStartedEvent;
     VelotrixEvent playerFinishedEvent;
@@ -223,6 +228,8 @@ private:
     void BlendLaunch(float frameTime);
     void MoveMiniMapMarkers(float playerDistance, float opponentDistance);
     void PopUp(const char* text);
+    // The countdown label changed to text: the countdown beep for a number, the go beep for "GO!".
+    void BeepCountdown(const std::string& text);
 
     // Results steps.
     void WriteResultLines(bool won);
@@ -230,6 +237,7 @@ private:
     void LevelUpAndSave();
 
     bool playable_ = true;
+    std::string lastCountdownText_;   // what the countdown label showed last frame, for the beeps
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;
 };

@@ -83,6 +83,8 @@ void GameManager::RunCountdown(float frameTime) {
         if (text == "00") text = "GO!";
     }
     if (label) label->text = text;
+    if (text != lastCountdownText_) BeepCountdown(text);
+    lastCountdownText_ = text;
     if (remaining <= -0.3f) StartRace();
     VehicleController& player = *playerController;
     ChangeEnginePitchAtStart(player.engineAudioSource.Get(), player.defaultEngineVolume, pressGas);
@@ -136,6 +138,14 @@ void GameManager::StartRace() {
         player.currentSpeed = 0;
         PopUp("Good Start");
     }
+}
+
+void GameManager::BeepCountdown(const std::string& text) {
+    Platform::AudioSource* source = countdownAudioSource.Get();
+    const Platform::AssetRef<Platform::AudioClip>& clip = text == "GO!" ? goAudioClip : countdownAudioClip;
+    if (!source || !clip) return;
+    source->clip = clip;
+    source->Play();
 }
 
 void GameManager::PopUp(const char* text) {

@@ -31,6 +31,8 @@ void UIManager::Fields(Platform::FieldVisitor& v) {
     Field(v, "hierarchy", hierarchy);
     Field(v, "inGameUI", inGameUI);
     Field(v, "menuUI", menuUI);
+    Field(v, "buttonClickAudioSource", buttonClickAudioSource);
+    Field(v, "buttonClickAudioClip", buttonClickAudioClip);
 }
 
 void UIManager::Awake() {
@@ -39,10 +41,26 @@ void UIManager::Awake() {
     currentMenuPage = MenuPages::LobbyMainMenu;
     previousMenuPage = MenuPages::Avatars;
     BindWindowModeKey();
+    BindButtonClickSound();
 }
 
 namespace {
 const UIManager* g_windowModeKeyOwner = nullptr;
+// The UI root whose click sound the engine's button hook plays; a scene's new root takes it over
+// before the old one is destroyed, so the old one lets go only of its own binding.
+const UIManager* g_buttonClickOwner = nullptr;
+}
+
+void UIManager::BindButtonClickSound() {
+    g_buttonClickOwner = this;
+    Engine::Get().ui().onButtonPressed = [this](Platform::Button&) { PlayButtonClick(); };
+}
+
+void UIManager::PlayButtonClick() {
+    Platform::AudioSource* source = buttonClickAudioSource.Get();
+    if (!source || !buttonClickAudioClip) return;
+    source->clip = buttonClickAudioClip;
+    source->Play();
 }
 
 // The display's own window-mode switch (Alt+Enter) goes through the settings page's choice, as the
@@ -55,6 +73,10 @@ void UIManager::BindWindowModeKey() {
 }
 
 void UIManager::OnDestroy() {
+    if (g_buttonClickOwner == this) {
+        g_buttonClickOwner = nullptr;
+        if (Engine* engine = Engine::TryGet()) engine->ui().onButtonPressed = nullptr;
+    }
     if (g_windowModeKeyOwner != this) return;
     g_windowModeKeyOwner = nullptr;
     if (Engine* engine = Engine::TryGet()) engine->display().onToggleWindowMode = nullptr;

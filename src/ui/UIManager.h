@@ -5,6 +5,7 @@
 // "CurrentWindowModeButton").
 // Includes the panel records and UIHelper. Found or instantiated by the race and menu controllers.
 #pragma once
+#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "ui/UIHelper.h"
 #include "ui/UIPanels.h"
@@ -40,6 +41,9 @@ public:
     std::vector<Platform::Ref<Platform::GameObject>> hierarchy;
     InGameUI inGameUI;
     MenuUI menuUI;
+    // The click every button press makes, in every scene that has this UI root; either left out: silent.
+    Platform::Ref<Platform::AudioSource> buttonClickAudioSource;
+    Platform::AssetRef<Platform::AudioClip> buttonClickAudioClip;
 
     void Fields(Platform::FieldVisitor& v) override;
 
@@ -47,6 +51,10 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void BindWindowModeKey();
+    // Hangs the click sound on the UI's button presses (the engine's one hook for all buttons).
+    void BindButtonClickSound();
+    // Plays the click from its start, if both the source and the clip are there.
+    void PlayButtonClick();
     bool WantsUpdate() const override { return false; }
     bool WantsFixedUpdate() const override { return false; }
 

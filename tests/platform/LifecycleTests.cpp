@@ -1,4 +1,7 @@
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,38 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
     for (auto& s : g_log)
         if (s.find(".Fixed") == std::string::npos) got.push_back(s);
     EXPECT_EQ(got, expected);
+}
+
+// A scene is drawn once before its first frame runs; a press the player makes on that picture reaches
+// its handler only after the scene's start steps, so the handler finds the scene set up.
+TEST_F(LifecycleTest, APressOnANewSceneFindsItStarted) {
+    engine.SetSceneNames({"First", "Second"});
+    engine.SetSceneBuilder([](Scene& scene) {
+        auto root = std::make_unique<GameObject>("Canvas");
+        root->AddComponent<Canvas>();
+        root->AddComponent<RectTransform>();
+        GameObject* canvas = root.get();
+        scene.AddRoot(std::move(root));
+        GameObject* button = canvas->CreateChild("Go");
+        button->AddComponent<RectTransform>();
+        button->AddComponent<Image>();
+        button->AddComponent<Button>()->onClick.AddListener([] { g_log.push_back("Go.click"); });
+        canvas->AddComponent<Probe>();
+        return true;
+    });
+    ASSERT_TRUE(engine.LoadFirstScene(0));
+    Frame();
+    engine.LoadScene(1);
+    Frame(); // the second scene is built at the end of this frame and shown
+    g_log.clear();
+    InputEvent click;
+    click.kind = InputEvent::Kind::WidgetClick;
+    click.path = "Go";
+    engine.input().Push(click);
+    Frame();
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0], "Canvas.Start");
+    EXPECT_EQ(g_log[1], "Go.click");
 }
 
 TEST_F(LifecycleTest, InactiveObjectsGetNoStepsUntilShown) {

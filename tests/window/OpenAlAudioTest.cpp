@@ -123,6 +123,23 @@ TEST_F(OpenAlLoopback, GlobalPauseSilencesAndResumes) {
     for (float hz : {300.0f, 700.0f, 1100.0f}) EXPECT_NEAR(ToneLevel(resumed, hz), 0.5f, 0.05f) << hz << " Hz";
 }
 
+// A menu sound (a button click) sounds through the pause; the game's sounds stay silent meanwhile.
+TEST_F(OpenAlLoopback, AVoiceThatIgnoresThePauseSoundsOnThroughIt) {
+    std::vector<Voice> voices{MakeVoice(&a, Sine(300)), MakeVoice(&b, Sine(700))};
+    voices[1].ignorePause = true;
+    ASSERT_GT(Rms(Hear(voices)), 0.1f);
+    const auto paused = Hear(voices, true);
+    EXPECT_LT(ToneLevel(paused, 300), 0.01f);
+    EXPECT_NEAR(ToneLevel(paused, 700), 0.5f, 0.05f);
+    // One started during the pause sounds at once.
+    Voice click = MakeVoice(&c, Sine(1100));
+    click.ignorePause = true;
+    voices.push_back(click);
+    EXPECT_NEAR(ToneLevel(Hear(voices, true), 1100), 0.5f, 0.05f);
+    const auto resumed = Hear(voices, false);
+    for (float hz : {300.0f, 700.0f, 1100.0f}) EXPECT_NEAR(ToneLevel(resumed, hz), 0.5f, 0.05f) << hz << " Hz";
+}
+
 TEST_F(OpenAlLoopback, PlayCountRestartsAFinishedClip) {
     Voice v = MakeVoice(&a, Sine(440, 0.25f));
     v.loop = false;

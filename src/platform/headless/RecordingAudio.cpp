@@ -4,6 +4,10 @@
 
 namespace Platform {
 
+namespace {
+std::string ClipName(const Voice& v) { return v.clip ? v.clip->name : std::string(); }
+} // namespace
+
 // ---------------------------------------------------------------- RecordingAudioBackend
 
 void RecordingAudioBackend::Sync(const std::vector<Voice>& voices, bool paused) {
@@ -14,15 +18,15 @@ void RecordingAudioBackend::Sync(const std::vector<Voice>& voices, bool paused) 
         const Voice* old = it == before.end() ? nullptr : it->second;
         const bool wasPlaying = old && old->playing;
         if (v.playing && (!wasPlaying || old->playCount != v.playCount)) {
-            events_.push_back({frame_, v.name, true, v.pitch, v.volume});
+            events_.push_back({frame_, v.name, true, v.pitch, v.volume, ClipName(v)});
         } else if (!v.playing && wasPlaying) {
-            events_.push_back({frame_, v.name, false, v.pitch, v.volume});
+            events_.push_back({frame_, v.name, false, v.pitch, v.volume, ClipName(v)});
         }
         if (old) before.erase(it);
     }
     // Sources that vanished (destroyed with their object) stop.
     for (const Voice& v : last_)
-        if (before.count(v.id) && v.playing) events_.push_back({frame_, v.name, false, v.pitch, v.volume});
+        if (before.count(v.id) && v.playing) events_.push_back({frame_, v.name, false, v.pitch, v.volume, ClipName(v)});
     last_ = voices;
     paused_ = paused;
     ++frame_;

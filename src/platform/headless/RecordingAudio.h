@@ -16,6 +16,7 @@ public:
         bool started; // true: started or restarted, false: stopped
         float pitch;
         float volume;
+        std::string clip; // the clip's asset name ("" for none)
     };
     void Sync(const std::vector<Voice>& voices, bool paused) override;
     const std::vector<Event>& Events() const { return events_; }

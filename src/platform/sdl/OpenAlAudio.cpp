@@ -157,6 +157,14 @@ void OpenAlAudio::Release(VoiceId id) {
     assigned_.erase(it);
 }
 
+namespace {
+bool IsPaused(ALuint source) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PAUSED;
+}
+} // namespace
+
 // Starts the source at the voice's play position (or leaves it waiting while the pause lasts).
 void OpenAlAudio::Start(Assigned& a, const Voice& v) {
     const ALuint s = a.source;
@@ -166,7 +174,8 @@ void OpenAlAudio::Start(Assigned& a, const Voice& v) {
     a.clip = v.clip.get();
     a.playCount = v.playCount;
     a.started = false;
-    if (paused_) return;
+    a.ignorePause = v.ignorePause;
+    if (paused_ && !v.ignorePause) return;
     const float length = v.clip->Length();
     float offset = std::max(0.0f, v.position);
     if (length > 0 && offset >= length) {
@@ -216,15 +225,17 @@ void OpenAlAudio::Sync(const std::vector<Voice>& voices, bool paused) {
         }
         Assigned& a = it->second;
         Apply(a, *v);
+        a.ignorePause = v->ignorePause;
         if (a.clip != v->clip.get() || a.playCount != v->playCount)
             Start(a, *v);
-        else if (resume && a.started)
+        else if (resume && a.started && IsPaused(a.source))
             alSourcePlay(a.source); // a paused source goes on where it stopped
-        else if (resume)
+        else if (resume && !a.started)
             Start(a, *v);
     }
     if (paused) {
         for (auto& [id, a] : assigned_) {
+            if (a.ignorePause) continue;
             ALint state = 0;
             alGetSourcei(a.source, AL_SOURCE_STATE, &state);
             if (state == AL_PLAYING) alSourcePause(a.source);

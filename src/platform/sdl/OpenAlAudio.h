@@ -56,6 +56,7 @@ private:
         const AudioClip* clip = nullptr;
         uint32_t playCount = 0;
         bool started = false; // alSourcePlay was called (false: waits for the end of a pause)
+        bool ignorePause = false;
     };
     bool CreateContext(const int* attributes, int maxSources);
     unsigned BufferFor(const std::shared_ptr<const AudioClip>& clip);
