@@ -32,7 +32,7 @@ void WriteJson(const fs::path& file, const Json& j) { std::ofstream(file) << j.d
 // race scenes have no countdown beeps, the buttons no click and the player's hatchback no gear clunk.
 void PrepareContent(const fs::path& content) {
     fs::copy(VELOTRIX_CONTENT_DIR, content, fs::copy_options::recursive);
-    Json quiet = ReadJson(content / "templates" / "Car Hatchback.json");
+    Json quiet = ReadJson(content / "templates" / "Pipit Hatch.json");
     quiet["name"] = "Car Quiet";
     for (auto& child : quiet["children"])
         if (child["name"] == "Engine Sound")
@@ -40,14 +40,15 @@ void PrepareContent(const fs::path& content) {
                 if (c["type"] == "AudioSource") c["volume"] = 0;
     WriteJson(content / "templates" / "Car Quiet.json", quiet);
 
-    Json player = ReadJson(content / "templates" / "Car Hatchback.json");
+    Json player = ReadJson(content / "templates" / "Pipit Hatch.json");
     for (auto& c : player["components"])
         if (c["type"] == "VehicleController") c.erase("switchGearAudioClip");
-    WriteJson(content / "templates" / "Car Hatchback.json", player);
+    WriteJson(content / "templates" / "Pipit Hatch.json", player);
 
     Json garage = ReadJson(content / "scenes" / "Garage.json");
     for (auto& o : garage["objects"])
-        for (auto& c : o["components"])
+        if (o.contains("components"))
+            for (auto& c : o["components"])
             if (c["type"] == "MenuManager")
                 for (auto& opponent : c["opponentCars"]) opponent["vehicleController"] = "@Car Quiet";
     WriteJson(content / "scenes" / "Garage.json", garage);
@@ -60,12 +61,14 @@ void PrepareContent(const fs::path& content) {
     for (const char* scene : {"Race City", "Race Desert"}) {
         const fs::path file = content / "scenes" / (std::string(scene) + ".json");
         Json race = ReadJson(file);
-        for (auto& o : race["objects"])
+        for (auto& o : race["objects"]) {
+            if (!o.contains("components")) continue; // a placement of a template
             for (auto& c : o["components"])
                 if (c["type"] == "GameManager") {
                     c.erase("countdownAudioClip");
                     c.erase("goAudioClip");
                 }
+        }
         WriteJson(file, race);
     }
 }
