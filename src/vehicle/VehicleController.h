@@ -177,6 +177,10 @@ private:
     glm::quat bodyPoseWritten{0.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 bodyEulerWritten{0.0f};
     NeedlePose needlePoses[3]; // tachometer, speedometer, nitro gauge
+    // The wheels' spin axis in world space, kept while the car's pose (unparented) and axis choice hold.
+    glm::quat wheelAxisPose{0.0f, 0.0f, 0.0f, 0.0f};
+    CarHelper::BodyRotationAxis wheelAxisChoice = CarHelper::BodyRotationAxis::X;
+    glm::vec3 wheelAxis{0.0f};
 };
 
 namespace CarHelper {
