@@ -8,17 +8,23 @@
 //   rss_mb, bare_window_rss_mb     resident memory right after that first frame, game and bare window
 //   rss_over_bare_mb
 //   quality_level                  the level the race view was drawn at
-// Until a race scene exists, the race view is the first scene with the UI template's race screen.
+//   race_meshes, race_ui_quads, race_ui_draws, race_scene   what the last race-view frame drew, and where
+// The race view is the race scene (scene 1, or --scene NAME) started as the garage starts it: a
+// temporary data folder whose save file selects the first car, removed at exit. Content without a race
+// scene gets the first scene with the UI template's race screen over it.
 // Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
 // VELOTRIX_BENCH_SPLIT=1 also prints the engine frame, drawing and showing apart (median ms).
 // Without $DISPLAY it draws through SDL's offscreen driver. Startup is measured in fresh processes
 // (this program run again with --child), the median of three launches each.
 #include <epoxy/gl.h>
 
+#include "data/GameAssets.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlBackend.h"
+#include "race/DirectStart.h"
+#include "vehicle/VehicleController.h"
 
 #include <SDL.h>
 
@@ -28,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -78,19 +85,59 @@ int PickScene(Engine& engine, const std::string& name) {
     return names.size() > 1 ? 1 : 0;
 }
 
-std::unique_ptr<Engine> MakeEngine(const Options& o) {
+// A data folder of this process's own under the system's temporary folder, removed with the object.
+struct TempDataFolder {
+    std::filesystem::path path;
+    TempDataFolder() {
+        std::error_code ec;
+        path = std::filesystem::temp_directory_path(ec) / ("velotrix-frame-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path, ec);
+        if (ec || !std::filesystem::create_directories(path, ec)) path.clear();
+    }
+    ~TempDataFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempDataFolder(const TempDataFolder&) = delete;
+    TempDataFolder& operator=(const TempDataFolder&) = delete;
+};
+
+std::unique_ptr<Engine> MakeEngine(const Options& o, const std::filesystem::path& dataDir) {
     Korvane::Velotrix::RegisterGameTypes();
-    auto engine = std::make_unique<Engine>(EngineConfig{o.content, {}, 1});
+    auto engine = std::make_unique<Engine>(EngineConfig{o.content, dataDir, 1});
     engine->SetSceneNames(LoadSceneList(engine->resources()));
     return engine;
 }
 
+// What the garage hands a race: the catalogue's lists and timings (as velotrix --scene readies them)
+// and a record that owns and selects the first car, saved to the data folder the race reads and
+// writes. Without a car list the race scene names what is missing and goes back to the garage.
+void PrepareRace(Engine& engine) {
+    using Korvane::Velotrix::GameAssets;
+    Korvane::Velotrix::PrepareDirectRaceStart(engine);
+    auto catalogue = engine.resources().Load<GameAssets>(GameAssets::kTypeName);
+    if (!catalogue || catalogue->carsList.empty()) return;
+    GameAssets::ValuesToSave& record = catalogue->valuesToSave;
+    if (record.selectedCar < 0 || size_t(record.selectedCar) >= catalogue->carsList.size()) {
+        record.selectedCar = 0;
+        const auto* first = catalogue->carsList.front().vehicleController.Get();
+        if (first && std::find(record.purchasedCars.begin(), record.purchasedCars.end(), first->carId) ==
+                         record.purchasedCars.end())
+            record.purchasedCars.push_back(first->carId);
+    }
+    GameAssets::SaveDataToFile(record);
+}
+
 // The first scene, once the window's services are in place (as the game does it): the settings
 // set-up then picks the quality level for this window's renderer, not for the headless stand-in.
-bool LoadScene(Engine& engine, const Options& o) { return engine.LoadFirstScene(PickScene(engine, o.scene)); }
+bool LoadScene(Engine& engine, const Options& o) {
+    const int scene = PickScene(engine, o.scene);
+    if (scene != 0) PrepareRace(engine);
+    return engine.LoadFirstScene(scene);
+}
 
-// Until the content has a race scene, the race view is the first scene with the UI template's
-// race screen over it (every other page hidden).
+// Content without a race scene: the race view is the first scene with the UI template's race
+// screen over it (every other page hidden).
 void AddRaceScreen(Engine& engine) {
     if (engine.SceneNames().size() > 1) return;
     GameObject* tpl = engine.resources().LoadTemplate("UI Manager");
@@ -134,7 +181,8 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
         SDL_Quit();
         return 0;
     }
-    auto engine = MakeEngine(o);
+    TempDataFolder data;
+    auto engine = MakeEngine(o, data.path);
     auto backend = MakeBackend(*engine);
     if (!backend || !LoadScene(*engine, o)) return 1;
     AddRaceScreen(*engine);
@@ -191,7 +239,8 @@ int main(int argc, char** argv) {
     if (!child.empty()) return Child(child, launchNs, o);
 
     Log::SetSink([](LogLevel, const std::string&) {}); // the figures are the output
-    auto engine = MakeEngine(o);
+    TempDataFolder data;
+    auto engine = MakeEngine(o, data.path);
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
     if (!LoadScene(*engine, o)) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
@@ -235,6 +284,7 @@ int main(int argc, char** argv) {
     const size_t meshes = backend->LastMeshCount(), quads = backend->LastQuadCount();
     const size_t uiDraws = backend->LastUiDrawCount();
     const int level = engine->quality().Level();
+    const std::string sceneName = engine->ActiveScene().Name();
     backend.reset();
     engine.reset();
 
@@ -257,5 +307,6 @@ int main(int argc, char** argv) {
     std::printf("rss_over_bare_mb=%.1f\n", game.rssMb - bareWindow.rssMb);
     std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
     std::printf("quality_level=%d\n", level);
+    std::printf("race_scene=%s\n", sceneName.c_str());
     return 0;
 }

@@ -2,7 +2,8 @@
 // (velotrix --scene NAME): the player's progress read from the save file into the catalogue, and the
 // two timings in the stored preferences (the garage's defaults when they were never written), and the
 // garage's authored lists in a catalogue that has none.
-// Includes nothing of the engine beyond a forward declaration. Called by app/main.cpp only.
+// Includes nothing of the engine beyond a forward declaration. Called by app/main.cpp and the frame
+// bench.
 #pragma once
 
 namespace Platform {

@@ -66,17 +66,38 @@ void VehicleController::BlendBodyRotation() {
 
 void VehicleController::SpinWheels() {
     if (wheels.empty()) return;
-    glm::vec3 axis{0.0f};
-    switch (wheelsRotationAxis) {
-    case CarHelper::BodyRotationAxis::X: axis = transform().Right(); break;
-    case CarHelper::BodyRotationAxis::Y: axis = transform().Forward(); break;
-    case CarHelper::BodyRotationAxis::Z: axis = transform().Up(); break;
+    // The axis follows the car's pose; a car without a parent whose pose is unchanged keeps the last one.
+    const Platform::Transform& car = transform();
+    const bool unparented = !gameObject().Parent();
+    if (!unparented || car.localRotation != wheelAxisPose || wheelsRotationAxis != wheelAxisChoice) {
+        switch (wheelsRotationAxis) {
+        case CarHelper::BodyRotationAxis::X: wheelAxis = car.Right(); break;
+        case CarHelper::BodyRotationAxis::Y: wheelAxis = car.Forward(); break;
+        case CarHelper::BodyRotationAxis::Z: wheelAxis = car.Up(); break;
+        default: wheelAxis = glm::vec3(0.0f); break;
+        }
+        wheelAxisPose = unparented ? car.localRotation : glm::quat(0.0f, 0.0f, 0.0f, 0.0f);
+        wheelAxisChoice = wheelsRotationAxis;
+    }
+    const float degrees = currentSpeed * 0.3f;
+    if (wheelAxis == glm::vec3(1.0f, 0.0f, 0.0f)) {
+        // The usual case, a car along the road spinning its wheels about X: Transform::Euler of
+        // (degrees, 0, 0) is the one turn about X, and Transform::TurnedBy's one-axis product applies
+        // it to each wheel, with the choice of axis made once for all wheels.
+        const float half = glm::radians(degrees) * 0.5f;
+        const float c = std::cos(half), s = std::sin(half);
+        for (const auto& wheel : wheels) {
+            Platform::GameObject* w = wheel.Get();
+            if (!w) continue;
+            const glm::quat p = w->transform.localRotation;
+            w->transform.localRotation =
+                glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+        }
+        return;
     }
     // One turn for every wheel, applied about each wheel's own axes (as Transform::Rotate does).
-    const glm::quat turn = Platform::Transform::Euler(axis * (currentSpeed * 0.3f));
+    const glm::quat turn = Platform::Transform::Euler(wheelAxis * degrees);
     if (turn.y == 0.0f && turn.z == 0.0f) {
-        // The usual case, a car along the road spinning its wheels about X: Transform::TurnedBy's
-        // one-axis product, with the choice of axis made once for all wheels.
         const float c = turn.w, s = turn.x;
         for (const auto& wheel : wheels) {
             Platform::GameObject* w = wheel.Get();

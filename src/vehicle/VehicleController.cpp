@@ -98,6 +98,7 @@ void VehicleController::FixedUpdate() {
     const float step = Platform::Engine::Get().time().fixedDeltaTime;
     GameManager* race = gameManager.Get();
     Dashboard* dash = race ? race->CurrentDashboard() : nullptr; // looked up once for the step's needles
+    needleParents = {}; // anything may have turned the needles' parents since the last step
 
     elapsed += step * bodyRotationSpeed;
     if (ai) FaceLabelsToCamera();

@@ -119,6 +119,11 @@ public:
         float angle = 0;
         glm::quat written{0.0f, 0.0f, 0.0f, 0.0f};
     };
+    // The last needle parent whose chain was checked for turns, within one call into the gauges.
+    struct NeedleParentCheck {
+        const Platform::GameObject* parent = nullptr;
+        bool unturned = false;
+    };
 
 private:
     friend class VehicleControllerTestAccess; // single drive-model steps in tests (tests/vehicle/CarAccess.h says why)
@@ -177,6 +182,11 @@ private:
     glm::quat bodyPoseWritten{0.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 bodyEulerWritten{0.0f};
     NeedlePose needlePoses[3]; // tachometer, speedometer, nitro gauge
+    NeedleParentCheck needleParents; // cleared where a step or a gauge call begins
+    // The wheels' spin axis in world space, kept while the car's pose (unparented) and axis choice hold.
+    glm::quat wheelAxisPose{0.0f, 0.0f, 0.0f, 0.0f};
+    CarHelper::BodyRotationAxis wheelAxisChoice = CarHelper::BodyRotationAxis::X;
+    glm::vec3 wheelAxis{0.0f};
 };
 
 namespace CarHelper {

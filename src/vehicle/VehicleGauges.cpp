@@ -17,10 +17,19 @@ namespace {
 
 // Absolute rotation with Euler angles (0, 0, angle): a turn about the screen normal only. A needle
 // still standing where the last step put it (same angle, same pose, unturned parents) is left alone:
-// most steps leave at least the nitro needle where it is.
-void TurnNeedle(Platform::RawImage& needle, float angle, VehicleController::NeedlePose& last) {
+// most steps leave at least the nitro needle where it is. Needles under one parent share its check:
+// turning one needle cannot turn the chain above its sibling.
+void TurnNeedle(Platform::RawImage& needle, float angle, VehicleController::NeedlePose& last,
+                VehicleController::NeedleParentCheck& parents) {
     Platform::Transform& t = needle.transform();
-    const bool unturned = t.ParentIsUnturned();
+    const Platform::GameObject* parent = needle.gameObject().Parent();
+    bool unturned;
+    if (parent && parent == parents.parent) {
+        unturned = parents.unturned;
+    } else {
+        unturned = t.ParentIsUnturned();
+        parents = {parent, unturned};
+    }
     if (unturned && last.needle == &needle && last.angle == angle && t.localRotation == last.written) return;
     const glm::quat world = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 0.0f, 1.0f));
     if (unturned)
@@ -46,14 +55,22 @@ float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const
 }
 
 void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) {
+    needleParents = {};
     Tachometer(CurrentDashboard(), limit, speed);
 }
 
-void VehicleController::ShowSpeedometerArrowAngle(float speed) { Speedometer(CurrentDashboard(), speed); }
+void VehicleController::ShowSpeedometerArrowAngle(float speed) {
+    needleParents = {};
+    Speedometer(CurrentDashboard(), speed);
+}
 
-void VehicleController::ShowNitroArrowAngle() { NitroGauge(CurrentDashboard()); }
+void VehicleController::ShowNitroArrowAngle() {
+    needleParents = {};
+    NitroGauge(CurrentDashboard());
+}
 
-// The three needles with the dashboard already looked up (once a physics step).
+// The three needles with the dashboard already looked up (once a physics step); the caller clears
+// needleParents first.
 void VehicleController::Tachometer(Dashboard* dash, float limit, float speed) {
     static const Dashboard kDefaultLayout{};
     const float step = Platform::Engine::Get().time().fixedDeltaTime;
@@ -70,7 +87,7 @@ void VehicleController::Tachometer(Dashboard* dash, float limit, float speed) {
         float shown = angle;
         // At the limit the drawn needle shakes between 2 degrees past and 1 short of the red line.
         if (estimatedSpeed >= limit) shown = angle - Platform::Engine::Get().random().Range(-1.0f, 2.0f);
-        TurnNeedle(*dash->tachometerArrow, shown, needlePoses[0]);
+        TurnNeedle(*dash->tachometerArrow, shown, needlePoses[0], needleParents);
     }
     if (angle > 180.0f) angle -= 360.0f;
     currentTacho = angle;
@@ -86,14 +103,14 @@ void VehicleController::Speedometer(Dashboard* dash, float speed) {
     float angle = Lerp(dash->speedometerLimits.y, dash->speedometerLimits.x, t);
     if (speed >= TopSpeedThreshold(carInfo) || speed >= maxTransferSpeed)
         angle -= Platform::Engine::Get().random().Range(-1.0f, 1.0f);
-    TurnNeedle(*dash->speedometerArrow, angle, needlePoses[1]);
+    TurnNeedle(*dash->speedometerArrow, angle, needlePoses[1], needleParents);
 }
 
 void VehicleController::NitroGauge(Dashboard* dash) {
     if (!dash || !dash->nitrometerArrow) return;
     const float tank = static_cast<float>(carInfo.nitroTime);
     const float t = tank == 0.0f ? 0.0f : Clamp01(currentNitro / tank);
-    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t), needlePoses[2]);
+    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t), needlePoses[2], needleParents);
 }
 
 } // namespace Korvane::Velotrix
