@@ -22,7 +22,8 @@ std::filesystem::path BenchDataFolder() {
 }
 
 std::unique_ptr<Platform::Engine> GarageEngine() {
-    auto engine = std::make_unique<Platform::Engine>(Platform::EngineConfig{VELOTRIX_CONTENT_DIR, BenchDataFolder(), 1});
+    auto engine =
+        std::make_unique<Platform::Engine>(Platform::EngineConfig{VELOTRIX_CONTENT_DIR, BenchDataFolder(), 1});
     Korvane::Velotrix::RegisterGameTypes();
     engine->SetSceneNames(Platform::LoadSceneList(engine->resources()));
     if (!engine->LoadFirstScene(0)) return nullptr;

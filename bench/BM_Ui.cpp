@@ -68,8 +68,9 @@ static void BM_UiHitTest(benchmark::State& state) {
 BENCHMARK(BM_UiHitTest)->Arg(20)->Arg(200);
 
 static void BM_TextColorTags(benchmark::State& state) {
-    const std::string text = "Perfect Shifts: <color=#00FF21FF>x3</color><color=#FFFFFFFF> - </color>"
-                             "<color=#00FF21FF>15 points</color><color=#FFFFFFFF> | </color><color=#00FF21FF>$30</color>";
+    const std::string text =
+        "Perfect Shifts: <color=#00FF21FF>x3</color><color=#FFFFFFFF> - </color>"
+        "<color=#00FF21FF>15 points</color><color=#FFFFFFFF> | </color><color=#00FF21FF>$30</color>";
     for (auto _ : state) benchmark::DoNotOptimize(Text::ParseColorTags(text, Color{}));
 }
 BENCHMARK(BM_TextColorTags);

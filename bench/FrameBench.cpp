@@ -61,7 +61,9 @@ double ResidentMb() {
     return kb / 1024.0;
 }
 
-long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 struct Options {
     std::string content = VELOTRIX_CONTENT_DIR;
@@ -153,8 +155,10 @@ std::unique_ptr<SdlBackend> MakeBackend(Engine& engine) {
     so.audio = false;
     std::string error;
     auto b = SdlBackend::Create(engine, so, &error);
-    if (!b) std::fprintf(stderr, "velotrix_frame_bench: %s\n", error.c_str());
-    else b->SetPacing(false);
+    if (!b)
+        std::fprintf(stderr, "velotrix_frame_bench: %s\n", error.c_str());
+    else
+        b->SetPacing(false);
     return b;
 }
 
@@ -166,8 +170,8 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                         SDL_WINDOW_OPENGL);
+        SDL_Window* w =
+            SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, SDL_WINDOW_OPENGL);
         if (!w) return 1;
         SDL_GLContext c = SDL_GL_CreateContext(w);
         if (!c) return 1;
@@ -228,12 +232,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--content") o.content = next();
-        else if (a == "--scene") o.scene = next();
-        else if (a == "--frames") o.frames = std::max(10, std::atoi(next().c_str()));
-        else if (a == "--quality") o.quality = std::atoi(next().c_str());
-        else if (a == "--child") { child = next(); launchNs = std::atoll(next().c_str()); }
-        else { std::fprintf(stderr, "usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]\n"); return 2; }
+        if (a == "--content")
+            o.content = next();
+        else if (a == "--scene")
+            o.scene = next();
+        else if (a == "--frames")
+            o.frames = std::max(10, std::atoi(next().c_str()));
+        else if (a == "--quality")
+            o.quality = std::atoi(next().c_str());
+        else if (a == "--child") {
+            child = next();
+            launchNs = std::atoll(next().c_str());
+        } else {
+            std::fprintf(stderr,
+                         "usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]\n");
+            return 2;
+        }
     }
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!child.empty()) return Child(child, launchNs, o);
@@ -243,7 +257,10 @@ int main(int argc, char** argv) {
     auto engine = MakeEngine(o, data.path);
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
-    if (!LoadScene(*engine, o)) { std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str()); return 1; }
+    if (!LoadScene(*engine, o)) {
+        std::fprintf(stderr, "velotrix_frame_bench: no scene in %s\n", o.content.c_str());
+        return 1;
+    }
     AddRaceScreen(*engine);
     // The first frame may switch scenes (a race without a selected car goes back to the garage),
     // and a scene's settings set-up applies the stored level: the asked one is set after it.
@@ -271,7 +288,8 @@ int main(int argc, char** argv) {
         const auto a = timeFrames([&] { engine->RunFrame(1.0 / 60); });
         const auto b = timeFrames([&] { backend->Draw(*engine); });
         const auto c = timeFrames([&] { backend->Present(*engine); });
-        std::printf("split_run_ms=%.3f\nsplit_draw_ms=%.3f\nsplit_present_ms=%.3f\n", Percentile(a, 0.5), Percentile(b, 0.5), Percentile(c, 0.5));
+        std::printf("split_run_ms=%.3f\nsplit_draw_ms=%.3f\nsplit_present_ms=%.3f\n", Percentile(a, 0.5),
+                    Percentile(b, 0.5), Percentile(c, 0.5));
     }
     const auto empty = timeFrames([&] {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

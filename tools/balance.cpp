@@ -94,7 +94,8 @@ Plan MakePlan(Skill skill, size_t gears, const Dashboard& d, std::mt19937& rng) 
         // The key takes effect a frame later, when the needle has moved on: aim below the middle.
         for (float& s : p.shiftAt) s = winLow + 0.35f * (winHigh - winLow);
         break;
-    case Skill::Limiter: break;
+    case Skill::Limiter:
+        break;
     case Skill::Average:
         p.startAt = startMid + std::normal_distribution<float>(0, 0.8f * startWidth)(rng);
         for (size_t g = 0; g < gears; ++g) {
@@ -141,9 +142,9 @@ struct Bench {
     std::mt19937 rng;
 
     const std::vector<GameHelper::UpgradeParameter>& List(int kind) const {
-        const std::vector<GameHelper::UpgradeParameter>* lists[5] = {
-            &stages.engineUpgrades, &stages.turboUpgrades, &stages.transmissionUpgrades, &stages.nitroUpgrades,
-            &stages.weightUpgrades};
+        const std::vector<GameHelper::UpgradeParameter>* lists[5] = {&stages.engineUpgrades, &stages.turboUpgrades,
+                                                                     &stages.transmissionUpgrades,
+                                                                     &stages.nitroUpgrades, &stages.weightUpgrades};
         return *lists[kind];
     }
     int Levels() const {
@@ -237,8 +238,7 @@ struct Bench {
         v.selectedCar = car;
         v.currentOpponent = opponent;
         v.purchasedCars = {t->carId};
-        for (int k = 0; k < 5; ++k)
-            v.installedUpgrades.Set(t->carId + GameHelper::kStageSuffixes[k], st[size_t(k)]);
+        for (int k = 0; k < 5; ++k) v.installedUpgrades.Set(t->carId + GameHelper::kStageSuffixes[k], st[size_t(k)]);
         VehicleController scratch;
         scratch.carId = t->carId;
         scratch.carInfo = Parameters(car, st);
@@ -279,7 +279,8 @@ struct Bench {
                     // Rev for the last two seconds, blipping the pedal to hold the needle.
                     const float remaining = race->countdownValue - race->currentTimerValue;
                     const bool want = plan.rev && remaining < 2.0f && share < plan.startAt;
-                    if (want != gas) Key(want ? Platform::InputEvent::Kind::KeyDown : Platform::InputEvent::Kind::KeyUp, "W");
+                    if (want != gas)
+                        Key(want ? Platform::InputEvent::Kind::KeyDown : Platform::InputEvent::Kind::KeyUp, "W");
                     gas = want;
                 } else {
                     if (gas) Key(Platform::InputEvent::Kind::KeyUp, "W");
@@ -435,10 +436,9 @@ struct Canvas {
     }
     // A digit string in a 3x5 pixel font, scale times as large, top left at (x, y).
     void Digits(int x, int y, const std::string& text, int scale, const std::array<uint8_t, 3>& c) {
-        static const char* const kFont[10] = {"111101101101111", "010110010010111", "111001111100111",
-                                              "111001111001111", "101101111001001", "111100111001111",
-                                              "111100111101111", "111001001001001", "111101111101111",
-                                              "111101111001111"};
+        static const char* const kFont[10] = {
+            "111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+            "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"};
         for (char ch : text) {
             if (ch >= '0' && ch <= '9')
                 for (int i = 0; i < 15; ++i)
@@ -464,7 +464,7 @@ struct Canvas {
 bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
           const std::vector<std::vector<double>>& average) {
     const std::array<uint8_t, 3> colours[] = {{220, 60, 50},  {240, 150, 30}, {40, 150, 60},
-                                               {40, 110, 220}, {140, 60, 200}, {30, 30, 30}};
+                                              {40, 110, 220}, {140, 60, 200}, {30, 30, 30}};
     double lo = 1e9, hi = 0;
     size_t levels = 0;
     for (const auto* set : {&perfect, &average})
@@ -500,9 +500,11 @@ bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
                 if (series[l] > 0 && series[l + 1] > 0)
                     c.Line(X(l), Y(series[l]), X(l + 1), Y(series[l + 1]), col, pass == 0 ? 1 : 3);
             for (size_t l = 0; l < series.size(); ++l)
-                if (series[l] > 0 && pass == 1) c.Box(int(X(l)) - 3, int(Y(series[l])) - 3, int(X(l)) + 3, int(Y(series[l])) + 3, col);
+                if (series[l] > 0 && pass == 1)
+                    c.Box(int(X(l)) - 3, int(Y(series[l])) - 3, int(X(l)) + 3, int(Y(series[l])) + 3, col);
         }
-        c.Box(right - 20 - 22 * int(perfect.size() - 1 - i), top + 4, right - 6 - 22 * int(perfect.size() - 1 - i), top + 18, col);
+        c.Box(right - 20 - 22 * int(perfect.size() - 1 - i), top + 4, right - 6 - 22 * int(perfect.size() - 1 - i),
+              top + 18, col);
     }
     const std::vector<uint8_t> png = EncodePng(c.rgb, c.w, c.h);
     std::ofstream out(file, std::ios::binary);
@@ -523,15 +525,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--runs") runs = std::max(1, std::atoi(next()));
-        else if (a == "--seed") seed = uint32_t(std::strtoul(next(), nullptr, 10));
-        else if (a == "--scene") scene = next();
-        else if (a == "--plot") plot = next();
-        else if (a == "--quick") quick = true;
+        if (a == "--runs")
+            runs = std::max(1, std::atoi(next()));
+        else if (a == "--seed")
+            seed = uint32_t(std::strtoul(next(), nullptr, 10));
+        else if (a == "--scene")
+            scene = next();
+        else if (a == "--plot")
+            plot = next();
+        else if (a == "--quick")
+            quick = true;
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: balance [content folder] [--runs N] [--seed N] [--scene NAME] [--plot FILE] [--quick]\n");
+            std::printf(
+                "usage: balance [content folder] [--runs N] [--seed N] [--scene NAME] [--plot FILE] [--quick]\n");
             return 0;
-        } else b.content = a;
+        } else
+            b.content = a;
     }
     // The game's own lines are not part of the table; warnings (a broken file) still show.
     Platform::Log::SetSink([](Platform::LogLevel level, const std::string& line) {
@@ -568,9 +577,10 @@ int main(int argc, char** argv) {
     for (int car = 0; car < cars; ++car) {
         const CarHelper::CarInfo stock = b.Parameters(car, kStock);
         const VehicleController* t = b.catalogue->carsList[size_t(car)].vehicleController.Get();
-        std::printf("\n%s (%zu gears, dashboard %d; price %d, level %d): MaxSpeed %d, Acceleration %d, Power %d, nitro %d s, Mass %d\n",
-                    b.carNames[size_t(car)].c_str(), t->gears.size(), t->selectedDashboard + 1, b.carPrices[size_t(car)],
-                    b.carLevels[size_t(car)], stock.MaxSpeed, stock.Acceleration, stock.Power, stock.nitroTime, stock.Mass);
+        std::printf(
+            "\n%s (%zu gears, dashboard %d; price %d, level %d): MaxSpeed %d, Acceleration %d, Power %d, nitro %d s, Mass %d\n",
+            b.carNames[size_t(car)].c_str(), t->gears.size(), t->selectedDashboard + 1, b.carPrices[size_t(car)],
+            b.carLevels[size_t(car)], stock.MaxSpeed, stock.Acceleration, stock.Power, stock.nitroTime, stock.Mass);
         std::printf("  %-8s %-16s %-16s %-16s %-9s  %-17s  %s\n", "upgrade", "perfect", "average", "poor", "limiter",
                     "win % per/avg/poor", "win % per opponent (perfect/average/poor)");
         for (int level : rows) {
@@ -603,9 +613,11 @@ int main(int argc, char** argv) {
             for (const Figure& f : bySkill)
                 if (f.finished < f.races) fail(b.carNames[size_t(car)] + ": a race did not finish");
             if (bySkill[0].Time() > double(limiter.time) + 1e-3)
-                fail(b.carNames[size_t(car)] + " L" + std::to_string(level) + ": perfect shifting is slower than the limiter");
+                fail(b.carNames[size_t(car)] + " L" + std::to_string(level) +
+                     ": perfect shifting is slower than the limiter");
             if (bySkill[0].perfectStarts < bySkill[0].finished)
-                fail(b.carNames[size_t(car)] + " L" + std::to_string(level) + ": the perfect driver missed a perfect start");
+                fail(b.carNames[size_t(car)] + " L" + std::to_string(level) +
+                     ": the perfect driver missed a perfect start");
         }
 
         // Each upgrade kind on its own, and the class check: the power term, whole multiples of Mass.
@@ -620,22 +632,27 @@ int main(int argc, char** argv) {
                 st[size_t(k)] = j;
                 const CarHelper::CarInfo info = b.Parameters(car, st);
                 if (info.Power / std::max(info.Mass, 1) != q)
-                    fail(b.carNames[size_t(car)] + ": " + kKinds[k] + " stage " + std::to_string(j + 1) + " changes Power/Mass whole multiples");
+                    fail(b.carNames[size_t(car)] + ": " + kKinds[k] + " stage " + std::to_string(j + 1) +
+                         " changes Power/Mass whole multiples");
                 const double time = b.Race(car, st, 0, Skill::Perfect).time;
-                if (before - time > biggest) biggest = before - time, biggestName = std::string(kKinds[k]) + " " + std::to_string(j + 1);
+                if (before - time > biggest)
+                    biggest = before - time, biggestName = std::string(kKinds[k]) + " " + std::to_string(j + 1);
                 before = time;
                 if (j + 1 == int(b.List(k).size())) {
                     const double gain = stockPerfect[size_t(car)] - time;
                     std::printf(" %s -%.2f s", kKinds[k], gain);
-                    if (gain < 0.1) fail(b.carNames[size_t(car)] + ": every " + kKinds[k] + " stage together gains under 0.1 s");
+                    if (gain < 0.1)
+                        fail(b.carNames[size_t(car)] + ": every " + kKinds[k] + " stage together gains under 0.1 s");
                 }
             }
         }
         const CarHelper::CarInfo full = b.Parameters(car, b.AllAt(levels));
-        if (full.Power / std::max(full.Mass, 1) != q) fail(b.carNames[size_t(car)] + ": fully upgraded it changes Power/Mass whole multiples");
-        std::printf("\n  Power/Mass stock %.2f, fully upgraded %.2f (whole multiples %d); largest single stage %.2f s (%s)\n",
-                    double(stock.Power) / std::max(stock.Mass, 1), double(full.Power) / std::max(full.Mass, 1), q,
-                    biggest, biggestName.c_str());
+        if (full.Power / std::max(full.Mass, 1) != q)
+            fail(b.carNames[size_t(car)] + ": fully upgraded it changes Power/Mass whole multiples");
+        std::printf(
+            "\n  Power/Mass stock %.2f, fully upgraded %.2f (whole multiples %d); largest single stage %.2f s (%s)\n",
+            double(stock.Power) / std::max(stock.Mass, 1), double(full.Power) / std::max(full.Mass, 1), q, biggest,
+            biggestName.c_str());
         biggestStage.push_back(biggest);
         biggestStageName.push_back(biggestName);
     }
@@ -646,9 +663,11 @@ int main(int argc, char** argv) {
         const double upgraded = plotPerfect[size_t(car - 1)].back();
         std::printf("%s -> %s: %.2f s faster stock; %s fully upgraded %.2f s\n", b.carNames[size_t(car - 1)].c_str(),
                     b.carNames[size_t(car)].c_str(), gap, b.carNames[size_t(car - 1)].c_str(), upgraded);
-        if (gap < 0.3) fail(b.carNames[size_t(car)] + " is not clearly faster stock than " + b.carNames[size_t(car - 1)]);
+        if (gap < 0.3)
+            fail(b.carNames[size_t(car)] + " is not clearly faster stock than " + b.carNames[size_t(car - 1)]);
         if (biggestStage[size_t(car - 1)] >= gap)
-            fail(b.carNames[size_t(car - 1)] + ": " + biggestStageName[size_t(car - 1)] + " alone closes the gap to " + b.carNames[size_t(car)]);
+            fail(b.carNames[size_t(car - 1)] + ": " + biggestStageName[size_t(car - 1)] + " alone closes the gap to " +
+                 b.carNames[size_t(car)]);
     }
 
     // The first car against the first opponent: good driving wins, poor driving loses.
@@ -675,24 +694,30 @@ int main(int argc, char** argv) {
         for (const auto& s : b.List(k)) stagesMoney += s.price;
     const int lastLevel = b.carLevels.back(); // as shown to the player, from 1
     const auto& lv = b.catalogue->levels;
-    const double scoreNeeded = lastLevel >= 1 && size_t(lastLevel - 1) < lv.size() ? double(lv[size_t(lastLevel - 1)].limits.x) : 0;
+    const double scoreNeeded =
+        lastLevel >= 1 && size_t(lastLevel - 1) < lv.size() ? double(lv[size_t(lastLevel - 1)].limits.x) : 0;
     const double minutesPerRace = (2.0 + 3.3 + fa.Time() + 25.0) / 60.0; // search, countdown, race, results and garage
     auto racesFor = [&](double money) { return std::ceil(std::max(money / moneyPerRace, scoreNeeded / scorePerRace)); };
     const double plain = racesFor(double(carsMoney)), upgraded = racesFor(double(carsMoney + stagesMoney * (cars - 1)));
-    std::printf("\nProgression (two wins in three, the first car's average driver's rewards: %.0f money and %.0f score a race,\n"
-                "about %.1f minutes a race with the search, countdown, results and garage):\n",
-                moneyPerRace, scorePerRace, minutesPerRace);
-    std::printf("  every car bought in order, no stages: %lld money and %.0f score (level %d): %.0f races, %.1f hours\n",
-                carsMoney, scoreNeeded, lastLevel, plain, plain * minutesPerRace / 60);
+    std::printf(
+        "\nProgression (two wins in three, the first car's average driver's rewards: %.0f money and %.0f score a race,\n"
+        "about %.1f minutes a race with the search, countdown, results and garage):\n",
+        moneyPerRace, scorePerRace, minutesPerRace);
+    std::printf(
+        "  every car bought in order, no stages: %lld money and %.0f score (level %d): %.0f races, %.1f hours\n",
+        carsMoney, scoreNeeded, lastLevel, plain, plain * minutesPerRace / 60);
     std::printf("  the same and every stage on every car before the last: %lld money: %.0f races, %.1f hours\n",
                 carsMoney + stagesMoney * (cars - 1), upgraded, upgraded * minutesPerRace / 60);
     if (plain * minutesPerRace / 60 > 4.0) fail("reaching the last car takes more than four hours of play");
-    if (upgraded * minutesPerRace / 60 > 12.0) fail("reaching the last car fully upgraded takes more than twelve hours of play");
+    if (upgraded * minutesPerRace / 60 > 12.0)
+        fail("reaching the last car fully upgraded takes more than twelve hours of play");
     if (plain * minutesPerRace / 60 < 0.5) fail("the last car is reached in under half an hour");
 
     if (!quick) {
-        if (Plot(plot, plotPerfect, plotAverage)) std::printf("\nPlot of time against upgrade level: %s\n", plot.string().c_str());
-        else fail("the plot could not be written to " + plot.string());
+        if (Plot(plot, plotPerfect, plotAverage))
+            std::printf("\nPlot of time against upgrade level: %s\n", plot.string().c_str());
+        else
+            fail("the plot could not be written to " + plot.string());
     }
     for (const std::string& p : problems) std::printf("FAIL %s\n", p.c_str());
     if (problems.empty()) std::printf("All balance rules hold.\n");

@@ -60,19 +60,24 @@ private:
 };
 
 void PutLiteral(BitWriter& w, int symbol) {
-    if (symbol < 144) w.PutCode(uint32_t(0x30 + symbol), 8);
-    else if (symbol < 256) w.PutCode(uint32_t(0x190 + symbol - 144), 9);
-    else if (symbol < 280) w.PutCode(uint32_t(symbol - 256), 7);
-    else w.PutCode(uint32_t(0xC0 + symbol - 280), 8);
+    if (symbol < 144)
+        w.PutCode(uint32_t(0x30 + symbol), 8);
+    else if (symbol < 256)
+        w.PutCode(uint32_t(0x190 + symbol - 144), 9);
+    else if (symbol < 280)
+        w.PutCode(uint32_t(symbol - 256), 7);
+    else
+        w.PutCode(uint32_t(0xC0 + symbol - 280), 8);
 }
 
 constexpr std::array<int, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<int, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, 30> kDistBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,    65,    97,    129,
-                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<int, 30> kDistExtra{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr std::array<int, 30> kDistBase{1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<int, 30> kDistExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void PutMatch(BitWriter& w, int length, int distance) {
@@ -107,7 +112,8 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& d) {
         if (i + 2 < n) {
             const int maxLength = std::min(kMaxLength, n - i);
             int chain = 0;
-            for (int c = head[size_t(hash(i))]; c >= 0 && i - c <= kWindow && chain < kMaxChain; c = prev[size_t(c)], ++chain) {
+            for (int c = head[size_t(hash(i))]; c >= 0 && i - c <= kWindow && chain < kMaxChain;
+                 c = prev[size_t(c)], ++chain) {
                 int l = 0;
                 while (l < maxLength && d[size_t(c + l)] == d[size_t(i + l)]) ++l;
                 if (l > bestLength) {
@@ -240,7 +246,8 @@ using Paint = std::function<Color(float, float)>;
 
 class Canvas {
 public:
-    Canvas(int w, int h, Color bleed) : width(w), height(h), bleed_(bleed), px_(size_t(w) * size_t(h), Color{0, 0, 0, 0}) {}
+    Canvas(int w, int h, Color bleed)
+            : width(w), height(h), bleed_(bleed), px_(size_t(w) * size_t(h), Color{0, 0, 0, 0}) {}
 
     // Lays paint over the canvas where the shape is; soft widens the edge's ramp (in pixels).
     void Fill(const Shape& shape, const Paint& paint, float soft = 1.0f) {
@@ -259,7 +266,8 @@ public:
             }
     }
     void Fill(const Shape& shape, Color c, float soft = 1.0f) {
-        Fill(shape, [c](float, float) { return c; }, soft);
+        Fill(
+            shape, [c](float, float) { return c; }, soft);
     }
 
     std::vector<uint8_t> Rgba8() const {
@@ -404,7 +412,8 @@ Shape Lettering(const std::string& s, float cx, float cy, float height, float st
             for (const auto& line : g.strokes)
                 for (size_t i = 0; i + 1 < line.size(); ++i) {
                     auto at = [&](std::pair<float, float> p) {
-                        return std::pair<float, float>{x0 + (p.first + (6 - p.second) * kSlant - 0.5f) * u, y0 + p.second * u};
+                        return std::pair<float, float>{x0 + (p.first + (6 - p.second) * kSlant - 0.5f) * u,
+                                                       y0 + p.second * u};
                     };
                     const auto [ax, ay] = at(line[i]);
                     const auto [bx, by] = at(line[i + 1]);
@@ -439,8 +448,8 @@ void GaugeFace(Canvas& c, Color faceInner, Color faceOuter) {
 }
 
 struct Scale {
-    float from, to;     // values at the two ends of the drawn scale
-    float angleAt0;     // the needle angle at value reference0
+    float from, to; // values at the two ends of the drawn scale
+    float angleAt0; // the needle angle at value reference0
     float reference0, reference1;
     float angleAt1;
     float Angle(float v) const {
@@ -448,7 +457,8 @@ struct Scale {
     }
 };
 
-void Ticks(Canvas& c, const Scale& s, float step, float r0, float r1, float width, const std::function<Color(float)>& color) {
+void Ticks(Canvas& c, const Scale& s, float step, float r0, float r1, float width,
+           const std::function<Color(float)>& color) {
     const float cx = float(c.width) * 0.5f, cy = float(c.height) * 0.5f;
     const int count = int(std::lround((s.to - s.from) / step));
     for (int i = 0; i <= count; ++i) {
@@ -585,9 +595,10 @@ Canvas Panel(int w, int h, float radius) {
 Canvas Frame(int size, float radius, float width) {
     Canvas c(size, size, Grey(1));
     const float S = float(size);
-    c.Fill(Intersect(RoundRect(1, 1, S - 1, S - 1, radius), [=](float x, float y) {
-               return -RoundRect(1 + width, 1 + width, S - 1 - width, S - 1 - width, radius - width)(x, y);
-           }),
+    c.Fill(Intersect(RoundRect(1, 1, S - 1, S - 1, radius),
+                     [=](float x, float y) {
+                         return -RoundRect(1 + width, 1 + width, S - 1 - width, S - 1 - width, radius - width)(x, y);
+                     }),
            Grey(1));
     return c;
 }
@@ -599,14 +610,54 @@ Canvas Avatar(int index) {
         int stripes;
     };
     static const Look looks[8] = {
-        {{0.95f, 0.45f, 0.10f, 1}, {0.55f, 0.15f, 0.05f, 1}, {0.96f, 0.96f, 0.97f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.12f, 0.2f, 1}, 1},
-        {{0.20f, 0.50f, 0.95f, 1}, {0.05f, 0.15f, 0.45f, 1}, {0.98f, 0.82f, 0.10f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.15f, 0.35f, 0.55f, 1}, 2},
-        {{0.25f, 0.75f, 0.35f, 1}, {0.05f, 0.30f, 0.12f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.3f, 1.0f, 0.4f, 1}, {0.7f, 0.5f, 0.1f, 1}, 1},
-        {{0.70f, 0.25f, 0.85f, 1}, {0.25f, 0.05f, 0.40f, 1}, {0.90f, 0.15f, 0.45f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.1f, 0.1f, 0.15f, 1}, 2},
-        {{0.95f, 0.80f, 0.15f, 1}, {0.55f, 0.35f, 0.02f, 1}, {0.15f, 0.35f, 0.85f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.85f, 0.3f, 0.1f, 1}, 3},
-        {{0.20f, 0.80f, 0.85f, 1}, {0.02f, 0.30f, 0.40f, 1}, {0.85f, 0.10f, 0.10f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.8f, 0.9f, 1}, 0},
-        {{0.45f, 0.47f, 0.52f, 1}, {0.10f, 0.11f, 0.14f, 1}, {0.98f, 0.55f, 0.08f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.15f, 0.15f, 0.2f, 1}, 2},
-        {{0.95f, 0.35f, 0.55f, 1}, {0.45f, 0.05f, 0.20f, 1}, {0.97f, 0.97f, 0.98f, 1}, {0.15f, 0.35f, 0.95f, 1}, {0.9f, 0.75f, 0.2f, 1}, 3},
+        {{0.95f, 0.45f, 0.10f, 1},
+         {0.55f, 0.15f, 0.05f, 1},
+         {0.96f, 0.96f, 0.97f, 1},
+         {0.85f, 0.1f, 0.1f, 1},
+         {0.1f, 0.12f, 0.2f, 1},
+         1},
+        {{0.20f, 0.50f, 0.95f, 1},
+         {0.05f, 0.15f, 0.45f, 1},
+         {0.98f, 0.82f, 0.10f, 1},
+         {0.1f, 0.1f, 0.12f, 1},
+         {0.15f, 0.35f, 0.55f, 1},
+         2},
+        {{0.25f, 0.75f, 0.35f, 1},
+         {0.05f, 0.30f, 0.12f, 1},
+         {0.12f, 0.12f, 0.14f, 1},
+         {0.3f, 1.0f, 0.4f, 1},
+         {0.7f, 0.5f, 0.1f, 1},
+         1},
+        {{0.70f, 0.25f, 0.85f, 1},
+         {0.25f, 0.05f, 0.40f, 1},
+         {0.90f, 0.15f, 0.45f, 1},
+         {1.0f, 1.0f, 1.0f, 1},
+         {0.1f, 0.1f, 0.15f, 1},
+         2},
+        {{0.95f, 0.80f, 0.15f, 1},
+         {0.55f, 0.35f, 0.02f, 1},
+         {0.15f, 0.35f, 0.85f, 1},
+         {1.0f, 1.0f, 1.0f, 1},
+         {0.85f, 0.3f, 0.1f, 1},
+         3},
+        {{0.20f, 0.80f, 0.85f, 1},
+         {0.02f, 0.30f, 0.40f, 1},
+         {0.85f, 0.10f, 0.10f, 1},
+         {0.1f, 0.1f, 0.1f, 1},
+         {0.2f, 0.8f, 0.9f, 1},
+         0},
+        {{0.45f, 0.47f, 0.52f, 1},
+         {0.10f, 0.11f, 0.14f, 1},
+         {0.98f, 0.55f, 0.08f, 1},
+         {0.1f, 0.1f, 0.12f, 1},
+         {0.15f, 0.15f, 0.2f, 1},
+         2},
+        {{0.95f, 0.35f, 0.55f, 1},
+         {0.45f, 0.05f, 0.20f, 1},
+         {0.97f, 0.97f, 0.98f, 1},
+         {0.15f, 0.35f, 0.95f, 1},
+         {0.9f, 0.75f, 0.2f, 1},
+         3},
     };
     const Look& k = looks[index];
     Canvas c(128, 128, k.backgroundDark);
@@ -617,7 +668,8 @@ Canvas Avatar(int index) {
         c.Fill(Segment(6, y, 44.0f - float(i % 2) * 12.0f, y, 2.5f), Grey(1, 0.18f));
     }
     // Shoulders in a racing suit.
-    c.Fill(Intersect(RoundRect(0, 0, 128, 128, 18), RoundRect(22, 100, 106, 150, 24)), Mix(k.helmet, Grey(0.1f), 0.55f));
+    c.Fill(Intersect(RoundRect(0, 0, 128, 128, 18), RoundRect(22, 100, 106, 150, 24)),
+           Mix(k.helmet, Grey(0.1f), 0.55f));
     c.Fill(Intersect(RoundRect(0, 0, 128, 128, 18), Segment(64, 104, 64, 140, 5)), k.stripe);
     // The helmet: a dome with a flat chin, a visor opening and stripes over the top.
     const Shape shell = Intersect(Circle(66, 60, 40), [](float, float y) { return y - 94.0f; });
@@ -631,7 +683,8 @@ Canvas Avatar(int index) {
     const Shape visor = RoundRect(52, 52, 112, 76, 11);
     c.Fill(Intersect(helmet, visor), Vertical(Mix(k.visor, Grey(1), 0.35f), k.visor, 52, 76));
     c.Fill(Intersect(helmet, Segment(62, 58, 98, 58, 2)), Grey(1, 0.45f));
-    c.Fill(Lettering(std::to_string(index + 1), 44, 84, 14, 2.6f), k.stripe.r + k.stripe.g + k.stripe.b > 2.5f ? Grey(0.1f) : Grey(1));
+    c.Fill(Lettering(std::to_string(index + 1), 44, 84, 14, 2.6f),
+           k.stripe.r + k.stripe.g + k.stripe.b > 2.5f ? Grey(0.1f) : Grey(1));
     return c;
 }
 
@@ -641,12 +694,14 @@ Canvas Logo() {
     const float cx = 342, cy = 60, height = 66;
     for (int i = 0; i < 3; ++i) { // speed lines trailing to the left
         const float y = 42.0f + float(i) * 22.0f;
-        c.Fill(Segment(4.0f + float(i) * 14.0f, y, 40.0f + float(i) * 6.0f, y, 4), {1.0f, 0.6f, 0.1f, 0.85f - 0.2f * float(i)});
+        c.Fill(Segment(4.0f + float(i) * 14.0f, y, 40.0f + float(i) * 6.0f, y, 4),
+               {1.0f, 0.6f, 0.1f, 0.85f - 0.2f * float(i)});
     }
     c.Fill(Lettering("VELOTRIX", cx + 3, cy + 5, height, 24), Grey(0, 0.45f), 3); // shadow
     c.Fill(Lettering("VELOTRIX", cx, cy, height, 24), {0.12f, 0.05f, 0.02f, 1});
     const Shape letters = Lettering("VELOTRIX", cx, cy, height, 13);
-    c.Fill(letters, Vertical({1.0f, 0.92f, 0.35f, 1}, {0.95f, 0.38f, 0.04f, 1}, cy - height * 0.5f, cy + height * 0.5f));
+    c.Fill(letters,
+           Vertical({1.0f, 0.92f, 0.35f, 1}, {0.95f, 0.38f, 0.04f, 1}, cy - height * 0.5f, cy + height * 0.5f));
     c.Fill(Intersect(letters, [=](float, float y) { return y - (cy - height * 0.12f); }), Grey(1, 0.25f));
     c.Fill(Segment(60, 118, 620, 118, 2.5f), {1.0f, 0.6f, 0.1f, 0.8f}); // underline
     return c;
@@ -662,8 +717,10 @@ Canvas CarIcon(Color body) {
     c.Fill(Unite({RoundRect(4, 28, 124, 50, 6), Intersect(lower, RoundRect(0, 24, 128, 52, 8)), cabin}),
            Vertical(light, dark, 12, 52));
     // Windows and a stripe along the side.
-    c.Fill(Polygon({{40, 29}, {52, 17}, {66, 17}, {66, 29}}), Vertical({0.75f, 0.9f, 1, 1}, {0.25f, 0.35f, 0.5f, 1}, 16, 30));
-    c.Fill(Polygon({{70, 29}, {70, 17}, {82, 17}, {96, 29}}), Vertical({0.75f, 0.9f, 1, 1}, {0.25f, 0.35f, 0.5f, 1}, 16, 30));
+    c.Fill(Polygon({{40, 29}, {52, 17}, {66, 17}, {66, 29}}),
+           Vertical({0.75f, 0.9f, 1, 1}, {0.25f, 0.35f, 0.5f, 1}, 16, 30));
+    c.Fill(Polygon({{70, 29}, {70, 17}, {82, 17}, {96, 29}}),
+           Vertical({0.75f, 0.9f, 1, 1}, {0.25f, 0.35f, 0.5f, 1}, 16, 30));
     c.Fill(Segment(10, 38, 118, 38, 1.5f), Grey(1, 0.7f));
     c.Fill(RoundRect(114, 31, 123, 35, 2), {1, 0.95f, 0.7f, 1}); // headlight
     c.Fill(RoundRect(4, 31, 10, 35, 2), {1, 0.2f, 0.1f, 1});     // tail light

@@ -50,15 +50,15 @@ Samples LoopedLowPass(const Samples& in, float cutoffHz) {
 
 struct EngineCharacter {
     const char* name;
-    int firingHz;                  // whole Hz, so one second holds whole cycles
-    std::vector<float> harmonics;  // level of harmonic 1, 2, 3, ...
-    float rumble;                  // level of the half-order (firingHz / 2)
-    float roughness;               // per-cycle wobble of level, 0..1
-    float noise;                   // combustion noise level
+    int firingHz;                 // whole Hz, so one second holds whole cycles
+    std::vector<float> harmonics; // level of harmonic 1, 2, 3, ...
+    float rumble;                 // level of the half-order (firingHz / 2)
+    float roughness;              // per-cycle wobble of level, 0..1
+    float noise;                  // combustion noise level
     float noiseCutoffHz;
     uint32_t seed;
-    int whineHz = 0;               // a turbo or gear whine above the engine note, whole Hz
-    float whine = 0;               // its level
+    int whineHz = 0; // a turbo or gear whine above the engine note, whole Hz
+    float whine = 0; // its level
 };
 
 Samples EngineLoop(const EngineCharacter& c) {
@@ -150,7 +150,8 @@ Samples ButtonClick() {
     Samples out(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = double(i) / kRate;
-        out[size_t(i)] = 0.6f * Decay(t, 0.0005, 0.006) * float(std::sin(kTau * 1800 * t) + 0.5 * std::sin(kTau * 3100 * t));
+        out[size_t(i)] =
+            0.6f * Decay(t, 0.0005, 0.006) * float(std::sin(kTau * 1800 * t) + 0.5 * std::sin(kTau * 3100 * t));
     }
     return out;
 }
@@ -171,8 +172,13 @@ void Normalize(Samples& s, float peak) {
 }
 
 bool WriteWav(const std::filesystem::path& path, const Samples& s) {
-    auto u32 = [](std::string& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [](std::string& b, uint16_t v) { b.push_back(char(v & 0xff)); b.push_back(char(v >> 8)); };
+    auto u32 = [](std::string& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [](std::string& b, uint16_t v) {
+        b.push_back(char(v & 0xff));
+        b.push_back(char(v >> 8));
+    };
     std::string b = "RIFF";
     u32(b, uint32_t(36 + s.size() * 2));
     b += "WAVEfmt ";
@@ -210,7 +216,16 @@ int main(int argc, char** argv) {
         // Howling and sharp: a high note with a dense top end.
         {"engine_super", 132, {0.45f, 0.40f, 0.38f, 0.32f, 0.26f, 0.20f, 0.16f, 0.12f}, 0.04f, 0.07f, 0.018f, 3200, 69},
         // Wild: a hard, high note with a turbo whine riding over it.
-        {"engine_hyper", 120, {0.5f, 0.42f, 0.30f, 0.30f, 0.22f, 0.18f, 0.12f}, 0.10f, 0.12f, 0.022f, 3600, 81, 1850, 0.12f},
+        {"engine_hyper",
+         120,
+         {0.5f, 0.42f, 0.30f, 0.30f, 0.22f, 0.18f, 0.12f},
+         0.10f,
+         0.12f,
+         0.022f,
+         3600,
+         81,
+         1850,
+         0.12f},
     };
     struct Clip {
         std::string name;

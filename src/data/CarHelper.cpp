@@ -45,14 +45,15 @@ float CarHelper::CarUIPosition(const Platform::RawImage& road, const Platform::R
     const auto* carRect = car.gameObject().GetComponent<Platform::RectTransform>();
     if (!roadRect || !carRect) return 0.0f;
     // A lane of no length (spawned on its finish) counts as not yet begun rather than dividing by zero.
-    const float progress = startDistanceBetweenCarAndFlag == 0.0f
-                               ? 0.0f
-                               : (startDistanceBetweenCarAndFlag - distanceBetweenCarAndFlag) * 100.0f /
-                                     startDistanceBetweenCarAndFlag;
+    const float progress =
+        startDistanceBetweenCarAndFlag == 0.0f
+            ? 0.0f
+            : (startDistanceBetweenCarAndFlag - distanceBetweenCarAndFlag) * 100.0f / startDistanceBetweenCarAndFlag;
     const float roadWidth = RectWidth(*roadRect);
     const float left = -roadRect->pivot.x * roadWidth;
     const float right = (1.0f - roadRect->pivot.x) * roadWidth;
-    const float x = left + roadRect->anchoredPosition.x + progress * roadWidth / 100.0f + RectWidth(*carRect) * 0.5f + 5.0f;
+    const float x =
+        left + roadRect->anchoredPosition.x + progress * roadWidth / 100.0f + RectWidth(*carRect) * 0.5f + 5.0f;
     const float cap = right + roadRect->anchoredPosition.x - carRect->sizeDelta.x * 0.5f;
     return x > cap ? cap : x;
 }

@@ -30,9 +30,9 @@ public:
     struct ValuesToSave {
         int32_t currentScore = 0;
         int32_t currentMoney = 0;
-        int32_t currentLevel = 0;     // index into levels; the player sees it + 1
-        int32_t selectedCar = -1;     // index into carsList; -1: none chosen yet
-        int32_t currentOpponent = 0;  // index into opponentCarsList; may equal its length
+        int32_t currentLevel = 0;    // index into levels; the player sees it + 1
+        int32_t selectedCar = -1;    // index into carsList; -1: none chosen yet
+        int32_t currentOpponent = 0; // index into opponentCarsList; may equal its length
         std::string nickname = "Nickname";
         std::vector<std::string> purchasedCars; // carId of every bought car, in order of purchase
         UpgradesDictionary installedUpgrades;

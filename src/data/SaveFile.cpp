@@ -54,14 +54,18 @@ public:
     void Int(const char* name, int32_t& out) const {
         const Json* m = Member(name);
         if (!m) return;
-        if (auto v = AsInt32(*m)) out = *v;
-        else Bad(name, "is not a 32-bit integer", std::to_string(out));
+        if (auto v = AsInt32(*m))
+            out = *v;
+        else
+            Bad(name, "is not a 32-bit integer", std::to_string(out));
     }
     void String(const char* name, std::string& out) const {
         const Json* m = Member(name);
         if (!m) return;
-        if (m->is_string()) out = m->get<std::string>();
-        else Bad(name, "is not a string", "\"" + out + "\"");
+        if (m->is_string())
+            out = m->get<std::string>();
+        else
+            Bad(name, "is not a string", "\"" + out + "\"");
     }
     void StringList(const char* name, std::vector<std::string>& out) const {
         const Json* m = Member(name);
@@ -70,8 +74,10 @@ public:
         std::vector<std::string> list;
         for (size_t i = 0; i < m->size(); ++i) {
             const Json& e = (*m)[i];
-            if (e.is_string()) list.push_back(e.get<std::string>());
-            else Line(std::string(name) + "[" + std::to_string(i) + "] is not a string; skipped");
+            if (e.is_string())
+                list.push_back(e.get<std::string>());
+            else
+                Line(std::string(name) + "[" + std::to_string(i) + "] is not a string; skipped");
         }
         out = std::move(list);
     }
@@ -95,8 +101,14 @@ void MemberReader::Dictionary(const char* name, UpgradesDictionary& out) const {
     const Json* keys = inner.Member("_keys");
     const Json* values = inner.Member("_values");
     const std::string path = std::string(name) + ".";
-    if (keys && !keys->is_array()) { Bad(path + "_keys", "is not an array", "no upgrade keys"); keys = nullptr; }
-    if (values && !values->is_array()) { Bad(path + "_values", "is not an array", "no upgrade keys"); values = nullptr; }
+    if (keys && !keys->is_array()) {
+        Bad(path + "_keys", "is not an array", "no upgrade keys");
+        keys = nullptr;
+    }
+    if (values && !values->is_array()) {
+        Bad(path + "_values", "is not an array", "no upgrade keys");
+        values = nullptr;
+    }
     const size_t keyCount = keys ? keys->size() : 0;
     const size_t valueCount = values ? values->size() : 0;
     if (keyCount != valueCount) {
@@ -207,8 +219,8 @@ GameAssets::LoadResult GameAssets::LoadDataFromFile(ValuesToSave& valuesToSave, 
     // Keep what is in memory, and move the file out of the way so the next save cannot destroy what the
     // player might still recover from it.
     const fs::path aside = Platform::FileSystem::MoveAside(path);
-    const std::string where = aside.empty() ? "it could not be moved aside and was left in place"
-                                            : "moved aside to " + aside.string();
+    const std::string where =
+        aside.empty() ? "it could not be moved aside and was left in place" : "moved aside to " + aside.string();
     Platform::Log::Warning(path.string() + ": cannot read the save file (" + problem + "); " + where +
                            "; the progress in memory is kept");
     return LoadResult::Unreadable;

@@ -4,8 +4,8 @@
 
 #include "garage/GarageTexts.h"
 #include "platform/Engine.h"
-#include "vehicle/VehicleController.h"
 #include "platform/Physics.h"
+#include "vehicle/VehicleController.h"
 
 #include <algorithm>
 
@@ -70,8 +70,10 @@ void MenuManager::ChangeCar(const std::string& type) {
     const int n = static_cast<int>(cars.size());
     const int i = _currentCarInMenuIndex;
     int next = 0;
-    if (type == "+") next = i + 1 > n - 1 ? 0 : i + 1;
-    else next = i - 1 < 0 ? n - 1 : i - 1;
+    if (type == "+")
+        next = i + 1 > n - 1 ? 0 : i + 1;
+    else
+        next = i - 1 < 0 ? n - 1 : i - 1;
     LoadCar(next);
     UpdateCarMenu();
 }

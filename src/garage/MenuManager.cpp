@@ -4,9 +4,9 @@
 #include "data/GameActions.h"
 #include "data/PreferenceKeys.h"
 #include "platform/Engine.h"
-#include "vehicle/VehicleController.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "vehicle/VehicleController.h"
 
 #include <algorithm>
 
@@ -69,7 +69,8 @@ void MenuManager::Awake() {
         return;
     }
     // The chosen avatar outlives the run: it is kept in the stored preferences.
-    if (engine.prefs().HasKey(kSelectedAvatarKey)) gameAssets->selectedAvatar = engine.prefs().GetInt(kSelectedAvatarKey);
+    if (engine.prefs().HasKey(kSelectedAvatarKey))
+        gameAssets->selectedAvatar = engine.prefs().GetInt(kSelectedAvatarKey);
     // 3. The save file.
     GameAssets::LoadDataFromFile(gameAssets->valuesToSave);
     ValuesToSave& record = gameAssets->valuesToSave;
@@ -78,7 +79,8 @@ void MenuManager::Awake() {
     // A stored selection must name a car of the shop that can be shown (an older or hand-edited file,
     // or a shortened list): otherwise the race would get a car that is not there.
     const int selected = record.selectedCar;
-    if (selected != -1 && (selected < 0 || selected >= static_cast<int>(cars.size()) || !cars[size_t(selected)].vehicleController)) {
+    if (selected != -1 &&
+        (selected < 0 || selected >= static_cast<int>(cars.size()) || !cars[size_t(selected)].vehicleController)) {
         Platform::Log::Warning(std::string(GameAssets::kSaveFileName) + ": selectedCar " + std::to_string(selected) +
                                " names no car of the garage's " + std::to_string(cars.size()) +
                                "; no car is selected until the player chooses one");
@@ -297,13 +299,16 @@ void MenuManager::OnAction(Platform::Action action, bool down) {
     auto& engine = Platform::Engine::Get();
     if (action == GameAction::Back || action == GameAction::Pause) {
         // Where the page's back button leads; the main menu has nowhere to go back to.
-        if (openPage_ == "avatars") OpenMenu("profile");
-        else if (openPage_ != "menu") OpenMenu("menu");
+        if (openPage_ == "avatars")
+            OpenMenu("profile");
+        else if (openPage_ != "menu")
+            OpenMenu("menu");
     } else if (action == GameAction::Confirm) {
         // The button under the pointer on the open page, else the page's default button.
         Platform::Button* target = nullptr;
-        for (Platform::Button* b : currentUIManager ? currentUIManager->gameObject().GetComponentsInChildren<Platform::Button>()
-                                                    : std::vector<Platform::Button*>{})
+        for (Platform::Button* b : currentUIManager
+                                       ? currentUIManager->gameObject().GetComponentsInChildren<Platform::Button>()
+                                       : std::vector<Platform::Button*>{})
             if (b->hovered && b->interactable && b->gameObject().ActiveInHierarchy()) target = b;
         if (!target) target = DefaultButton();
         if (target && target->gameObject().ActiveInHierarchy()) engine.ui().Click(&target->gameObject());

@@ -31,12 +31,12 @@ public:
     // The stored preference that keeps the chosen avatar between launches.
     static constexpr const char* kSelectedAvatarKey = "selectedAvatar";
 
-    std::shared_ptr<GameAssets> gameAssets;        // the shared catalogue; set during set-up
-    Platform::Ref<UIManager> currentUIManager;     // the UI root; set during set-up
+    std::shared_ptr<GameAssets> gameAssets;    // the shared catalogue; set during set-up
+    Platform::Ref<UIManager> currentUIManager; // the UI root; set during set-up
     std::vector<GameHelper::Car> opponentCars;
-    std::vector<GameHelper::Car> cars;             // shop order; selectedCar indexes this list
+    std::vector<GameHelper::Car> cars; // shop order; selectedCar indexes this list
     std::vector<GameHelper::LevelParameters> levels;
-    std::vector<std::string> levelsNames;          // race scene names; only their count is used
+    std::vector<std::string> levelsNames; // race scene names; only their count is used
     GameHelper::AllUpgradeParameters upgradeParameters;
     Platform::Shared<GameHelper::ScoreAndMoneyValues> scoreValues;
     Platform::Shared<GameHelper::ScoreAndMoneyValues> moneyValues;
@@ -52,9 +52,9 @@ public:
     bool openAnyMenu = false;
     bool checkInternetConnection = true;
     bool switchCamerasImmediately = false;
-    int32_t findingOpponentsTimer = 5;             // seconds, handed to the race
-    int32_t startGameTimer = 5;                    // countdown seconds, handed to the race
-    float cameraTransitionSpeed = 5.0f;            // fraction of the remaining way per second
+    int32_t findingOpponentsTimer = 5;  // seconds, handed to the race
+    int32_t startGameTimer = 5;         // countdown seconds, handed to the race
+    float cameraTransitionSpeed = 5.0f; // fraction of the remaining way per second
     int32_t currentInspectorTab = 0;
     int32_t lastInspectorTab = 0;
     int32_t inspectorTabTop = 0;
@@ -138,8 +138,8 @@ private:
 };
 
 namespace UIHelper {
-    // Binds the menu's 22 handlers to the UI root's widgets, in order; an empty widget is skipped.
-    void AddListeners(UIManager& currentUIManager, MenuManager& menuManager);
+// Binds the menu's 22 handlers to the UI root's widgets, in order; an empty widget is skipped.
+void AddListeners(UIManager& currentUIManager, MenuManager& menuManager);
 } // namespace UIHelper
 
 } // namespace Korvane::Velotrix

@@ -3,9 +3,9 @@
 #include "garage/MenuManager.h"
 
 #include "platform/Engine.h"
-#include "vehicle/VehicleController.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "vehicle/VehicleController.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,8 +46,11 @@ void MenuManager::KeepCopyBeforeReset() {
         std::error_code ec;
         if (std::filesystem::exists(copy, ec)) continue;
         std::filesystem::copy_file(file, copy, ec);
-        if (ec) Platform::Log::Warning(file.string() + ": cannot keep a copy before the reset (" + ec.message() + ")");
-        else Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() + " before the reset");
+        if (ec)
+            Platform::Log::Warning(file.string() + ": cannot keep a copy before the reset (" + ec.message() + ")");
+        else
+            Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() +
+                                " before the reset");
         return;
     }
 }
@@ -65,7 +68,8 @@ void MenuManager::ResetAllData() {
     for (const GameHelper::Car& car : cars) {
         const VehicleController* carTemplate = car.vehicleController.Get();
         if (!carTemplate) continue;
-        for (const char* suffix : GameHelper::kStageSuffixes) record.installedUpgrades.Add(carTemplate->carId + suffix, -1);
+        for (const char* suffix : GameHelper::kStageSuffixes)
+            record.installedUpgrades.Add(carTemplate->carId + suffix, -1);
     }
     Save();
     Platform::Log::Line("All player's data and purchases have been reset.");
@@ -138,8 +142,10 @@ void MenuManager::UpdateProfileMenu() {
     if (page.changeAvatar && avatar >= 0 && avatar < static_cast<int>(defaultAvatars.size()) &&
         defaultAvatars[size_t(avatar)]) {
         Platform::GameObject& button = page.changeAvatar->gameObject();
-        if (auto* raw = button.GetComponent<Platform::RawImage>()) raw->texture = defaultAvatars[size_t(avatar)];
-        else if (auto* image = button.GetComponent<Platform::Image>()) image->sprite = defaultAvatars[size_t(avatar)];
+        if (auto* raw = button.GetComponent<Platform::RawImage>())
+            raw->texture = defaultAvatars[size_t(avatar)];
+        else if (auto* image = button.GetComponent<Platform::Image>())
+            image->sprite = defaultAvatars[size_t(avatar)];
     }
     if (page.currentMoney) page.currentMoney->text = std::to_string(record.currentMoney);
     if (page.currentScore) page.currentScore->text = std::to_string(record.currentScore);

@@ -12,9 +12,9 @@ namespace Korvane::Velotrix {
 
 namespace {
 struct UpgradeKind {
-    const char* text;       // the kind's command text
-    const char* title;      // the page title
-    const char* suffix;     // the stage key suffix
+    const char* text;   // the kind's command text
+    const char* title;  // the page title
+    const char* suffix; // the stage key suffix
     std::vector<GameHelper::UpgradeParameter> GameHelper::AllUpgradeParameters::*stages;
     Platform::Ref<Platform::Button> UpgradeMenu::*button;
 };

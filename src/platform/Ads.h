@@ -75,7 +75,10 @@ public:
     OwnedAd() = default;
     OwnedAd(const OwnedAd&) {}
     OwnedAd& operator=(const OwnedAd&) { return *this; }
-    OwnedAd& operator=(std::unique_ptr<T> p) { ptr_ = std::move(p); return *this; }
+    OwnedAd& operator=(std::unique_ptr<T> p) {
+        ptr_ = std::move(p);
+        return *this;
+    }
     T* Get() const { return ptr_.get(); }
     T* operator->() const { return ptr_.get(); }
     explicit operator bool() const { return ptr_ != nullptr; }

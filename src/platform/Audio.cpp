@@ -14,7 +14,9 @@ bool AudioListener::pause = false;
 // ---------------------------------------------------------------- WAV files
 
 namespace {
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 constexpr uint16_t kFormatPcm = 1, kFormatFloat = 3, kFormatExtensible = 0xFFFE;
@@ -27,13 +29,16 @@ float DecodeSample(const unsigned char* p, uint16_t format, uint16_t bits) {
         return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
     }
     switch (bits) {
-    case 8: return (float(p[0]) - 128.0f) / 128.0f; // 8-bit WAV is unsigned
-    case 16: return float(int16_t(Le16(p))) / 32768.0f;
+    case 8:
+        return (float(p[0]) - 128.0f) / 128.0f; // 8-bit WAV is unsigned
+    case 16:
+        return float(int16_t(Le16(p))) / 32768.0f;
     case 24: {
         int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
         return float(v) / 8388608.0f;
     }
-    default: return float(double(int32_t(Le32(p))) / 2147483648.0);
+    default:
+        return float(double(int32_t(Le32(p))) / 2147483648.0);
     }
 }
 } // namespace

@@ -81,17 +81,17 @@ struct AudioListener {
 
 // What one sound source asks of the device this frame.
 struct Voice {
-    VoiceId id = 0;                     // one per source, never reused within a run
+    VoiceId id = 0; // one per source, never reused within a run
     std::shared_ptr<const AudioClip> clip;
     bool loop = false;
     bool playing = false;
     float volume = 1;
     float pitch = 1;
     int priority = 128;
-    bool ignorePause = false;           // sounds on while the rest is paused
-    uint32_t playCount = 0;             // changes when Play() restarts the clip
-    float position = 0;                 // seconds into the clip
-    std::string name;                   // the source's object path, for logs and tests
+    bool ignorePause = false; // sounds on while the rest is paused
+    uint32_t playCount = 0;   // changes when Play() restarts the clip
+    float position = 0;       // seconds into the clip
+    std::string name;         // the source's object path, for logs and tests
 };
 
 class AudioBackend {

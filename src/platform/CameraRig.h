@@ -18,9 +18,7 @@
 namespace Platform {
 
 enum class CameraStage : int32_t { Body = 0, Aim = 1, Noise = 2, Finalize = 3 };
-template <> struct EnumNames<CameraStage> {
-    static inline const EnumInfo info{{"Body", "Aim", "Noise", "Finalize"}};
-};
+template <> struct EnumNames<CameraStage> { static inline const EnumInfo info{{"Body", "Aim", "Noise", "Finalize"}}; };
 
 struct CameraState {
     glm::vec3 rawPosition{0.0f};

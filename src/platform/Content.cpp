@@ -7,10 +7,10 @@
 #include "platform/Widgets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <cctype>
 #include <limits>
 #include <map>
 #include <set>
@@ -101,7 +101,7 @@ class JsonFieldReader final : public FieldVisitor {
 public:
     // Object mode: fields are members of object; members named in skip belong to the caller.
     JsonFieldReader(ContentLoader& loader, const json& object, std::string path, std::set<std::string> skip = {})
-        : loader_(loader), json_(object), path_(std::move(path)), skip_(std::move(skip)) {}
+            : loader_(loader), json_(object), path_(std::move(path)), skip_(std::move(skip)) {}
     // Element mode: every field visited is the value itself.
     static JsonFieldReader Element(ContentLoader& loader, const json& value, std::string listPath) {
         JsonFieldReader r(loader, value, std::move(listPath));
@@ -201,7 +201,8 @@ public:
             if (j.is_string()) {
                 const std::string text = j.get<std::string>();
                 auto it = std::find(info.names.begin(), info.names.end(), text);
-                if (it == info.names.end()) return loader_.Error(at, "unknown value " + Quoted(text) + " (one of " + names + ")");
+                if (it == info.names.end())
+                    return loader_.Error(at, "unknown value " + Quoted(text) + " (one of " + names + ")");
                 v = int32_t(it - info.names.begin());
             } else if (j.is_number_integer()) {
                 const int64_t n = j.get<int64_t>();
@@ -231,18 +232,20 @@ public:
             if (!j.is_string()) return loader_.Error(at, "expected the name of a " + kind + " or null");
             const std::string assetName = j.get<std::string>();
             if (kind == "asset" && loader_.resources_.IsLoading(assetName))
-                return loader_.Error(at, "asset " + Quoted(assetName) + " refers back to itself (assets may not form a circle)");
+                return loader_.Error(at, "asset " + Quoted(assetName) +
+                                             " refers back to itself (assets may not form a circle)");
             auto found = loader_.resources_.LoadByType(asset.AssetType(), assetName);
             if (!found) return loader_.Error(at, "no " + kind + " named " + Quoted(assetName));
             const AssetBase& got = *found;
             if (!asset.AssignBase(found))
-                loader_.Error(at, "asset " + Quoted(assetName) + " is a " + ShortTypeName(typeid(got)) +
-                                      ", not a " + ShortTypeName(asset.AssetType()));
+                loader_.Error(at, "asset " + Quoted(assetName) + " is a " + ShortTypeName(typeid(got)) + ", not a " +
+                                      ShortTypeName(asset.AssetType()));
         });
     }
     void Record(std::string_view name, RecordAccess& record) override {
         Read(name, [&](const json& j, const std::string& at) {
-            if (!j.is_object()) return loader_.Error(at, "expected an object with the fields of " + ShortTypeName(record.Type()));
+            if (!j.is_object())
+                return loader_.Error(at, "expected an object with the fields of " + ShortTypeName(record.Type()));
             JsonFieldReader inner(loader_, j, at);
             record.VisitFields(inner);
             inner.ReportUnknown();
@@ -305,7 +308,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
     }
     if (o.contains("template")) return BuildInstance(o, path, pending);
     auto object = std::make_unique<GameObject>();
-    static const std::set<std::string> kMembers{"name", "active", "position", "rotation", "scale", "components", "children"};
+    static const std::set<std::string> kMembers{"name",  "active",     "position", "rotation",
+                                                "scale", "components", "children"};
     for (auto it = o.begin(); it != o.end(); ++it)
         if (!kMembers.count(it.key())) Error(Join(path, it.key()), "unknown field");
 
@@ -381,8 +385,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
     std::unique_ptr<GameObject> object = CopyObjectTree(*original);
 
     // Members left out keep the template's own values.
-    ObjectMembers own{object->name, object->ActiveSelf(), object->transform.localPosition, {},
-                      object->transform.localScale};
+    ObjectMembers own{
+        object->name, object->ActiveSelf(), object->transform.localPosition, {}, object->transform.localScale};
     JsonFieldReader reader(*this, o, path);
     own.Fields(reader);
     object->name = own.name;
@@ -393,7 +397,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
 
     if (auto set = o.find("set"); set != o.end()) {
         const std::string setPath = Join(path, "set");
-        if (!set->is_object()) Error(setPath, "expected {\"Component.field\": value, \"Child/Path:Component.field\": value}");
+        if (!set->is_object())
+            Error(setPath, "expected {\"Component.field\": value, \"Child/Path:Component.field\": value}");
         for (auto it = set->begin(); set->is_object() && it != set->end(); ++it)
             AddOverride(*object, it.key(), it.value(), setPath, pending);
     }
@@ -425,12 +430,14 @@ void ContentLoader::AddOverride(GameObject& instance, const std::string& key, co
             break;
         }
     if (!component) {
-        Error(setPath + "." + key, "no " + type + " component on " + Quoted(objectPath.empty() ? instance.name : objectPath));
+        Error(setPath + "." + key,
+              "no " + type + " component on " + Quoted(objectPath.empty() ? instance.name : objectPath));
         return;
     }
     // Read with the object's other fields, so a reference may name objects built later in the file.
     overrides_.push_back(json::object({{field, value}}));
-    pending.push_back({component, &overrides_.back(), setPath + "." + (objectPath.empty() ? "" : objectPath + ":") + type});
+    pending.push_back(
+        {component, &overrides_.back(), setPath + "." + (objectPath.empty() ? "" : objectPath + ":") + type});
 }
 
 void ContentLoader::ResolveAll(std::vector<Pending>& pending) {
@@ -470,7 +477,8 @@ Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, c
     } else if (treeRoot_) {
         target = treeRoot_->Find(text);
         if (!target) {
-            Error(path, "no object " + Quoted(text) + " in this template (paths start below the root; \".\" is the root)");
+            Error(path,
+                  "no object " + Quoted(text) + " in this template (paths start below the root; \".\" is the root)");
             return nullptr;
         }
     } else if (scene_) {
@@ -638,8 +646,9 @@ void RunContentChecks(const GameObject& root, const std::string& file, std::vect
     for (const auto& c : root.Components()) {
         Component& component = *c;
         for (const auto& check : ContentChecks())
-            check(typeid(component), [&component](FieldVisitor& v) { component.Fields(v); }, file,
-                  root.Path() + "." + component.TypeName(), errors);
+            check(
+                typeid(component), [&component](FieldVisitor& v) { component.Fields(v); }, file,
+                root.Path() + "." + component.TypeName(), errors);
     }
     for (const auto& child : root.Children()) RunContentChecks(*child, file, errors);
 }
@@ -679,8 +688,8 @@ std::vector<ContentError> CheckContent(const fs::path& dir) {
         if (!asset) return;
         RecordAsset& record = *asset;
         for (const auto& check : ContentChecks())
-            check(typeid(record), [&record](FieldVisitor& v) { record.Fields(v); }, "assets/" + n + ".json", "",
-                  checked);
+            check(
+                typeid(record), [&record](FieldVisitor& v) { record.Fields(v); }, "assets/" + n + ".json", "", checked);
     });
     each("pictures", ".png", [&](const std::string& n) { resources.LoadPicture(n); });
     each("sounds", ".wav", [&](const std::string& n) { resources.LoadClip(n); });

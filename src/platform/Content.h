@@ -26,7 +26,7 @@ class Scene;
 class ContentLoader {
 public:
     ContentLoader(Resources& resources, std::string file, std::vector<ContentError>& errors)
-        : resources_(resources), file_(std::move(file)), errors_(errors) {}
+            : resources_(resources), file_(std::move(file)), errors_(errors) {}
 
     // Builds a template's object tree (not in any scene).
     std::unique_ptr<GameObject> LoadTree(const nlohmann::json& object);
@@ -40,7 +40,7 @@ public:
 
 private:
     friend class JsonFieldReader; // reads fields for the loader: reports errors, resolves names, loads assets
-    friend class Resources; // builds templates in two steps, registering the tree in between
+    friend class Resources;       // builds templates in two steps, registering the tree in between
     struct Pending {
         Component* component;
         const nlohmann::json* json;
@@ -80,9 +80,9 @@ std::vector<ContentError> CheckContent(const std::filesystem::path& dir);
 // A further check the game adds to CheckContent (authored value ranges): called once for every
 // component of the scenes and templates and for every record asset, with its type, a way to visit
 // its fields, its file and its path in that file ("Canvas/Panel.GameUI"; "" for an asset).
-using ContentCheck = std::function<void(std::type_index type, const std::function<void(FieldVisitor&)>& fields,
-                                        const std::string& file, const std::string& path,
-                                        std::vector<ContentError>& errors)>;
+using ContentCheck =
+    std::function<void(std::type_index type, const std::function<void(FieldVisitor&)>& fields, const std::string& file,
+                       const std::string& path, std::vector<ContentError>& errors)>;
 void AddContentCheck(ContentCheck check);
 
 } // namespace Platform

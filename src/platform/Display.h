@@ -22,8 +22,8 @@ enum class ScreenMode : int { ExclusiveFullScreen = 0, FullScreenWindow = 1, Max
 class DisplayService {
 public:
     virtual ~DisplayService() = default;
-    virtual std::vector<DisplayMode> Modes() const = 0;    // supported modes, in the platform's order
-    virtual DisplayMode CurrentResolution() const = 0;     // the window's size now
+    virtual std::vector<DisplayMode> Modes() const = 0; // supported modes, in the platform's order
+    virtual DisplayMode CurrentResolution() const = 0;  // the window's size now
     virtual ScreenMode CurrentScreenMode() const = 0;
     virtual void SetScreenMode(ScreenMode mode) = 0;
     virtual int MainDisplayWidth() const = 0;

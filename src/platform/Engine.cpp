@@ -26,10 +26,10 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 }
 } // namespace
 
-Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), resources_(config_.contentDir) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.contentDir) {
     if (current_) { // checked in every build: two engines would share one set of statics
-        std::fprintf(stderr, "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
+        std::fprintf(stderr,
+                     "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
         std::abort();
     }
     current_ = this;
@@ -51,8 +51,10 @@ void Engine::LoadBindingsFile() {
     const std::filesystem::path file = config_.dataDir / "bindings.json";
     if (!FileSystem::Exists(file)) return;
     std::string error;
-    if (auto text = FileSystem::ReadWholeFile(file, &error)) input_.bindings.LoadJson(*text, file.string());
-    else Log::Warning(file.string() + ": cannot be read: " + error);
+    if (auto text = FileSystem::ReadWholeFile(file, &error))
+        input_.bindings.LoadJson(*text, file.string());
+    else
+        Log::Warning(file.string() + ": cannot be read: " + error);
 }
 
 Engine::~Engine() {
@@ -69,8 +71,6 @@ void Engine::NoEngine() {
     std::fprintf(stderr, "Engine::Get(): no engine exists; create a Platform::Engine first\n");
     std::abort();
 }
-
-
 
 // ---------------------------------------------------------------- scenes
 
@@ -135,7 +135,6 @@ void Engine::SetAds(std::unique_ptr<AdService> a) {
 GameObject* Engine::CreateHelperObject(const std::string& name) {
     return scene_->AddHidden(std::make_unique<GameObject>(name));
 }
-
 
 GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
     std::unique_ptr<GameObject> root = CopyObjectTree(original);
@@ -221,7 +220,8 @@ void Engine::ApplyDestroys() {
 void Engine::StartRoutine(Component& owner, Routine routine) {
     if (!routine.Valid()) return;
     if (!owner.gameObject().ActiveInHierarchy()) {
-        Log::Warning("StartRoutine: \"" + owner.gameObject().name + "\" is not active in the scene; routine not started");
+        Log::Warning("StartRoutine: \"" + owner.gameObject().name +
+                     "\" is not active in the scene; routine not started");
         return;
     }
     auto entry = std::make_unique<RoutineEntry>();
@@ -289,18 +289,21 @@ void Engine::ResumeRoutines() {
         bool ready = false;
         switch (p.wait) {
         case Routine::Wait::None:
-        case Routine::Wait::NextFrame: ready = true; break;
+        case Routine::Wait::NextFrame:
+            ready = true;
+            break;
         case Routine::Wait::Seconds:
             p.secondsLeft -= time_.deltaTime;
             ready = p.secondsLeft <= 1e-5f;
             break;
-        case Routine::Wait::Child: break;
+        case Routine::Wait::Child:
+            break;
         }
         if (ready) Drive(e);
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const auto& e) { return e->stopped && !e->running; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const auto& e) { return e->stopped && !e->running; }),
+        routines_.end());
 }
 
 // ---------------------------------------------------------------- the frame
@@ -336,13 +339,27 @@ void Engine::DispatchInput() {
         if (onInputEvent) onInputEvent(ev);
         using K = InputEvent::Kind;
         switch (ev.kind) {
-        case K::PointerDown: ui_.PointerDown(ui_.HitTest(*scene_, ev.x, ev.y)); break;
-        case K::PointerUp: ui_.PointerUp(ui_.HitTest(*scene_, ev.x, ev.y)); break;
-        case K::PointerMove: ui_.PointerMove(ui_.HitTest(*scene_, ev.x, ev.y)); break;
-        case K::Scroll: ui_.Scroll(ui_.HitTest(*scene_, ev.x, ev.y), ev.amount); break;
-        case K::WidgetPress: ui_.PointerDown(Ui::FindByPath(*scene_, ev.path)); break;
-        case K::WidgetRelease: ui_.PointerUp(Ui::FindByPath(*scene_, ev.path)); break;
-        case K::WidgetClick: ui_.Click(Ui::FindByPath(*scene_, ev.path)); break;
+        case K::PointerDown:
+            ui_.PointerDown(ui_.HitTest(*scene_, ev.x, ev.y));
+            break;
+        case K::PointerUp:
+            ui_.PointerUp(ui_.HitTest(*scene_, ev.x, ev.y));
+            break;
+        case K::PointerMove:
+            ui_.PointerMove(ui_.HitTest(*scene_, ev.x, ev.y));
+            break;
+        case K::Scroll:
+            ui_.Scroll(ui_.HitTest(*scene_, ev.x, ev.y), ev.amount);
+            break;
+        case K::WidgetPress:
+            ui_.PointerDown(Ui::FindByPath(*scene_, ev.path));
+            break;
+        case K::WidgetRelease:
+            ui_.PointerUp(Ui::FindByPath(*scene_, ev.path));
+            break;
+        case K::WidgetClick:
+            ui_.Click(Ui::FindByPath(*scene_, ev.path));
+            break;
         case K::KeyDown:
         case K::KeyUp: {
             const bool down = ev.kind == K::KeyDown;
@@ -355,8 +372,12 @@ void Engine::DispatchInput() {
             }
             break;
         }
-        case K::TextInput: ui_.TextInput(ev.text); break;
-        case K::TypeInto: Ui::TypeInto(Ui::FindByPath(*scene_, ev.path), ev.text); break;
+        case K::TextInput:
+            ui_.TextInput(ev.text);
+            break;
+        case K::TypeInto:
+            Ui::TypeInto(Ui::FindByPath(*scene_, ev.path), ev.text);
+            break;
         case K::FocusLost: // everything held is let go: pointer first, then keys and pad buttons
             ui_.CancelPointer();
             input_.FocusLost();
@@ -475,21 +496,21 @@ void Engine::RunFrame(double realSeconds) {
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
-    RunStarts();      // 0. a scene shown for the first time last frame has not started yet: a
-                      //    press on it must find it started (the garage's car on show, for one)
-    DispatchInput();  // 1. input first: handlers see the state the last frame showed
-    RunStarts();      // 2. start steps before anything else of a component's first frame
+    RunStarts();     // 0. a scene shown for the first time last frame has not started yet: a
+                     //    press on it must find it started (the garage's car on show, for one)
+    DispatchInput(); // 1. input first: handlers see the state the last frame showed
+    RunStarts();     // 2. start steps before anything else of a component's first frame
     time_.deltaTime = time_.fixedDeltaTime;
     for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 3. physics steps from the accumulator
     time_.deltaTime = timing.frameTime;
     time_.time += timing.frameTime;
     time_.blend = timing.blend;
-    RunUpdates();     // 4. per-frame steps
-    ResumeRoutines(); // 5. routines, after Update, with this frame's game time
+    RunUpdates();                       // 4. per-frame steps
+    ResumeRoutines();                   // 5. routines, after Update, with this frame's game time
     SyncAudio(time_.unscaledDeltaTime); // 6. sound follows what the frame decided
-    ApplyDestroys();  // 7. deferred destruction, after every walk of the tree
-    if (onFrameEnd) onFrameEnd(); // 8. drawing (backend)
-    ApplySceneLoad(); // 9. a scene switch replaces everything, last
+    ApplyDestroys();                    // 7. deferred destruction, after every walk of the tree
+    if (onFrameEnd) onFrameEnd();       // 8. drawing (backend)
+    ApplySceneLoad();                   // 9. a scene switch replaces everything, last
 }
 
 } // namespace Platform

@@ -25,19 +25,19 @@
 namespace Platform {
 
 struct Time {
-    float deltaTime = 0;          // game seconds of this frame (0 while the time scale is 0)
-    float unscaledDeltaTime = 0;  // real seconds of this frame
+    float deltaTime = 0;         // game seconds of this frame (0 while the time scale is 0)
+    float unscaledDeltaTime = 0; // real seconds of this frame
     float fixedDeltaTime = FrameTimer::kFixedStep;
     float timeScale = 1;
-    double time = 0;              // game seconds since start
-    double realtime = 0;          // real seconds since start
+    double time = 0;     // game seconds since start
+    double realtime = 0; // real seconds since start
     long long frameCount = 0;
-    float blend = 0;              // renderer: fraction between the last two physics poses
+    float blend = 0; // renderer: fraction between the last two physics poses
 };
 
 struct EngineConfig {
     std::filesystem::path contentDir;
-    std::filesystem::path dataDir;   // empty: nothing is persisted
+    std::filesystem::path dataDir; // empty: nothing is persisted
     std::optional<uint64_t> seed;
 };
 
@@ -195,7 +195,10 @@ private:
 
 public:
     // The window size the UI is laid out for (set by the backend; headless keeps 1280 × 720).
-    void SetWindowSize(int w, int h) { windowWidth_ = w; windowHeight_ = h; }
+    void SetWindowSize(int w, int h) {
+        windowWidth_ = w;
+        windowHeight_ = h;
+    }
     int WindowWidth() const { return windowWidth_; }
     int WindowHeight() const { return windowHeight_; }
 };

@@ -96,7 +96,10 @@ public:
     const std::shared_ptr<const T>& Shared() const { return asset_; }
     std::type_index AssetType() const override { return typeid(T); }
     bool AssignBase(std::shared_ptr<const AssetBase> a) override {
-        if (!a) { asset_.reset(); return true; }
+        if (!a) {
+            asset_.reset();
+            return true;
+        }
         auto t = std::dynamic_pointer_cast<const T>(a);
         if (!t) return false;
         asset_ = std::move(t);
@@ -148,7 +151,9 @@ public:
 };
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 template <class T> void Field(FieldVisitor& v, std::string_view name, T& value);
 
@@ -199,8 +204,8 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 // Dispatches one field to the visitor by its C++ type.
 template <class T> void Field(FieldVisitor& v, std::string_view name, T& value) {
     if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||
-                  std::is_same_v<T, std::string> || std::is_same_v<T, glm::vec2> ||
-                  std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::quat> || std::is_same_v<T, Color>) {
+                  std::is_same_v<T, std::string> || std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                  std::is_same_v<T, glm::quat> || std::is_same_v<T, Color>) {
         v.Value(name, value);
     } else if constexpr (std::is_enum_v<T>) {
         static_assert(sizeof(T) == sizeof(int32_t), "enumerations are 32-bit");

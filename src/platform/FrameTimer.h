@@ -5,14 +5,14 @@
 namespace Platform {
 
 struct FrameTiming {
-    int steps = 0;          // physics steps to run this frame (0..maxSteps)
-    float frameTime = 0;    // seconds of game time this frame: min(real, maxFrameTime) * timeScale
-    float blend = 0;        // 0..1: how far game time lies between the last step and the next
+    int steps = 0;       // physics steps to run this frame (0..maxSteps)
+    float frameTime = 0; // seconds of game time this frame: min(real, maxFrameTime) * timeScale
+    float blend = 0;     // 0..1: how far game time lies between the last step and the next
 };
 
 class FrameTimer {
 public:
-    static constexpr float kFixedStep = 0.02f;  // seconds per physics step
+    static constexpr float kFixedStep = 0.02f;   // seconds per physics step
     static constexpr int kMaxSteps = 8;          // per frame, so a slow frame cannot snowball
     static constexpr float kMaxFrameTime = 0.1f; // seconds; longer frames are cut short
 

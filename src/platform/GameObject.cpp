@@ -5,9 +5,9 @@
 
 #include <cassert>
 #include <cmath>
-#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <map>
 
 namespace Platform {
 
@@ -156,7 +156,9 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(m));
 }
 
-void Transform::Rotate(const glm::vec3& degrees) { localRotation = glm::normalize(TurnedBy(localRotation, Euler(degrees))); }
+void Transform::Rotate(const glm::vec3& degrees) {
+    localRotation = glm::normalize(TurnedBy(localRotation, Euler(degrees)));
+}
 
 void Transform::RotateAround(const glm::vec3& axis, float degrees) {
     if (glm::length(axis) < 1e-6f) return;
@@ -257,9 +259,7 @@ GameObject* GameObject::Find(std::string_view path) const {
     return nullptr;
 }
 
-std::string GameObject::Path() const {
-    return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;

@@ -199,17 +199,15 @@ private:
 std::unique_ptr<GameObject> CopyObjectTree(const GameObject& original);
 
 // Declares the boilerplate of a concrete component: its content name and its copy.
-#define VELOTRIX_COMPONENT(Type)                                                          \
-public:                                                                                     \
-    static constexpr const char* kTypeName = #Type;                                         \
-    const char* TypeName() const override { return kTypeName; }                             \
-    std::unique_ptr<::Platform::Component> Clone() const override {                         \
-        return std::make_unique<Type>(*this);                                               \
-    }                                                                                       \
-    ::Platform::Component::DefinedSteps Steps() const override {                            \
-        using Inherited = void (::Platform::Component::*)();                                \
-        return {!std::is_same_v<decltype(&Type::Update), Inherited>,                        \
-                !std::is_same_v<decltype(&Type::FixedUpdate), Inherited>};                  \
+#define VELOTRIX_COMPONENT(Type)                                                                                       \
+public:                                                                                                                \
+    static constexpr const char* kTypeName = #Type;                                                                    \
+    const char* TypeName() const override { return kTypeName; }                                                        \
+    std::unique_ptr<::Platform::Component> Clone() const override { return std::make_unique<Type>(*this); }            \
+    ::Platform::Component::DefinedSteps Steps() const override {                                                       \
+        using Inherited = void (::Platform::Component::*)();                                                           \
+        return {!std::is_same_v<decltype(&Type::Update), Inherited>,                                                   \
+                !std::is_same_v<decltype(&Type::FixedUpdate), Inherited>};                                             \
     }
 
 // p * t. A turn about one axis has only two non-zero parts, so the product needs half the

@@ -19,9 +19,9 @@ const std::set<std::string>& KnownKeys() {
                                  "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt"})
             k.insert(name);
         for (int i = 1; i <= 12; ++i) k.insert("F" + std::to_string(i));
-        for (const char* pad : {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder",
-                                "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger",
-                                "RightTrigger"})
+        for (const char* pad :
+             {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder", "RightShoulder",
+              "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger"})
             k.insert(std::string("Pad ") + pad);
         return k;
     }();
@@ -106,8 +106,8 @@ void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
             }
         }
         if (!problem.empty()) {
-            Log::Warning(fileName + ": " + name + " " + problem + "; keeping its bindings " +
-                         "(" + std::to_string(KeysOf(action).size()) + " keys)");
+            Log::Warning(fileName + ": " + name + " " + problem + "; keeping its bindings " + "(" +
+                         std::to_string(KeysOf(action).size()) + " keys)");
             continue;
         }
         for (auto it = keyToAction_.begin(); it != keyToAction_.end();)

@@ -39,19 +39,25 @@ bool ParseAction(const std::string& name, Action* out);
 
 struct InputEvent {
     enum class Kind {
-        PointerDown, PointerUp, PointerMove, Scroll, // window coordinates in pixels
-        WidgetPress, WidgetRelease, WidgetClick,      // a widget by its path from the UI root
-        KeyDown, KeyUp,                               // key or pad-button name through the bindings
-        TextInput,                                    // typed text for the focused text field
-        TypeInto,                                     // replace the text of the field at path
-        FocusLost,                                    // the window lost focus
+        PointerDown,
+        PointerUp,
+        PointerMove,
+        Scroll, // window coordinates in pixels
+        WidgetPress,
+        WidgetRelease,
+        WidgetClick, // a widget by its path from the UI root
+        KeyDown,
+        KeyUp,     // key or pad-button name through the bindings
+        TextInput, // typed text for the focused text field
+        TypeInto,  // replace the text of the field at path
+        FocusLost, // the window lost focus
     };
     Kind kind = Kind::PointerMove;
-    double time = 0;   // seconds since start, for recording and playback
+    double time = 0; // seconds since start, for recording and playback
     float x = 0, y = 0;
-    std::string path;  // widget path, key name or text
+    std::string path; // widget path, key name or text
     std::string text;
-    float amount = 0;  // Scroll: wheel steps, positive towards the end of the content
+    float amount = 0; // Scroll: wheel steps, positive towards the end of the content
 };
 
 // Key names are physical positions ("W", "Up", "Space", "Escape") and pad buttons ("Pad A",

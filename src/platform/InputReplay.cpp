@@ -9,9 +9,9 @@
 namespace Platform {
 
 namespace {
-constexpr const char* kKindNames[] = {"PointerDown", "PointerUp", "PointerMove", "Scroll",   "WidgetPress",
-                                      "WidgetRelease", "WidgetClick", "KeyDown",   "KeyUp",    "TextInput",
-                                      "TypeInto",     "FocusLost"};
+constexpr const char* kKindNames[] = {"PointerDown", "PointerUp",     "PointerMove", "Scroll",
+                                      "WidgetPress", "WidgetRelease", "WidgetClick", "KeyDown",
+                                      "KeyUp",       "TextInput",     "TypeInto",    "FocusLost"};
 constexpr int kKindCount = int(sizeof(kKindNames) / sizeof(kKindNames[0]));
 static_assert(kKindCount == int(InputEvent::Kind::FocusLost) + 1, "every event kind has a name");
 } // namespace

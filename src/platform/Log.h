@@ -31,7 +31,10 @@ public:
     const std::string& Text() const { return text_; }
     bool Contains(std::string_view part) const { return text_.find(part) != std::string::npos; }
     int Count() const { return count_; }
-    void Clear() { text_.clear(); count_ = 0; }
+    void Clear() {
+        text_.clear();
+        count_ = 0;
+    }
 
 private:
     std::string text_;

@@ -34,8 +34,7 @@ class Physics {
 public:
     // Casts a ray from origin straight down (-Y) up to maxDistance against the active box colliders of
     // the scene (boxes are treated in their object's world frame); returns the nearest hit.
-    static std::optional<RaycastHit> RaycastDown(const Scene& scene, const glm::vec3& origin,
-                                                 float maxDistance = 1e6f);
+    static std::optional<RaycastHit> RaycastDown(const Scene& scene, const glm::vec3& origin, float maxDistance = 1e6f);
 };
 
 } // namespace Platform

@@ -4,8 +4,8 @@
 #include "platform/Log.h"
 
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace Platform {
 
@@ -37,8 +37,8 @@ void Preferences::Load() {
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         const auto aside = FileSystem::MoveAside(file_);
-        const std::string where = aside.empty() ? "it could not be moved and was left in place"
-                                                : "moved aside to " + aside.string();
+        const std::string where =
+            aside.empty() ? "it could not be moved and was left in place" : "moved aside to " + aside.string();
         Log::Warning(file_.string() + ": preferences file is not a JSON object; " + where + "; using defaults");
         return;
     }

@@ -64,12 +64,12 @@ struct Syntax {
 };
 const std::map<std::string, Syntax>& Grammar() {
     static const std::map<std::string, Syntax> g{
-        {"click", {1, 1, true}},        {"press", {1, 1, true}},         {"release", {1, 1, true}},
-        {"key", {2, 2, false}},         {"type", {2, 2, true}},          {"wait", {1, 1, false}},
-        {"frames", {1, 1, false}},      {"wait-active", {2, 3, false}},  {"expect-text", {2, 2, true}},
-        {"expect-active", {2, 2, false}}, {"expect-pref", {2, 2, false}}, {"screenshot", {1, 1, true}},
-        {"quit", {0, 0, false}},        {"log", {1, 1, true}},
-        {"expect-interactable", {2, 2, false}}, {"expect-file", {2, 2, true}}, {"expect-scene", {1, 2, false}},
+        {"click", {1, 1, true}},          {"press", {1, 1, true}},         {"release", {1, 1, true}},
+        {"key", {2, 2, false}},           {"type", {2, 2, true}},          {"wait", {1, 1, false}},
+        {"frames", {1, 1, false}},        {"wait-active", {2, 3, false}},  {"expect-text", {2, 2, true}},
+        {"expect-active", {2, 2, false}}, {"expect-pref", {2, 2, false}},  {"screenshot", {1, 1, true}},
+        {"quit", {0, 0, false}},          {"log", {1, 1, true}},           {"expect-interactable", {2, 2, false}},
+        {"expect-file", {2, 2, true}},    {"expect-scene", {1, 2, false}},
     };
     return g;
 }
@@ -86,9 +86,12 @@ bool ParseInt(const std::string& s, long long* out) {
 }
 
 bool ParseBool(const std::string& s, bool* out) {
-    if (s == "true") *out = true;
-    else if (s == "false") *out = false;
-    else return false;
+    if (s == "true")
+        *out = true;
+    else if (s == "false")
+        *out = false;
+    else
+        return false;
     return true;
 }
 } // namespace
@@ -149,13 +152,15 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& fileName, s
             return fail("state must be \"true\" or \"false\"");
         if (c.name == "wait-active" && n == 3 && !ParseNumber(c.args[2], &d)) return fail("timeout must be seconds");
         if (c.name == "expect-pref" && !ParseInt(c.args[1], &ll)) return fail("expect-pref needs a whole number");
-        if (c.name == "expect-interactable" && !ParseBool(c.args[1], &b)) return fail("state must be \"true\" or \"false\"");
+        if (c.name == "expect-interactable" && !ParseBool(c.args[1], &b))
+            return fail("state must be \"true\" or \"false\"");
         if (c.name == "expect-scene")
             for (const std::string& a : c.args)
                 if (!ParseInt(a, &ll) || ll < 0) return fail("expect-scene needs scene numbers");
         // A file of the data folder by its plain name: nothing outside the folder can be named.
-        if (c.name == "expect-file" && (c.args[0].find('/') != std::string::npos || c.args[0].find('\\') != std::string::npos ||
-                                        c.args[0].empty() || c.args[0][0] == '.'))
+        if (c.name == "expect-file" &&
+            (c.args[0].find('/') != std::string::npos || c.args[0].find('\\') != std::string::npos ||
+             c.args[0].empty() || c.args[0][0] == '.'))
             return fail("expect-file takes a plain file name of the data folder");
         commands_.push_back(std::move(c));
     }
@@ -254,9 +259,12 @@ bool ScriptRunner::Execute(const Command& c, Engine& engine, Presenter* presente
         GameObject* o = widget(c.args[0]);
         if (!o) return false;
         std::string seen;
-        if (auto* t = o->GetComponent<Text>()) seen = t->text;
-        else if (auto* f = o->GetComponent<InputField>()) seen = f->text;
-        else return Fail(c, "\"" + c.args[0] + "\" has no text");
+        if (auto* t = o->GetComponent<Text>())
+            seen = t->text;
+        else if (auto* f = o->GetComponent<InputField>())
+            seen = f->text;
+        else
+            return Fail(c, "\"" + c.args[0] + "\" has no text");
         if (seen != c.args[1] && Text::StripTags(seen) != c.args[1])
             return Fail(c, "expected \"" + c.args[1] + "\" but saw \"" + seen + "\"");
     } else if (c.name == "expect-active") {
@@ -271,8 +279,7 @@ bool ScriptRunner::Execute(const Command& c, Engine& engine, Presenter* presente
         const long long want = std::strtoll(c.args[1].c_str(), nullptr, 10);
         if (!engine.prefs().HasKey(c.args[0])) return Fail(c, "no stored preference \"" + c.args[0] + "\"");
         const int seen = engine.prefs().GetInt(c.args[0]);
-        if (seen != want)
-            return Fail(c, "expected " + std::to_string(want) + " but saw " + std::to_string(seen));
+        if (seen != want) return Fail(c, "expected " + std::to_string(want) + " but saw " + std::to_string(seen));
     } else if (c.name == "expect-interactable") {
         GameObject* o = widget(c.args[0]);
         if (!o) return false;

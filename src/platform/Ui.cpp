@@ -86,11 +86,14 @@ void LayoutPass::PlaceGroupChildren(GameObject& o, LayoutGroup& g, Rect& rect, s
         for (auto* m : members) needed += std::max(0.0f, m->sizeDelta.x);
     else {
         const size_t rows = (n + columns - 1) / columns;
-        needed = 2 * pad + static_cast<float>(rows) * g.cellSize.y + (rows > 0 ? gap * static_cast<float>(rows - 1) : 0.0f);
+        needed =
+            2 * pad + static_cast<float>(rows) * g.cellSize.y + (rows > 0 ? gap * static_cast<float>(rows - 1) : 0.0f);
     }
     if (g.fitContent) {
-        if (g.kind == LayoutKind::Horizontal) rect.w = std::max(rect.w, needed);
-        else rect.h = std::max(rect.h, needed);
+        if (g.kind == LayoutKind::Horizontal)
+            rect.w = std::max(rect.w, needed);
+        else
+            rect.h = std::max(rect.h, needed);
     }
 
     const Rect inner{rect.x + pad, rect.y + pad, std::max(0.0f, rect.w - 2 * pad), std::max(0.0f, rect.h - 2 * pad)};
@@ -246,7 +249,8 @@ void Ui::Layout(const Scene& scene, int width, int height) {
 std::vector<Canvas*> Ui::Canvases(const Scene& scene) {
     std::vector<Canvas*> out;
     for (const auto& root : scene.Roots()) CollectCanvases(*root, false, &out);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     return out;
 }
 

@@ -50,8 +50,8 @@ public:
     std::function<void(Button&)> onButtonPressed;
 
 private:
-    void EndEdit();        // the focused field loses focus and raises onEndEdit
-    void ReleasePressed(); // the pressed widget is released (pointer up, no click)
+    void EndEdit();                // the focused field loses focus and raises onEndEdit
+    void ReleasePressed();         // the pressed widget is released (pointer up, no click)
     float width_ = 0, height_ = 0; // window size of the last layout, pixels
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;

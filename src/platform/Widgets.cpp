@@ -139,20 +139,23 @@ std::optional<Color> ParseHexColor(std::string_view hex) {
 
 // The colour names labels understand (the usual web colour meanings).
 std::optional<Color> NamedColor(const std::string& name) {
-    struct Named { const char* name; unsigned rgb; };
+    struct Named {
+        const char* name;
+        unsigned rgb;
+    };
     static const Named kNames[] = {
-        {"red", 0xFF0000},     {"green", 0x008000},   {"blue", 0x0000FF},    {"white", 0xFFFFFF},
-        {"black", 0x000000},   {"yellow", 0xFFFF00},  {"orange", 0xFFA500},  {"grey", 0x808080},
-        {"gray", 0x808080},    {"lime", 0x00FF00},    {"cyan", 0x00FFFF},    {"aqua", 0x00FFFF},
-        {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"purple", 0x800080},  {"brown", 0xA52A2A},
-        {"silver", 0xC0C0C0},  {"maroon", 0x800000},  {"navy", 0x000080},    {"olive", 0x808000},
+        {"red", 0xFF0000},     {"green", 0x008000},    {"blue", 0x0000FF},      {"white", 0xFFFFFF},
+        {"black", 0x000000},   {"yellow", 0xFFFF00},   {"orange", 0xFFA500},    {"grey", 0x808080},
+        {"gray", 0x808080},    {"lime", 0x00FF00},     {"cyan", 0x00FFFF},      {"aqua", 0x00FFFF},
+        {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF},  {"purple", 0x800080},    {"brown", 0xA52A2A},
+        {"silver", 0xC0C0C0},  {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
         {"teal", 0x008080},    {"darkblue", 0x0000A0}, {"lightblue", 0xADD8E6},
     };
     for (const auto& n : kNames) {
         if (name == n.name) {
             return Color{static_cast<float>((n.rgb >> 16) & 0xFF) / 255.0f,
-                         static_cast<float>((n.rgb >> 8) & 0xFF) / 255.0f,
-                         static_cast<float>(n.rgb & 0xFF) / 255.0f, 1.0f};
+                         static_cast<float>((n.rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(n.rgb & 0xFF) / 255.0f,
+                         1.0f};
         }
     }
     return std::nullopt;
@@ -208,8 +211,10 @@ std::vector<Text::Run> Text::ParseColorTags(const std::string& text, const Color
             continue;
         }
         Append(runs, std::string_view(text).substr(literalStart, i - literalStart), current());
-        if (closes) stack.pop_back();
-        else stack.push_back(*opened);
+        if (closes)
+            stack.pop_back();
+        else
+            stack.push_back(*opened);
         i += tagLength;
         literalStart = i;
     }
@@ -265,8 +270,10 @@ void ScrollRect::ScrollBy(float amount) {
     if (!content || !view) return;
     const Rect& c = content->canvasRect;
     const Rect& v = view->canvasRect;
-    if (vertical) scrollPosition.y = std::clamp(scrollPosition.y + amount, 0.0f, std::max(0.0f, c.h - v.h));
-    else if (horizontal) scrollPosition.x = std::clamp(scrollPosition.x + amount, 0.0f, std::max(0.0f, c.w - v.w));
+    if (vertical)
+        scrollPosition.y = std::clamp(scrollPosition.y + amount, 0.0f, std::max(0.0f, c.h - v.h));
+    else if (horizontal)
+        scrollPosition.x = std::clamp(scrollPosition.x + amount, 0.0f, std::max(0.0f, c.w - v.w));
 }
 
 } // namespace Platform

@@ -14,7 +14,7 @@ namespace Platform {
 // A picture (PNG in content): used by images (as a sprite) and raw images (as a texture).
 class Picture final : public AssetBase {
 public:
-    std::string file;   // path of the PNG inside the content folder
+    std::string file; // path of the PNG inside the content folder
     int width = 0, height = 0;
 };
 
@@ -80,7 +80,9 @@ public:
 enum class ImageType : int32_t { Simple = 0, Sliced = 1, Filled = 2 };
 enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 template <> struct EnumNames<ImageType> { static inline const EnumInfo info{{"Simple", "Sliced", "Filled"}}; };
-template <> struct EnumNames<FillMethod> { static inline const EnumInfo info{{"Horizontal", "Vertical", "Radial360"}}; };
+template <> struct EnumNames<FillMethod> {
+    static inline const EnumInfo info{{"Horizontal", "Vertical", "Radial360"}};
+};
 
 class Image final : public Graphic {
     VELOTRIX_COMPONENT(Image)
@@ -101,7 +103,15 @@ public:
 };
 
 enum class TextAnchor : int32_t {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 template <> struct EnumNames<TextAnchor> {
     static inline const EnumInfo info{{"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",

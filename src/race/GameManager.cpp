@@ -109,13 +109,13 @@ void GameManager::Fields(Platform::FieldVisitor& v) {
 void GameManager::Awake() {
     actionListener_ = 0;
     focusListenerSlot_ = -1;
-    LinkEventsManager();  // 1
-    FindUserInterface();  // 2
-    LoadAssets();         // 3
-    ReadStoredTimers();   // 4
-    BindButtons();        // 5
-    ShowRoadImage();      // 6
-    ShowPreGamePanel();   // 7
+    LinkEventsManager(); // 1
+    FindUserInterface(); // 2
+    LoadAssets();        // 3
+    ReadStoredTimers();  // 4
+    BindButtons();       // 5
+    ShowRoadImage();     // 6
+    ShowPreGamePanel();  // 7
     playable_ = CheckPlayable();
     if (roadType == GameHelper::RoadType::SetManually && !finishFlag)
         Platform::Log::Warning("Race scene \"" + Engine::Get().ActiveScene().Name() +
@@ -232,9 +232,9 @@ bool GameManager::CheckPlayable() {
 void GameManager::Start() {
     if (!playable_) return;
     Engine& engine = Engine::Get();
-    tempCarTransform = engine.CreateHelperObject("temp");      // 8
-    roadController = engine.CreateObject("Road Controller");   // 9
-    StartRoutine(FindOpponentTimer());                         // 10
+    tempCarTransform = engine.CreateHelperObject("temp");    // 8
+    roadController = engine.CreateObject("Road Controller"); // 9
+    StartRoutine(FindOpponentTimer());                       // 10
 }
 
 Platform::Routine GameManager::FindOpponentTimer() {
@@ -257,18 +257,18 @@ void GameManager::OnDestroy() { UnbindInputActions(); }
 
 void GameManager::LoadGame() {
     GameUI* screen = RaceScreen();
-    if (screen && screen->gamePopUp) screen->gamePopUp->gameObject().SetActive(false);   // 1
-    if (playerSpawnPoint && opponentSpawnPoint) {                                         // 2
+    if (screen && screen->gamePopUp) screen->gamePopUp->gameObject().SetActive(false); // 1
+    if (playerSpawnPoint && opponentSpawnPoint) {                                      // 2
         LoadPlayer();
         LoadOpponent();
     } else {
         Platform::Log::Warning("There are not spawn points in the scene. Set them in the [GameManager] script.");
     }
-    UIManager& ui = *currentUIManager;                                                   // 3
+    UIManager& ui = *currentUIManager; // 3
     ui.inGameUI.preGameTimer.DisableAll();
     ui.inGameUI.gameUI.ActivateAll(ui.currentDashboard);
-    BindDashboardControls();                                                              // 4
-    if (roadType == GameHelper::RoadType::AutoGeneration) {                              // 5
+    BindDashboardControls();                                // 4
+    if (roadType == GameHelper::RoadType::AutoGeneration) { // 5
         SpawnRoad(2);
         SpawnFlag();
     }
@@ -306,25 +306,25 @@ VehicleController* GameManager::PlaceCar(const SpawnPoint& spawn, const VehicleC
 
 void GameManager::LoadPlayer() {
     const GameHelper::Car& entry = gameAssets->carsList[static_cast<size_t>(gameAssets->valuesToSave.selectedCar)];
-    VehicleController* car = PlaceCar(*playerSpawnPoint, *entry.vehicleController);                 // 1
+    VehicleController* car = PlaceCar(*playerSpawnPoint, *entry.vehicleController); // 1
     if (!car) return;
-    car->gameManager = this;                                                                          // 2
+    car->gameManager = this; // 2
     car->drivingDirection = opponentSpawnPoint->transform().Forward();
     if (car->avatarPlaceholder) car->avatarPlaceholder->gameObject().SetActive(false);
     if (car->nicknamePlaceholder) car->nicknamePlaceholder->gameObject().SetActive(false);
-    GameHelper::LoadCarParameters(*car, *gameAssets);                                                 // 3
-    UIManager& ui = *currentUIManager;                                                                // 4
+    GameHelper::LoadCarParameters(*car, *gameAssets); // 3
+    UIManager& ui = *currentUIManager;                // 4
     if (car->selectedDashboard > static_cast<int32_t>(ui.inGameUI.gameUI.dashboards.size()) - 1)
         car->selectedDashboard = 0;
     ui.currentDashboard = car->selectedDashboard;
-    GameUI& screen = ui.inGameUI.gameUI;                                                              // 5
+    GameUI& screen = ui.inGameUI.gameUI; // 5
     if (screen.playerCarPlaceholder && car->carImage) screen.playerCarPlaceholder->texture = car->carImage;
-    playerController = car;                                                                           // 6
-    startPlayerDistance = CarHelper::Distance(GetCorrectTransform(*car), FinishPoint(true));        // 7
+    playerController = car;                                                                  // 6
+    startPlayerDistance = CarHelper::Distance(GetCorrectTransform(*car), FinishPoint(true)); // 7
     raceTrackLenght = startPlayerDistance;
     intermediatePositions.clear();
-    if (mainCamera) mainCamera->gameObject().SetParent(&car->gameObject());                           // 8
-    playerCar = &car->gameObject();                                                                   // 9
+    if (mainCamera) mainCamera->gameObject().SetParent(&car->gameObject()); // 8
+    playerCar = &car->gameObject();                                         // 9
     distanceBetweenSpawnPoints =
         glm::distance(playerSpawnPoint->transform().Position(), opponentSpawnPoint->transform().Position());
 }
@@ -332,24 +332,24 @@ void GameManager::LoadPlayer() {
 void GameManager::LoadOpponent() {
     const ValuesToSave& values = gameAssets->valuesToSave;
     const int32_t count = static_cast<int32_t>(gameAssets->opponentCarsList.size());
-    int32_t index = values.currentOpponent;                                                           // 1
+    int32_t index = values.currentOpponent; // 1
     if (gameAssets->randomOpponents || values.currentOpponent > count - 1 || values.currentOpponent < 0)
         index = Engine::Get().random().Range(0, count);
     const GameHelper::Car& entry = gameAssets->opponentCarsList[static_cast<size_t>(index)];
-    VehicleController* car = PlaceCar(*opponentSpawnPoint, *entry.vehicleController);               // 2
+    VehicleController* car = PlaceCar(*opponentSpawnPoint, *entry.vehicleController); // 2
     if (!car) return;
-    car->ai = true;                                                                                   // 3
+    car->ai = true; // 3
     car->gameManager = this;
     car->drivingDirection = opponentSpawnPoint->transform().Forward();
-    if (!gameAssets->randomOpponents && playerController)                                             // 4
+    if (!gameAssets->randomOpponents && playerController) // 4
         GameHelper::LoadOpponentCarParameters(*car, *playerController, *gameAssets);
-    GameUI& screen = currentUIManager->inGameUI.gameUI;                                               // 5
+    GameUI& screen = currentUIManager->inGameUI.gameUI; // 5
     if (screen.opponentCarPlaceholder && car->carImage) screen.opponentCarPlaceholder->texture = car->carImage;
-    opponentTime = 0;                                                                                 // 6
+    opponentTime = 0; // 6
     opponentCar = &car->gameObject();
     opponentController = car;
-    startOpponentDistance = CarHelper::Distance(GetCorrectTransform(*car), FinishPoint(false));     // 7
-    if (car->avatarPlaceholder) {                                                                     // 8
+    startOpponentDistance = CarHelper::Distance(GetCorrectTransform(*car), FinishPoint(false)); // 7
+    if (car->avatarPlaceholder) {                                                               // 8
         if (gameAssets->randomOpponents) {
             const auto& avatars = gameAssets->avatarsList;
             if (!avatars.empty()) {
@@ -361,7 +361,7 @@ void GameManager::LoadOpponent() {
             opponentAvatar = entry.avatar;
         }
     }
-    if (car->nicknamePlaceholder) {                                                                   // 9
+    if (car->nicknamePlaceholder) { // 9
         car->nicknamePlaceholder->text = gameAssets->randomOpponents ? "AI" : entry.name;
         opponentName = car->nicknamePlaceholder->text;
     }

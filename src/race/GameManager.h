@@ -46,48 +46,48 @@ public:
     Platform::Ref<EventsManager> eventsManager;
     Platform::Ref<VehicleController> playerController;
     Platform::Ref<VehicleController> opponentController;
-    int32_t networkCarIndex = -1;                     // never read
-    Platform::Ref<SpawnPoint> playerSpawnPoint;       // authored
-    Platform::Ref<SpawnPoint> opponentSpawnPoint;     // authored
-    Platform::Ref<Platform::Camera> mainCamera;       // authored, optional race camera
+    int32_t networkCarIndex = -1;                                         // never read
+    Platform::Ref<SpawnPoint> playerSpawnPoint;                           // authored
+    Platform::Ref<SpawnPoint> opponentSpawnPoint;                         // authored
+    Platform::Ref<Platform::Camera> mainCamera;                           // authored, optional race camera
     GameHelper::RoadType roadType = GameHelper::RoadType::AutoGeneration; // authored
-    std::shared_ptr<GameAssets> gameAssets;           // the shared catalogue
-    Platform::Ref<UIManager> currentUIManager;        // the scene's UI root
-    std::shared_ptr<InputSettings> inputSettings;     // loaded, not otherwise used
-    std::vector<Platform::Ref<Platform::GameObject>> roadPrefabs; // authored road-piece templates
+    std::shared_ptr<GameAssets> gameAssets;                               // the shared catalogue
+    Platform::Ref<UIManager> currentUIManager;                            // the scene's UI root
+    std::shared_ptr<InputSettings> inputSettings;                         // loaded, not otherwise used
+    std::vector<Platform::Ref<Platform::GameObject>> roadPrefabs;         // authored road-piece templates
     Platform::Ref<Platform::GameObject> lastRoadPart; // authored first piece, then the piece furthest ahead
     Platform::Ref<Platform::GameObject> finishFlag;   // authored: flag template, or the scene's finish object
     Platform::Ref<Platform::GameObject> playerCar;
     Platform::Ref<Platform::GameObject> opponentCar;
-    int32_t perfectShifts = 0;                        // the player's perfect shifts in this race
-    int32_t currentEventsMenu = 0;                    // authoring state, never read
-    int32_t inspectorTab = 0;                         // authoring state, never read
-    float finishFlagDistance = 400;                   // authored: spawn point to finish, scene units
-    float startPlayerDistance = 0;                    // forward distance to the finish at spawn
+    int32_t perfectShifts = 0;      // the player's perfect shifts in this race
+    int32_t currentEventsMenu = 0;  // authoring state, never read
+    int32_t inspectorTab = 0;       // authoring state, never read
+    float finishFlagDistance = 400; // authored: spawn point to finish, scene units
+    float startPlayerDistance = 0;  // forward distance to the finish at spawn
     float startOpponentDistance = 0;
-    float distanceBetweenSpawnPoints = 0;             // never read
-    float distanceBetweenOpponentAndStart = 0;        // never read
-    float roadLength = 27;                            // authored: length of one road piece
-    float networkSpeed = -1;                          // never read
-    float raceTrackLenght = 0;                        // never read
-    std::vector<float> intermediatePositions;         // never read
-    std::vector<float> intermediateOpponentTimes;     // never read
-    std::vector<float> intermediatePlayerTimes;       // never read
-    float countdownValue = 5;                         // countdown seconds, from "startGameTimer"
+    float distanceBetweenSpawnPoints = 0;         // never read
+    float distanceBetweenOpponentAndStart = 0;    // never read
+    float roadLength = 27;                        // authored: length of one road piece
+    float networkSpeed = -1;                      // never read
+    float raceTrackLenght = 0;                    // never read
+    std::vector<float> intermediatePositions;     // never read
+    std::vector<float> intermediateOpponentTimes; // never read
+    std::vector<float> intermediatePlayerTimes;   // never read
+    float countdownValue = 5;                     // countdown seconds, from "startGameTimer"
     bool hasOpponentFinished = false;
     bool hasPlayerFinished = false;
-    bool gameStarted = false;                         // from the start signal on
+    bool gameStarted = false; // from the start signal on
     bool pause = false;
-    bool pressGas = false;                            // the player holds the gas control
-    bool pressGasUI = false;                          // set with pressGas by the gas button; never read
-    bool opponentPressGas = false;                    // authored: the opponent revs during the countdown
+    bool pressGas = false;         // the player holds the gas control
+    bool pressGasUI = false;       // set with pressGas by the gas button; never read
+    bool opponentPressGas = false; // authored: the opponent revs during the countdown
     bool playerPerfectStart = false;
     bool opponentPerfectStart = false;
     bool playerGoodStart = false;
-    bool getEventFromAnotherPlayer = false;           // never read
-    bool correctPosition = false;                     // never read
-    bool isOptionsMenuOpened = false;                 // the settings page is open over the pause menu
-    Platform::AssetRef<Platform::Picture> roadImage;  // authored, optional mini-map strip
+    bool getEventFromAnotherPlayer = false;          // never read
+    bool correctPosition = false;                    // never read
+    bool isOptionsMenuOpened = false;                // the settings page is open over the pause menu
+    Platform::AssetRef<Platform::Picture> roadImage; // authored, optional mini-map strip
     // Authored, each optional: a beep on every number the countdown shows and another at "GO!".
     Platform::Ref<Platform::AudioSource> countdownAudioSource;
     Platform::AssetRef<Platform::AudioClip> countdownAudioClip;
@@ -105,24 +105,24 @@ public:
     VelotrixEvent perfectShiftEvent;
     VelotrixEvent perfectStartEvent;
 
-    float findPlayersTimer = 0;                       // elapsed opponent search, seconds
-    float playerTime = 0;                             // race times, seconds
-    float opponentTime = -1;                          // -1 until the opponent is spawned
-    float independentOpponentTime = 0;                // never read
-    float currentTimerValue = 0;                      // elapsed countdown, seconds
-    int32_t findOpponentsTimerValue = 5;              // from "findingOpponentsTimer"; nothing depends on it
-    int32_t currentSector = 0;                        // never read
-    int32_t startTime = 0;                            // never read
-    bool firstTake = false;                           // never read
-    bool isFlagSpawned = false;                       // never read
-    bool opponentFound = false;                       // never read
-    bool networkOpponentWasReplaced = false;          // never read
-    bool hasStartTime = false;                        // never read
+    float findPlayersTimer = 0;              // elapsed opponent search, seconds
+    float playerTime = 0;                    // race times, seconds
+    float opponentTime = -1;                 // -1 until the opponent is spawned
+    float independentOpponentTime = 0;       // never read
+    float currentTimerValue = 0;             // elapsed countdown, seconds
+    int32_t findOpponentsTimerValue = 5;     // from "findingOpponentsTimer"; nothing depends on it
+    int32_t currentSector = 0;               // never read
+    int32_t startTime = 0;                   // never read
+    bool firstTake = false;                  // never read
+    bool isFlagSpawned = false;              // never read
+    bool opponentFound = false;              // never read
+    bool networkOpponentWasReplaced = false; // never read
+    bool hasStartTime = false;               // never read
     std::string opponentName = "AI";
     Platform::Ref<Platform::GameObject> tempCarTransform; // the hidden helper frame "temp"
     Platform::Ref<Platform::GameObject> roadController;   // parent "Road Controller" of spawned pieces
     Platform::AssetRef<Platform::Picture> opponentAvatar;
-    Platform::Ref<VehicleController> _firstVehicle;   // the car nearer to its finish point
+    Platform::Ref<VehicleController> _firstVehicle; // the car nearer to its finish point
 
     void Fields(Platform::FieldVisitor& v) override;
 
@@ -237,24 +237,23 @@ private:
     void LevelUpAndSave();
 
     bool playable_ = true;
-    std::string lastCountdownText_;   // what the countdown label showed last frame, for the beeps
+    std::string lastCountdownText_; // what the countdown label showed last frame, for the beeps
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;
 };
 
 // The holders' operations that need the race controller or the results panel, declared with the race.
 namespace UIHelper {
-    // The gas button: pointer down on the button's object presses gas ("+"), pointer up releases it.
-    void setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager);
+// The gas button: pointer down on the button's object presses gas ("+"), pointer up releases it.
+void setButtonEvent(Platform::GameObject* buttonObject, GameManager& gameManager);
 } // namespace UIHelper
 
 namespace GameHelper {
-    // Results: the opponent's picture (or a random avatar) on the loser's or winner's row, the player's
-    // avatar on the other one. Each placeholder is optional.
-    void SetAvatars(UIManager& currentUIManager, const GameAssets& gameData,
-                    const Platform::AssetRef<Platform::Picture>& opponentAvatar,
-                    const std::vector<Platform::AssetRef<Platform::Picture>>& avatarsList,
-                    bool isPlayerWon);
+// Results: the opponent's picture (or a random avatar) on the loser's or winner's row, the player's
+// avatar on the other one. Each placeholder is optional.
+void SetAvatars(UIManager& currentUIManager, const GameAssets& gameData,
+                const Platform::AssetRef<Platform::Picture>& opponentAvatar,
+                const std::vector<Platform::AssetRef<Platform::Picture>>& avatarsList, bool isPlayerWon);
 } // namespace GameHelper
 
 } // namespace Korvane::Velotrix

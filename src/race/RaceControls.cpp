@@ -111,7 +111,9 @@ bool GameManager::CanPause() const {
 
 void GameManager::OnAction(int action, bool down) {
     switch (static_cast<Platform::Action>(action)) {
-    case GameAction::Gas: PressGas(down ? "+" : "-"); break;
+    case GameAction::Gas:
+        PressGas(down ? "+" : "-");
+        break;
     case GameAction::ShiftUp: // the dashboard's buttons are hidden while paused, so are these keys
         if (down && !pause) SwitchGear("+");
         break;
@@ -124,7 +126,8 @@ void GameManager::OnAction(int action, bool down) {
     case GameAction::Pause:
         if (down && CanPause()) Pause();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -21,21 +21,21 @@ using Platform::Engine;
 void GameManager::Update() {
     VehicleController* player = playerController.Get();
     VehicleController* opponent = opponentController.Get();
-    if (!player || !opponent) return;                                               // 1. both cars
+    if (!player || !opponent) return; // 1. both cars
     const float frameTime = Engine::Get().time().deltaTime;
-    AdvanceRaceClocks(frameTime);                                                   // 2. race clocks
-    const float b = CarHelper::Distance(GetCorrectTransform(*player), FinishPoint(true));    // 3. distances
+    AdvanceRaceClocks(frameTime);                                                         // 2. race clocks
+    const float b = CarHelper::Distance(GetCorrectTransform(*player), FinishPoint(true)); // 3. distances
     const float c = CarHelper::Distance(GetCorrectTransform(*opponent), FinishPoint(false));
-    _firstVehicle = b > c ? opponent : player;                                      // 4. leader (tie: player)
-    CheckPlayerFinish(b);                                                           // 5. player first
-    CheckOpponentFinish(c);                                                         // 6.
-    ExtendRoad();                                                                   // 7. road ahead
-    if (gameStarted) {                                                              // 8.
+    _firstVehicle = b > c ? opponent : player; // 4. leader (tie: player)
+    CheckPlayerFinish(b);                      // 5. player first
+    CheckOpponentFinish(c);                    // 6.
+    ExtendRoad();                              // 7. road ahead
+    if (gameStarted) {                         // 8.
         BlendLaunch(frameTime);
     } else {
         RunCountdown(frameTime);
     }
-    MoveMiniMapMarkers(b, c);                                                       // 9. mini-map
+    MoveMiniMapMarkers(b, c); // 9. mini-map
 }
 
 void GameManager::AdvanceRaceClocks(float frameTime) {
@@ -108,24 +108,24 @@ void GameManager::ChangeEnginePitchAtStart(Platform::AudioSource* source, float 
 void GameManager::StartRace() {
     Dashboard* dashboard = CurrentDashboard();
     GameUI* screen = RaceScreen();
-    if (dashboard && dashboard->gasButton) dashboard->gasButton->gameObject().SetActive(false);   // 1
+    if (dashboard && dashboard->gasButton) dashboard->gasButton->gameObject().SetActive(false); // 1
     if (screen && screen->countdownText) screen->countdownText->gameObject().SetActive(false);
-    raceStartedEvent.Invoke();                                                                     // 2
+    raceStartedEvent.Invoke(); // 2
     gameStarted = true;
-    VehicleController& player = *playerController;                                                 // 3
+    VehicleController& player = *playerController; // 3
     if (player.engineAudioSource && player.engineAudioClip) {
         player.targetEngineVolume = player.defaultEngineVolume;
         player.engineAudioSource->Stop();
         player.engineAudioSource->Play();
     }
-    VehicleController& opponent = *opponentController;                                             // 4
+    VehicleController& opponent = *opponentController; // 4
     if (opponent.engineAudioSource && opponent.engineAudioClip && !opponent.multiplayerCar)
         opponent.targetEngineVolume = opponent.defaultEngineVolume;
-    if (!opponent.multiplayerCar && Engine::Get().random().Range(0, 2) == 1) {                     // 5
+    if (!opponent.multiplayerCar && Engine::Get().random().Range(0, 2) == 1) { // 5
         opponent.startNitroTimeout = 8;
         opponentPerfectStart = true;
     }
-    if (!dashboard) return;                                                                        // 6
+    if (!dashboard) return; // 6
     const float t = player.currentTacho;
     const glm::vec2 range = dashboard->perfectStartRange;
     if (GameHelper::IsBetween(t, range.x, range.y)) {

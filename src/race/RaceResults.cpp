@@ -27,28 +27,28 @@ void SetText(const Platform::Ref<Platform::Text>& label, const std::string& text
 
 Platform::Routine GameManager::ShowGameOverMenu() {
     currentUIManager->HideAllInGameUI();
-    const bool won = opponentController && opponentController->multiplayerCar ? opponentTime > playerTime
-                                                                               : !hasOpponentFinished;
+    const bool won =
+        opponentController && opponentController->multiplayerCar ? opponentTime > playerTime : !hasOpponentFinished;
     ShowMenu(won);
     co_return;
 }
 
 void GameManager::ShowMenu(bool isLocalPlayerWinner) {
     GameOver& panel = currentUIManager->inGameUI.gameOver;
-    panel.ActivateAll();                                                                      // 1
-    SetText(panel.result, isLocalPlayerWinner ? "Victory" : "Defeat");                        // 2
+    panel.ActivateAll();                                               // 1
+    SetText(panel.result, isLocalPlayerWinner ? "Victory" : "Defeat"); // 2
     if (isLocalPlayerWinner) {
         victoryEvent.Invoke();
     } else {
         lossEvent.Invoke();
     }
-    if (VehicleController* opponent = opponentController.Get()) {                             // 3
+    if (VehicleController* opponent = opponentController.Get()) { // 3
         if (opponent->avatarPlaceholder) opponent->avatarPlaceholder->gameObject().SetActive(false);
         if (opponent->nicknamePlaceholder) opponent->nicknamePlaceholder->gameObject().SetActive(false);
     }
-    WriteResultLines(isLocalPlayerWinner);                                                    // 4
-    PayRewards(isLocalPlayerWinner);                                                          // 5-11
-    LevelUpAndSave();                                                                         // 12-13
+    WriteResultLines(isLocalPlayerWinner); // 4
+    PayRewards(isLocalPlayerWinner);       // 5-11
+    LevelUpAndSave();                      // 12-13
 }
 
 void GameManager::WriteResultLines(bool won) {
@@ -81,15 +81,14 @@ void GameManager::PayRewards(bool won) {
     const GameHelper::ScoreAndMoneyValues& m = *gameAssets->moneyValues;
     const int32_t n = perfectShifts;
     float d = 0.0f;
-    if (playerCar && opponentCar)
-        d = glm::distance(playerCar->transform.Position(), opponentCar->transform.Position());
+    if (playerCar && opponentCar) d = glm::distance(playerCar->transform.Position(), opponentCar->transform.Position());
     const float dScore = d * static_cast<float>(s.distanceBonus);
     const float dMoney = d * static_cast<float>(m.distanceBonus);
 
     const auto& race = won ? &GameHelper::ScoreAndMoneyValues::winRace : &GameHelper::ScoreAndMoneyValues::loseRace;
-    SetText(panel.raceProfit, "Race Profit: " + kGreen + std::to_string(s.*race) + kMid + std::to_string(m.*race) +
-                                  "</color>");                                                       // 5
-    if (playerPerfectStart) {                                                                        // 6
+    SetText(panel.raceProfit,
+            "Race Profit: " + kGreen + std::to_string(s.*race) + kMid + std::to_string(m.*race) + "</color>"); // 5
+    if (playerPerfectStart) {                                                                                  // 6
         SetText(panel.perfectStart, "Perfect Start: " + kGreen + std::to_string(s.perfectStart) + kMid +
                                         std::to_string(m.perfectStart) + "</color>");
     } else if (playerGoodStart) {
@@ -98,7 +97,7 @@ void GameManager::PayRewards(bool won) {
     } else {
         SetText(panel.perfectStart, "Perfect Start: 0 points | $0");
     }
-    if (n < 1) {                                                                                     // 7
+    if (n < 1) { // 7
         SetText(panel.perfectShifts, "Perfect Shifts: 0 points | $0");
     } else {
         SetText(panel.perfectShifts, "Perfect Shifts: " + kGreen + "x" + std::to_string(n) +
@@ -106,14 +105,14 @@ void GameManager::PayRewards(bool won) {
                                          std::to_string(n * s.perfectShift) + kMid +
                                          std::to_string(n * m.perfectShift) + "</color>");
     }
-    if (won) {                                                                                       // 8
+    if (won) { // 8
         SetText(panel.distanceBonus, "Distance Bonus: " + kGreen + RaceText::TwoDigits(dScore) + kMid +
                                          RaceText::TwoDigits(dMoney) + "</color>");
     } else {
         SetText(panel.distanceBonus, "Distance Bonus: 0 points | $0");
     }
 
-    int32_t S = 0, M = 0;                                                                            // 9
+    int32_t S = 0, M = 0; // 9
     if (playerPerfectStart) {
         S += s.perfectStart;
         M += m.perfectStart;
@@ -132,7 +131,7 @@ void GameManager::PayRewards(bool won) {
         S += s.loseRace;
         M += m.loseRace;
     }
-    ValuesToSave& values = gameAssets->valuesToSave;                                                 // 10
+    ValuesToSave& values = gameAssets->valuesToSave; // 10
     values.currentScore += S;
     values.currentMoney += M;
     SetText(panel.generalRaceProfit, kGreen + "+ " + std::to_string(S) + kMid + std::to_string(M) + "</color>"); // 11
@@ -145,14 +144,14 @@ void GameManager::LevelUpAndSave() {
     const int32_t level = values.currentLevel;
     const bool known = level >= 0 && static_cast<size_t>(level) < levels.size();
     if (known && levels[static_cast<size_t>(level)].limits.y < static_cast<float>(values.currentScore) &&
-        level + 1 <= static_cast<int32_t>(levels.size()) - 1) {                                      // 12
+        level + 1 <= static_cast<int32_t>(levels.size()) - 1) { // 12
         GameHelper::CalculateLevel(*gameAssets);
         if (panel.newLevelPopup) {
             UIHelper::EnableAllParents(&panel.newLevelPopup->gameObject());
             panel.newLevelPopup->text = "New Level - " + std::to_string(values.currentLevel + 1) + "!";
         }
         GameAssets::SaveDataToFile(values);
-    } else {                                                                                         // 13
+    } else { // 13
         if (panel.newLevelPopup) panel.newLevelPopup->gameObject().SetActive(false);
         GameAssets::SaveDataToFile(values);
     }

@@ -28,7 +28,7 @@ class RangeChecker final : public Platform::FieldVisitor {
 public:
     RangeChecker(std::type_index type, const std::string& file, std::string path,
                  std::vector<Platform::ContentError>& errors)
-        : type_(type), file_(file), path_(std::move(path)), errors_(errors) {}
+            : type_(type), file_(file), path_(std::move(path)), errors_(errors) {}
 
     void Value(std::string_view name, glm::vec2& pair) override {
         const MinMaxSliderAttribute* range = RangeAnnotations::Find(type_, name);

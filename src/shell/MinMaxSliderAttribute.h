@@ -33,10 +33,10 @@ public:
     static const MinMaxSliderAttribute* Find(std::type_index record, std::string_view field);
 
     // Appends one error per annotated pair of the record (or of records inside it) outside its range.
-    template <class Record>
-    static void Check(Record& record, const std::string& file, const std::string& path,
-                      std::vector<Platform::ContentError>& errors) {
-        Walk(typeid(record), [&](Platform::FieldVisitor& v) { record.Fields(v); }, file, path, errors);
+    template <class Record> static void Check(Record& record, const std::string& file, const std::string& path,
+                                              std::vector<Platform::ContentError>& errors) {
+        Walk(
+            typeid(record), [&](Platform::FieldVisitor& v) { record.Fields(v); }, file, path, errors);
     }
     static void Walk(std::type_index type, const std::function<void(Platform::FieldVisitor&)>& visitFields,
                      const std::string& file, const std::string& path, std::vector<Platform::ContentError>& errors);

@@ -15,8 +15,8 @@ struct GameUI {
     Platform::Ref<Platform::RawImage> roadPlaceholder;
     Platform::Ref<Platform::RawImage> playerCarPlaceholder;
     Platform::Ref<Platform::RawImage> opponentCarPlaceholder;
-    Platform::Ref<Platform::Text> countdownText;  // the one widget the race loop requires
-    Platform::Ref<Platform::Text> gamePopUp;      // short in-race messages
+    Platform::Ref<Platform::Text> countdownText; // the one widget the race loop requires
+    Platform::Ref<Platform::Text> gamePopUp;     // short in-race messages
     Platform::Ref<Platform::Button> pauseButton;
     std::vector<Dashboard> dashboards = DefaultDashboards();
 

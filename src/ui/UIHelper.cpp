@@ -171,7 +171,8 @@ void UIHelper::SetWindowMode(int index, const SettingsResolution& currentResolut
         // Full screen at the resolution the page shows as chosen (else the display's own), never at the
         // size a window happened to be dragged to.
         SettingsResolution chosen = currentResolution;
-        if (chosen.width <= 0 || chosen.height <= 0) chosen = {display.MainDisplayWidth(), display.MainDisplayHeight(), 0};
+        if (chosen.width <= 0 || chosen.height <= 0)
+            chosen = {display.MainDisplayWidth(), display.MainDisplayHeight(), 0};
         SetResolution(chosen, ScreenMode::ExclusiveFullScreen, engine.quality().VSyncCount());
     }
 }
@@ -204,7 +205,7 @@ void UIHelper::ResetSettingsButtons(std::vector<SettingsButton>& buttons, int cu
 namespace {
 // The five preview lines in the order of the add values: speed, acceleration, power, nitro, mass.
 constexpr int kPreviewLineCount = 5;
-Platform::Ref<Platform::Text> UpgradeMenu::* const kPreviewLines[kPreviewLineCount] = {
+Platform::Ref<Platform::Text> UpgradeMenu::*const kPreviewLines[kPreviewLineCount] = {
     &UpgradeMenu::maxSpeedAdditionalText, &UpgradeMenu::accelerationAdditionalText, &UpgradeMenu::powerAdditionalText,
     &UpgradeMenu::nitroTimeAdditionalText, &UpgradeMenu::massAdditionalText};
 } // namespace
@@ -213,10 +214,11 @@ void UIHelper::SetUpgradeValues(UIManager& currentUIManager, const GameHelper::U
                                 const CarHelper::CarInfo& currentParameters, GameHelper::UpgradesType upgradesType) {
     UpgradeMenu& page = currentUIManager.menuUI.upgradeMenu;
     const int32_t add[kPreviewLineCount] = {upgradeParameter.addSpeedValue, upgradeParameter.addAccelerationValue,
-                                 upgradeParameter.addPowerValue, upgradeParameter.addNitroValue,
-                                 upgradeParameter.addMassValue};
+                                            upgradeParameter.addPowerValue, upgradeParameter.addNitroValue,
+                                            upgradeParameter.addMassValue};
     const int32_t current[kPreviewLineCount] = {currentParameters.MaxSpeed, currentParameters.Acceleration,
-                                     currentParameters.Power, currentParameters.nitroTime, currentParameters.Mass};
+                                                currentParameters.Power, currentParameters.nitroTime,
+                                                currentParameters.Mass};
     for (int line = 0; line < kPreviewLineCount; ++line) {
         Platform::Text* text = (page.*kPreviewLines[line]).Get();
         if (!text) continue;

@@ -49,7 +49,7 @@ const UIManager* g_windowModeKeyOwner = nullptr;
 // The UI root whose click sound the engine's button hook plays; a scene's new root takes it over
 // before the old one is destroyed, so the old one lets go only of its own binding.
 const UIManager* g_buttonClickOwner = nullptr;
-}
+} // namespace
 
 void UIManager::BindButtonClickSound() {
     g_buttonClickOwner = this;
@@ -110,7 +110,8 @@ int UIManager::StoredWindowMode() {
 // stored index and the window agree from the first frame of every launch.
 void UIManager::TakeUpStoredWindowMode() {
     Platform::DisplayService& display = Engine::Get().display();
-    const auto wanted = StoredWindowMode() == 1 ? Platform::ScreenMode::Windowed : Platform::ScreenMode::ExclusiveFullScreen;
+    const auto wanted =
+        StoredWindowMode() == 1 ? Platform::ScreenMode::Windowed : Platform::ScreenMode::ExclusiveFullScreen;
     if (display.CurrentScreenMode() != wanted) display.SetScreenMode(wanted);
 }
 
@@ -161,8 +162,8 @@ void UIManager::InstantiateResolutionButtons() {
     }
 }
 
-void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButtons, int index,
-                                     const std::string& value, const std::string& type) {
+void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButtons, int index, const std::string& value,
+                                     const std::string& type) {
     if (settingsButtons.empty()) return;
     Engine& engine = Engine::Get();
     Platform::Preferences& prefs = engine.prefs();

@@ -22,11 +22,11 @@ public:
     static constexpr const char* kResolutionKey = "CurrentResolutionButton";
     static constexpr const char* kWindowModeKey = "CurrentWindowModeButton";
 
-    int32_t currentDashboard = 0;   // index into inGameUI.gameUI.dashboards of the dashboard in use
+    int32_t currentDashboard = 0; // index into inGameUI.gameUI.dashboards of the dashboard in use
     int32_t previousDashboard = 0;
     int32_t currentMenuInGame = 0;
     // Authoring state for editing dashboards; the running game never reads or writes these.
-    bool delete_ = false;           // content name "delete" (a keyword here)
+    bool delete_ = false; // content name "delete" (a keyword here)
     bool rename = false;
     bool renameError = false;
     std::string curName;
@@ -36,7 +36,7 @@ public:
     bool setPerfectStartRange = false;
     bool setPerfectShiftRange = false;
     std::vector<MenuPages> currentMenusInGame;
-    MenuPages currentMenuPage = MenuPages::MainMenu;   // page markers: written, read by nothing
+    MenuPages currentMenuPage = MenuPages::MainMenu; // page markers: written, read by nothing
     MenuPages previousMenuPage = MenuPages::MainMenu;
     std::vector<Platform::Ref<Platform::GameObject>> hierarchy;
     InGameUI inGameUI;

@@ -170,8 +170,8 @@ void SettingsMenu::Fields(FieldVisitor& v) {
 // hidden once the settings set-up has hidden it.
 void SettingsMenu::ActivateAll() {
     Apply(*this, Act::Show,
-          {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
-           Path("mainObject"), Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton")});
+          {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"), Path("mainObject"),
+           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton")});
 }
 void SettingsMenu::DisableAll() {
     Apply(*this, Act::Hide,
@@ -221,10 +221,12 @@ void AvatarsMenu::Fields(FieldVisitor& v) {
 
 // The scroll view's content object holds the avatar entries; the selection marker is left alone.
 void AvatarsMenu::ActivateAll() {
-    Apply(*this, Act::Show, {Path("mainObject"), Path("backButton"), Path("avatarPlaceholder"), Path("scrollRect.content")});
+    Apply(*this, Act::Show,
+          {Path("mainObject"), Path("backButton"), Path("avatarPlaceholder"), Path("scrollRect.content")});
 }
 void AvatarsMenu::DisableAll() {
-    Apply(*this, Act::Hide, {Path("mainObject"), Path("backButton"), Path("avatarPlaceholder"), Path("scrollRect.content")});
+    Apply(*this, Act::Hide,
+          {Path("mainObject"), Path("backButton"), Path("avatarPlaceholder"), Path("scrollRect.content")});
 }
 
 // --- Groups ---

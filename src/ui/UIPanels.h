@@ -48,7 +48,7 @@ struct GameOver {
     Platform::Ref<Platform::RawImage> secondPlayerBackground;
     Platform::Ref<Platform::RawImage> firstPlayerAvatarPlaceholder;
     Platform::Ref<Platform::RawImage> secondPlayerAvatarPlaceholder;
-    Platform::Color currentPlayerHighlight;  // tint of the local player's row background
+    Platform::Color currentPlayerHighlight; // tint of the local player's row background
     Platform::Ref<Platform::Button> exit;
     Platform::Ref<Platform::Button> restart;
 
@@ -123,10 +123,10 @@ struct ProfileMenu {
     Platform::Ref<Platform::Text> currentScore;
     Platform::Ref<Platform::Text> currentLevel;
     Platform::Ref<Platform::Text> nextLevel;
-    Platform::Ref<Platform::Image> currentLevelFill;  // fill amount: progress to the next level
+    Platform::Ref<Platform::Image> currentLevelFill; // fill amount: progress to the next level
     Platform::Ref<Platform::InputField> nickname;
     Platform::Ref<Platform::Button> backButton;
-    Platform::Ref<Platform::Button> changeAvatar;     // its raw image shows the chosen avatar
+    Platform::Ref<Platform::Button> changeAvatar; // its raw image shows the chosen avatar
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();
@@ -151,7 +151,7 @@ struct SettingsButton {
     int32_t qualitySettings = 0;
     int32_t frameRate = 0;
     Platform::Ref<Platform::Text> textPlaceholder;
-    Platform::Color normColor;                    // normal look, captured at set-up
+    Platform::Color normColor; // normal look, captured at set-up
     Platform::AssetRef<Platform::Picture> normSprite;
 
     void Fields(Platform::FieldVisitor& v);
@@ -164,9 +164,9 @@ struct SettingsMenu {
     SettingsButton fullscreenMode;
     SettingsButton windowedMode;
     Platform::Ref<Platform::Button> currentSelectedSettingsButton;
-    std::vector<SettingsButton> resolutionButtons;   // built at set-up from the display modes
-    std::vector<SettingsButton> graphicsButtons;     // authored quality entries
-    SettingsButton resolutionButtonPlaceholder;      // template of a resolution entry; stays hidden
+    std::vector<SettingsButton> resolutionButtons; // built at set-up from the display modes
+    std::vector<SettingsButton> graphicsButtons;   // authored quality entries
+    SettingsButton resolutionButtonPlaceholder;    // template of a resolution entry; stays hidden
     Platform::Ref<Platform::ScrollRect> resolutionsScrollRect;
     bool firstTimeMenuOpened = false;
 
@@ -197,7 +197,7 @@ struct UpgradeMenu {
     Platform::Ref<Platform::Text> powerAdditionalText;
     Platform::Ref<Platform::Text> nitroTimeAdditionalText;
     Platform::Ref<Platform::Text> massAdditionalText;
-    Platform::Color normButtonsColors[5];                   // read by no operation
+    Platform::Color normButtonsColors[5]; // read by no operation
     Platform::AssetRef<Platform::Picture> normButtonsSprites[5];
 
     void Fields(Platform::FieldVisitor& v);
@@ -208,8 +208,8 @@ struct UpgradeMenu {
 struct AvatarsMenu {
     Platform::Ref<Platform::GameObject> mainObject;
     Platform::Ref<Platform::Button> backButton;
-    Platform::Ref<Platform::RawImage> avatarPlaceholder;         // template of one avatar entry
-    Platform::Ref<Platform::RawImage> avatarSelectionIndicator;  // marker over the chosen avatar
+    Platform::Ref<Platform::RawImage> avatarPlaceholder;        // template of one avatar entry
+    Platform::Ref<Platform::RawImage> avatarSelectionIndicator; // marker over the chosen avatar
     Platform::Ref<Platform::ScrollRect> scrollRect;
 
     void Fields(Platform::FieldVisitor& v);
@@ -242,7 +242,7 @@ struct MenuUI {
 } // namespace Korvane::Velotrix
 
 template <> struct Platform::EnumNames<Korvane::Velotrix::MenuPages> {
-    static inline const EnumInfo info{{"MainMenu", "Settings", "Lobby", "LobbyMainMenu", "GameOptionsMenu",
-                                       "ShopMenu", "UpgradesMenu", "ProfileMenu", "Avatars", "Game",
-                                       "LoadingGameMenu", "RaceUI", "PauseMenu", "GameOverMenu"}};
+    static inline const EnumInfo info{{"MainMenu", "Settings", "Lobby", "LobbyMainMenu", "GameOptionsMenu", "ShopMenu",
+                                       "UpgradesMenu", "ProfileMenu", "Avatars", "Game", "LoadingGameMenu", "RaceUI",
+                                       "PauseMenu", "GameOverMenu"}};
 };

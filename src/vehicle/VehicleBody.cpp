@@ -71,10 +71,18 @@ void VehicleController::SpinWheels() {
     const bool unparented = !gameObject().Parent();
     if (!unparented || car.localRotation != wheelAxisPose || wheelsRotationAxis != wheelAxisChoice) {
         switch (wheelsRotationAxis) {
-        case CarHelper::BodyRotationAxis::X: wheelAxis = car.Right(); break;
-        case CarHelper::BodyRotationAxis::Y: wheelAxis = car.Forward(); break;
-        case CarHelper::BodyRotationAxis::Z: wheelAxis = car.Up(); break;
-        default: wheelAxis = glm::vec3(0.0f); break;
+        case CarHelper::BodyRotationAxis::X:
+            wheelAxis = car.Right();
+            break;
+        case CarHelper::BodyRotationAxis::Y:
+            wheelAxis = car.Forward();
+            break;
+        case CarHelper::BodyRotationAxis::Z:
+            wheelAxis = car.Up();
+            break;
+        default:
+            wheelAxis = glm::vec3(0.0f);
+            break;
         }
         wheelAxisPose = unparented ? car.localRotation : glm::quat(0.0f, 0.0f, 0.0f, 0.0f);
         wheelAxisChoice = wheelsRotationAxis;
@@ -110,7 +118,8 @@ void VehicleController::SpinWheels() {
     }
     for (const auto& wheel : wheels)
         if (Platform::GameObject* w = wheel.Get())
-            w->transform.localRotation = glm::normalize(Platform::Transform::TurnedBy(w->transform.localRotation, turn));
+            w->transform.localRotation =
+                glm::normalize(Platform::Transform::TurnedBy(w->transform.localRotation, turn));
 }
 
 // The opponent's avatar and name turn their readable face toward the race camera.

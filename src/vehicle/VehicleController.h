@@ -39,17 +39,17 @@ public:
     CarHelper::BodyRotationAxis bodyRotationAxis = CarHelper::BodyRotationAxis::X;
     CarHelper::BodyRotationAxis wheelsRotationAxis = CarHelper::BodyRotationAxis::X;
     std::vector<CarHelper::Gear> gears;
-    float bodyRotationSpeed = 0.5f;   // authored within 0.1..2
-    float drivingRotation = -1.5f;    // degrees, authored within -3..3
-    float brakingRotation = 1.5f;     // degrees, authored within -3..3
-    float rotationOffset = 0;         // degrees of yaw between the model's forward and the road
+    float bodyRotationSpeed = 0.5f; // authored within 0.1..2
+    float drivingRotation = -1.5f;  // degrees, authored within -3..3
+    float brakingRotation = 1.5f;   // degrees, authored within -3..3
+    float rotationOffset = 0;       // degrees of yaw between the model's forward and the road
     float defaultEngineVolume = 0;
     float targetEngineVolume = 0;
-    float maxTransferSpeed = 0;       // limit of the engaged gear, speed units
-    float currentNitro = 0;           // seconds left in the tank
-    float currentTacho = 0;           // degrees, within (-180, 180]
-    float currentSpeed = 0;           // speed units
-    float startNitroTimeout = 1;      // seconds between the opponent's nitro rolls
+    float maxTransferSpeed = 0;  // limit of the engaged gear, speed units
+    float currentNitro = 0;      // seconds left in the tank
+    float currentTacho = 0;      // degrees, within (-180, 180]
+    float currentSpeed = 0;      // speed units
+    float startNitroTimeout = 1; // seconds between the opponent's nitro rolls
     int32_t selectedDashboard = 0;
     int32_t currentTransmission = 0;
     int32_t predictedTransmission = 0;
@@ -111,7 +111,10 @@ public:
     int32_t RandomNitroChanceThreshold() const { return randomNitroChance; }
     void SetRandomNitroChance(int32_t value) { randomNitroChance = value; }
     float NetworkSpeed() const { return networkSpeed; }
-    void SetNetwork(float speed, float bodyRotation) { networkSpeed = speed; networkBodyRotation = bodyRotation; }
+    void SetNetwork(float speed, float bodyRotation) {
+        networkSpeed = speed;
+        networkBodyRotation = bodyRotation;
+    }
 
     // What a needle was last turned to (the gauges skip a needle that has not moved).
     struct NeedlePose {
@@ -181,7 +184,7 @@ private:
     // The body's pose after the last lean step and its Euler angles, so a step need not read them back.
     glm::quat bodyPoseWritten{0.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 bodyEulerWritten{0.0f};
-    NeedlePose needlePoses[3]; // tachometer, speedometer, nitro gauge
+    NeedlePose needlePoses[3];       // tachometer, speedometer, nitro gauge
     NeedleParentCheck needleParents; // cleared where a step or a gauge call begins
     // The wheels' spin axis in world space, kept while the car's pose (unparented) and axis choice hold.
     glm::quat wheelAxisPose{0.0f, 0.0f, 0.0f, 0.0f};
@@ -190,38 +193,36 @@ private:
 };
 
 namespace CarHelper {
-    // Tachometer angle (degrees, within (-180, 180]) that currentSpeed would show on the race
-    // controller's current dashboard; no creep, no shake. Returns 0 without a dashboard.
-    float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager);
+// Tachometer angle (degrees, within (-180, 180]) that currentSpeed would show on the race
+// controller's current dashboard; no creep, no shake. Returns 0 without a dashboard.
+float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager);
 
-    // Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
-    float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);
+// Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
+float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);
 } // namespace CarHelper
 
 namespace GameHelper {
-    // Garage: applies the car's installed stages of all five categories to its record, in the order
-    // engine, turbo, transmission, nitro, weight. The caller clamps with CheckCarParameters.
-    void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
-                           const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType);
-    // Applies stages 0..n of one category, n read under carId + type. A missing key counts as no stage,
-    // a stage past the list as the last stage (each logged).
-    void AddParameters(std::string_view type, VehicleController& vehicleController,
-                       const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
-                       UpgradesType upgradeType);
-    // Each of the five parameters that is 0 or less becomes 1.
-    void CheckCarParameters(VehicleController& vehicleController);
-    // Writes the car's five parameters under its parameter keys (overwriting or adding them).
-    void SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController);
-    // Race: reads the five parameters from the car's own keys in the shared catalogue. A missing key
-    // leaves that parameter as it is (logged). No clamp.
-    void LoadCarParameters(VehicleController& vehicleController);
-    void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData);
-    // Race: gives the opponent the five parameters stored under the player's car's keys.
-    void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
-                                   const VehicleController& playerVehicleController);
-    void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
-                                   const VehicleController& playerVehicleController,
-                                   const GameAssets& gameData);
+// Garage: applies the car's installed stages of all five categories to its record, in the order
+// engine, turbo, transmission, nitro, weight. The caller clamps with CheckCarParameters.
+void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData,
+                       const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType);
+// Applies stages 0..n of one category, n read under carId + type. A missing key counts as no stage,
+// a stage past the list as the last stage (each logged).
+void AddParameters(std::string_view type, VehicleController& vehicleController, const GameAssets& gameData,
+                   const std::vector<UpgradeParameter>& upgradesParameters, UpgradesType upgradeType);
+// Each of the five parameters that is 0 or less becomes 1.
+void CheckCarParameters(VehicleController& vehicleController);
+// Writes the car's five parameters under its parameter keys (overwriting or adding them).
+void SaveCarParameters(GameAssets& gameData, const VehicleController& vehicleController);
+// Race: reads the five parameters from the car's own keys in the shared catalogue. A missing key
+// leaves that parameter as it is (logged). No clamp.
+void LoadCarParameters(VehicleController& vehicleController);
+void LoadCarParameters(VehicleController& vehicleController, const GameAssets& gameData);
+// Race: gives the opponent the five parameters stored under the player's car's keys.
+void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                               const VehicleController& playerVehicleController);
+void LoadOpponentCarParameters(VehicleController& opponentVehicleController,
+                               const VehicleController& playerVehicleController, const GameAssets& gameData);
 } // namespace GameHelper
 
 } // namespace Korvane::Velotrix

@@ -110,7 +110,8 @@ void VehicleController::NitroGauge(Dashboard* dash) {
     if (!dash || !dash->nitrometerArrow) return;
     const float tank = static_cast<float>(carInfo.nitroTime);
     const float t = tank == 0.0f ? 0.0f : Clamp01(currentNitro / tank);
-    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t), needlePoses[2], needleParents);
+    TurnNeedle(*dash->nitrometerArrow, Lerp(dash->nitrometerLimits.y, dash->nitrometerLimits.x, t), needlePoses[2],
+               needleParents);
 }
 
 } // namespace Korvane::Velotrix

@@ -18,9 +18,12 @@ inline float TopSpeedThreshold(const CarHelper::CarInfo& info) {
 // Component of v named by axis; nullptr for a value outside X, Y, Z.
 inline float* AxisComponent(glm::vec3& v, CarHelper::BodyRotationAxis axis) {
     switch (axis) {
-    case CarHelper::BodyRotationAxis::X: return &v.x;
-    case CarHelper::BodyRotationAxis::Y: return &v.y;
-    case CarHelper::BodyRotationAxis::Z: return &v.z;
+    case CarHelper::BodyRotationAxis::X:
+        return &v.x;
+    case CarHelper::BodyRotationAxis::Y:
+        return &v.y;
+    case CarHelper::BodyRotationAxis::Z:
+        return &v.z;
     }
     return nullptr;
 }

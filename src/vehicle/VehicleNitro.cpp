@@ -21,9 +21,7 @@ void VehicleController::EnableNitro() {
     if (nitroAudioSource) nitroAudioSource->Play();
 }
 
-void VehicleController::CalculateNitro() {
-    currentNitro -= Platform::Engine::Get().time().deltaTime;
-}
+void VehicleController::CalculateNitro() { currentNitro -= Platform::Engine::Get().time().deltaTime; }
 
 // First action of every drive step, also after the finish: the step that empties the tank still
 // burns, the next one puts nitro out.

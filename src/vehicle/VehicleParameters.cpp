@@ -32,10 +32,8 @@ struct ParameterSlot {
     int32_t CarHelper::CarInfo::*field;
 };
 constexpr ParameterSlot kParameterSlots[5] = {
-    {SaveKey::Speed, &CarHelper::CarInfo::MaxSpeed},
-    {SaveKey::Acceleration, &CarHelper::CarInfo::Acceleration},
-    {SaveKey::Power, &CarHelper::CarInfo::Power},
-    {SaveKey::Nitro, &CarHelper::CarInfo::nitroTime},
+    {SaveKey::Speed, &CarHelper::CarInfo::MaxSpeed}, {SaveKey::Acceleration, &CarHelper::CarInfo::Acceleration},
+    {SaveKey::Power, &CarHelper::CarInfo::Power},    {SaveKey::Nitro, &CarHelper::CarInfo::nitroTime},
     {SaveKey::Mass, &CarHelper::CarInfo::Mass},
 };
 
@@ -71,9 +69,8 @@ void GameHelper::LoadCarParameters(VehicleController& vehicleController, const G
     AddParameters(kWeightStage, vehicleController, gameData, upgradesParameters.weightUpgrades, upgradesType);
 }
 
-void GameHelper::AddParameters(std::string_view type, VehicleController& vehicleController,
-                               const GameAssets& gameData, const std::vector<UpgradeParameter>& upgradesParameters,
-                               UpgradesType upgradeType) {
+void GameHelper::AddParameters(std::string_view type, VehicleController& vehicleController, const GameAssets& gameData,
+                               const std::vector<UpgradeParameter>& upgradesParameters, UpgradesType upgradeType) {
     const std::string key = KeyOf(vehicleController.carId, type);
     int32_t stage = -1;
     if (const int32_t* found = gameData.valuesToSave.installedUpgrades.Find(key)) {
@@ -97,8 +94,10 @@ void GameHelper::AddParameters(std::string_view type, VehicleController& vehicle
                                     p.addMassValue};
         for (size_t k = 0; k < 5; ++k) {
             int32_t& field = info.*kParameterSlots[k].field;
-            if (upgradeType == UpgradesType::AddValue) field = AddSaturated(field, amounts[k]);
-            else AddPercent(field, amounts[k]);
+            if (upgradeType == UpgradesType::AddValue)
+                field = AddSaturated(field, amounts[k]);
+            else
+                AddPercent(field, amounts[k]);
         }
     }
 }

@@ -18,7 +18,8 @@ struct TempDir {
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) if (c == '/') c = '_';
+        for (char& c : name)
+            if (c == '/') c = '_';
         path = fs::temp_directory_path() / ("velotrix-data-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(path);
         fs::create_directories(path);

@@ -52,22 +52,21 @@ void ExpectInfo(const CarHelper::CarInfo& i, const CarHelper::CarInfo& e) {
 }
 
 void AllStages(GameAssets& g, const std::string& carId, int32_t stage) {
-    for (const char* suffix : GameHelper::kStageSuffixes) g.valuesToSave.installedUpgrades.Set(GameHelper::KeyOf(carId, suffix), stage);
+    for (const char* suffix : GameHelper::kStageSuffixes)
+        g.valuesToSave.installedUpgrades.Set(GameHelper::KeyOf(carId, suffix), stage);
 }
 
 } // namespace
 
 TEST(CalculateLevel, FollowsTheScoreBandsAndNeverFalls) {
     const LevelCase cases[] = {
-        {99, 0, 0, true},    // inside the first band
-        {100, 0, 1, true},   // an upper mark already counts for the next level
-        {300, 0, 2, true},
-        {650, 0, 2, true},   // beyond the last mark: the last level
-        {600, 2, 2, false},  // exactly the last mark: no band matches, nothing saved
-        {50, 1, 1, true},    // the level does not fall, but the file is written
-        {-20, 0, 0, true},
-        {700, 5, 5, false},  // already past the table
-        {150, -3, 1, true},  // a negative level is searched from the first band
+        {99, 0, 0, true},                       // inside the first band
+        {100, 0, 1, true},                      // an upper mark already counts for the next level
+        {300, 0, 2, true},  {650, 0, 2, true},  // beyond the last mark: the last level
+        {600, 2, 2, false},                     // exactly the last mark: no band matches, nothing saved
+        {50, 1, 1, true},                       // the level does not fall, but the file is written
+        {-20, 0, 0, true},  {700, 5, 5, false}, // already past the table
+        {150, -3, 1, true},                     // a negative level is searched from the first band
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE("score " + std::to_string(c.score) + " from level " + std::to_string(c.levelBefore));
@@ -94,11 +93,20 @@ TEST(CalculateLevel, WritesTheSaveFileIntoTheDataFolder) {
 }
 
 TEST(UpgradeArithmetic, PercentStepsAreTruncated32BitFloats) {
-    struct Case { int32_t value, percent, expected; };
+    struct Case {
+        int32_t value, percent, expected;
+    };
     const Case cases[] = {
-        {250, 10, 275}, {1100, -1, 1089}, {3, 10, 3}, {3, 50, 4}, {250, 1, 252}, {100, -100, 0},
-        {100, 5, 104},  // 1.05f * 100 falls just below 105
-        {100, 0, 100}, {-50, 10, -55}, {0, 300, 0},
+        {250, 10, 275},
+        {1100, -1, 1089},
+        {3, 10, 3},
+        {3, 50, 4},
+        {250, 1, 252},
+        {100, -100, 0},
+        {100, 5, 104}, // 1.05f * 100 falls just below 105
+        {100, 0, 100},
+        {-50, 10, -55},
+        {0, 300, 0},
         {2000000000, 100, std::numeric_limits<int32_t>::max()}, // beyond 32 bits stops at the end
         {-2000000000, 100, std::numeric_limits<int32_t>::min()},
     };
@@ -162,8 +170,8 @@ TEST(UpgradeArithmetic, MissingOrOutOfRangeStageKeysAreLoggedAndBounded) {
     GameAssets g;
     VehicleController car;
     car.carId = "gt";
-    g.valuesToSave.installedUpgrades.Set("gtengineStage", 9);   // past a list of two: both stages
-    g.valuesToSave.installedUpgrades.Set("gtturboStage", -4);   // below -1: none
+    g.valuesToSave.installedUpgrades.Set("gtengineStage", 9); // past a list of two: both stages
+    g.valuesToSave.installedUpgrades.Set("gtturboStage", -4); // below -1: none
     const std::vector<GameHelper::UpgradeParameter> engine = {Stage(1, 0, 0, 0, 0), Stage(2, 0, 0, 0, 0)};
     Platform::LogCapture log;
     GameHelper::AddParameters(GameHelper::kEngineStage, car, g, engine, UpgradesType::AddValue);
@@ -191,9 +199,9 @@ TEST(CarParameters, SavedValuesLoadIntoThePlayerAndTheOpponent) {
     GameHelper::SaveCarParameters(g, garageCar);
     garageCar.carInfo.Power = 77;
     GameHelper::SaveCarParameters(g, garageCar); // overwrites, adds nothing
-    const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"gtengineStage", 0}, {"gtspeed", 261}, {"gtacceleration", 104}, {"gtpower", 77}, {"gtnitro", 13},
-        {"gtmass", 1089}};
+    const std::vector<std::pair<std::string, int32_t>> expected = {{"gtengineStage", 0},    {"gtspeed", 261},
+                                                                   {"gtacceleration", 104}, {"gtpower", 77},
+                                                                   {"gtnitro", 13},         {"gtmass", 1089}};
     EXPECT_EQ(g.valuesToSave.installedUpgrades.Entries(), expected);
 
     GameHelper::LoadCarParameters(player, g);

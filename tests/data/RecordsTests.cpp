@@ -59,7 +59,8 @@ TEST(Records, ConstructorDefaults) {
     EXPECT_EQ(glm::vec4(pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w), glm::vec4(0.0f));
     const GameHelper::ScoreAndMoneyValues table;
     EXPECT_EQ(table.winRace + table.loseRace + table.perfectStart + table.goodStart + table.perfectShift +
-                  table.distanceBonus, 0);
+                  table.distanceBonus,
+              0);
 
     const InputSettings input;
     EXPECT_EQ(input.gamepadButtonsInProjectSettings,
@@ -95,9 +96,8 @@ TEST(Records, ResetAllDataGivesTheNewPlayersState) {
 
 TEST(Records, FieldsAreListedInDeclarationOrder) {
     GameAssets catalogue;
-    EXPECT_EQ(FieldNames(catalogue), (Names{"carsList", "opponentCarsList", "avatarsList", "scoreValues",
-                                            "moneyValues", "levels", "selectedAvatar", "randomOpponents",
-                                            "valuesToSave"}));
+    EXPECT_EQ(FieldNames(catalogue), (Names{"carsList", "opponentCarsList", "avatarsList", "scoreValues", "moneyValues",
+                                            "levels", "selectedAvatar", "randomOpponents", "valuesToSave"}));
     EXPECT_EQ(FieldNames(catalogue.valuesToSave),
               (Names{"currentScore", "currentMoney", "currentLevel", "selectedCar", "currentOpponent", "nickname",
                      "purchasedCars", "installedUpgrades"}));
@@ -107,8 +107,8 @@ TEST(Records, FieldsAreListedInDeclarationOrder) {
     EXPECT_EQ(FieldNames(stage), (Names{"price", "level", "addSpeedValue", "addAccelerationValue", "addPowerValue",
                                         "addNitroValue", "addMassValue"}));
     GameHelper::AllUpgradeParameters lists;
-    EXPECT_EQ(FieldNames(lists), (Names{"engineUpgrades", "turboUpgrades", "transmissionUpgrades", "nitroUpgrades",
-                                        "weightUpgrades"}));
+    EXPECT_EQ(FieldNames(lists),
+              (Names{"engineUpgrades", "turboUpgrades", "transmissionUpgrades", "nitroUpgrades", "weightUpgrades"}));
     GameHelper::ScoreAndMoneyValues table;
     EXPECT_EQ(FieldNames(table),
               (Names{"winRace", "loseRace", "perfectStart", "goodStart", "perfectShift", "distanceBonus"}));

@@ -172,9 +172,9 @@ namespace {
 
 struct BadFile {
     const char* fixture;
-    bool unreadable;                           // true: moved aside, slot kept
-    std::function<void(ValuesToSave&)> edit;   // what the read record differs by from the defaults
-    std::vector<const char*> logged;           // parts the log must name
+    bool unreadable;                         // true: moved aside, slot kept
+    std::function<void(ValuesToSave&)> edit; // what the read record differs by from the defaults
+    std::vector<const char*> logged;         // parts the log must name
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.fixture; }
@@ -186,17 +186,31 @@ const BadFile kBadFiles[] = {
     {"not_object.json", true, nullptr, {"array"}},
     {"unclosed_object.json", true, nullptr, {"parse error"}},
     {"number_overflow.json", true, nullptr, {"number overflow", "1e99999"}},
-    {"missing_members.json", false, [](ValuesToSave& v) { v.currentMoney = 250; v.nickname = "Ana"; }, {}},
-    {"unknown_members.json", false, [](ValuesToSave& v) { v.currentMoney = 250; v.nickname = "Ana"; }, {}},
+    {"missing_members.json",
+     false,
+     [](ValuesToSave& v) {
+         v.currentMoney = 250;
+         v.nickname = "Ana";
+     },
+     {}},
+    {"unknown_members.json",
+     false,
+     [](ValuesToSave& v) {
+         v.currentMoney = 250;
+         v.nickname = "Ana";
+     },
+     {}},
     {"byte_order_mark.json", false, [](ValuesToSave& v) { v.currentMoney = 5; }, {}},
-    {"wrong_types.json", false,
+    {"wrong_types.json",
+     false,
      [](ValuesToSave& v) {
          v.selectedCar = 2;
          v.installedUpgrades.Set("a", 1);
      },
      {"\"currentScore\"", "\"currentMoney\"", "\"currentLevel\"", "\"currentOpponent\"", "\"nickname\"",
       "\"purchasedCars\"", "entry 1", "entry 2"}},
-    {"edge_values.json", false,
+    {"edge_values.json",
+     false,
      [](ValuesToSave& v) {
          v.currentMoney = std::numeric_limits<int32_t>::min();
          v.selectedCar = std::numeric_limits<int32_t>::max();
@@ -204,7 +218,8 @@ const BadFile kBadFiles[] = {
      },
      {"purchasedCars[1]", "\"installedUpgrades\""}},
     // Integers written by another tool or by hand in a float's notation are whole numbers all the same.
-    {"whole_numbers.json", false,
+    {"whole_numbers.json",
+     false,
      [](ValuesToSave& v) {
          v.currentScore = 1000;
          v.currentMoney = 1000;
@@ -218,19 +233,22 @@ const BadFile kBadFiles[] = {
      },
      {}},
     // A fraction, or a whole number beyond 32 bits, keeps the member's default.
-    {"fractions_and_range.json", false,
+    {"fractions_and_range.json",
+     false,
      [](ValuesToSave& v) {
          v.selectedCar = 2;
          v.installedUpgrades.Set("b", 7);
      },
      {"\"currentScore\"", "\"currentMoney\"", "\"currentLevel\"", "\"currentOpponent\"", "entry 0"}},
-    {"repeated_key.json", false,
+    {"repeated_key.json",
+     false,
      [](ValuesToSave& v) {
          v.installedUpgrades.Set("gtengineStage", 2);
          v.installedUpgrades.Set("gtturboStage", 0);
      },
      {"\"gtengineStage\" more than once"}},
-    {"more_keys_than_values.json", false,
+    {"more_keys_than_values.json",
+     false,
      [](ValuesToSave& v) {
          v.installedUpgrades.Set("gtengineStage", 2);
          v.installedUpgrades.Set("gtturboStage", 0);
@@ -279,12 +297,11 @@ TEST_P(SaveFileBadInput, KeepsThePlayersDataAndSaysWhatIsWrong) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SaveFileBadInput, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& testParam) {
-                             std::string name = testParam.param.fixture;
-                             name = name.substr(0, name.find('.'));
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, SaveFileBadInput, ::testing::ValuesIn(kBadFiles), [](const auto& testParam) {
+    std::string name = testParam.param.fixture;
+    name = name.substr(0, name.find('.'));
+    return name;
+});
 
 TEST(SaveFile, WholeNumbersInFloatNotationSurviveTheNextSave) {
     TempDir dir;

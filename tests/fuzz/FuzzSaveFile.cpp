@@ -44,12 +44,12 @@ ValuesToSave InMemory() {
     return v;
 }
 
-#define CHECK(condition)                                                        \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
-            std::fprintf(stderr, "save-file fuzz check failed: %s\n", #condition); \
-            std::abort();                                                       \
-        }                                                                       \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "save-file fuzz check failed: %s\n", #condition);                                     \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 void Clear(const fs::path& dir) {

@@ -33,8 +33,8 @@ TEST(GarageJourney, BuyingWithExactlyEnoughMoneyAndLevel) {
     GarageRun run;
     run.Launch();
     ASSERT_TRUE(run.Play("shop_open.txt"));
-    EXPECT_EQ(Status(run), std::string("Required level 1") + kGreen + "current 1)</color>\n$1000" + " <color=#00FF21FF>($" +
-                               "1000)</color>");
+    EXPECT_EQ(Status(run), std::string("Required level 1") + kGreen + "current 1)</color>\n$1000" +
+                               " <color=#00FF21FF>($" + "1000)</color>");
     ASSERT_TRUE(run.Play("shop_buy.txt"));
     VehicleController* car = run.Menu()->CarOnShow();
     ASSERT_NE(car, nullptr);
@@ -64,7 +64,8 @@ TEST(GarageJourney, LevelTooLowShowsTheLevelInRedAndTheMoneyInGreen) {
     run.Launch();
     ASSERT_TRUE(run.Play("shop_next.txt"));
     EXPECT_EQ(run.Ui().menuUI.selectCarMenu.nameText->text, "Solenne Saloon");
-    EXPECT_EQ(Status(run), std::string("Required level 2") + kRed + "current 1)</color>\n$2500 <color=#00FF21FF>($3000)</color>");
+    EXPECT_EQ(Status(run),
+              std::string("Required level 2") + kRed + "current 1)</color>\n$2500 <color=#00FF21FF>($3000)</color>");
     EXPECT_FALSE(run.Ui().menuUI.selectCarMenu.selectCarButton->interactable);
     EXPECT_EQ(run.SaveFile(), Read(GarageTest::Fixture("level_low.json"))) << "browsing changes nothing";
 }
@@ -80,7 +81,10 @@ TEST(GarageJourney, BrowsingOneCarOrAnEntryWithoutATemplate) {
         {"one car, forward", {"Solenne Saloon"}, "shop_next.txt", "Solenne Saloon"},
         {"one car, back", {"Solenne Saloon"}, "shop_previous.txt", "Solenne Saloon"},
         {"no template ahead: the index stays", {"Pipit Hatch", "", "Solenne Saloon"}, "shop_next.txt", "Pipit Hatch"},
-        {"back wraps past it to the last", {"Pipit Hatch", "", "Solenne Saloon"}, "shop_previous.txt", "Solenne Saloon"},
+        {"back wraps past it to the last",
+         {"Pipit Hatch", "", "Solenne Saloon"},
+         "shop_previous.txt",
+         "Solenne Saloon"},
     };
     for (const Case& c : cases) {
         GarageRun run("", [&](GarageTest::Json& menu) {

@@ -7,9 +7,9 @@
 #include "garage/MenuManager.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
-#include "vehicle/VehicleController.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
+#include "vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -120,9 +120,7 @@ public:
         for (int i = 0; i < n; ++i) engine->RunFrame(1.0 / 60.0);
     }
 
-    Korvane::Velotrix::MenuManager* Menu() const {
-        return engine->FindComponent<Korvane::Velotrix::MenuManager>(true);
-    }
+    Korvane::Velotrix::MenuManager* Menu() const { return engine->FindComponent<Korvane::Velotrix::MenuManager>(true); }
     Korvane::Velotrix::UIManager& Ui() const { return *Menu()->currentUIManager; }
     std::string SaveFile() const { return Read(data / "GameData.json"); }
 

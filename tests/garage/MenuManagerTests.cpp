@@ -80,8 +80,9 @@ TEST(MenuNavigation, AnUnknownPageHidesEveryPanel) {
     run.Frames(1);
     run.Menu()->OpenMenu("garage");
     const MenuUI& ui = run.Ui().menuUI;
-    for (const auto* o : {ui.mainMenu.mainObject.Get(), ui.selectCarMenu.mainObject.Get(), ui.profileMenu.mainObject.Get(),
-                          ui.settingsMenu.mainObject.Get(), ui.upgradeMenu.mainObject.Get(), ui.avatarsMenu.mainObject.Get()})
+    for (const auto* o :
+         {ui.mainMenu.mainObject.Get(), ui.selectCarMenu.mainObject.Get(), ui.profileMenu.mainObject.Get(),
+          ui.settingsMenu.mainObject.Get(), ui.upgradeMenu.mainObject.Get(), ui.avatarsMenu.mainObject.Get()})
         EXPECT_FALSE(o->ActiveSelf()) << o->name;
 }
 
@@ -90,8 +91,8 @@ TEST(InfoBoards, ClosedByTheShopProfileUpgradeAndSettingsButNotByAvatarsOrTheMai
         const char* page;
         bool closes;
     };
-    const Case cases[] = {{"cars", true}, {"profile", true}, {"upgrade", true}, {"settings", true},
-                          {"avatars", false}, {"menu", false}};
+    const Case cases[] = {{"cars", true},     {"profile", true},  {"upgrade", true},
+                          {"settings", true}, {"avatars", false}, {"menu", false}};
     for (const Case& c : cases) {
         GarageRun run;
         run.Launch();
@@ -126,10 +127,10 @@ TEST(ProfilePage, LevelLabelsAndFillBar) {
     // The shipped bands: 0, 100, 300, 600, 1000, 1500, 2200, 3000, 4000, 5500, 10000.
     const Case cases[] = {
         {50, 0, "lvl 1\n(0)", "lvl 2\n(100)", 0.5f},
-        {200, 0, "lvl 2\n(100)", "lvl 3\n(300)", 0.5f},     // the level rises on the way
+        {200, 0, "lvl 2\n(100)", "lvl 3\n(300)", 0.5f}, // the level rises on the way
         {4750, 8, "lvl 9\n(4000)", "lvl 10\n(5500)", 0.5f},
-        {7000, 9, "lvl 10\n(5500)", "", 1.0f},              // the last level: full bar, no next label
-        {50, 1, "lvl 2\n(100)", "lvl 3\n(300)", -0.25f},    // the level never falls
+        {7000, 9, "lvl 10\n(5500)", "", 1.0f},           // the last level: full bar, no next label
+        {50, 1, "lvl 2\n(100)", "lvl 3\n(300)", -0.25f}, // the level never falls
     };
     for (const Case& c : cases) {
         GarageRun run("two_cars.json");
@@ -161,16 +162,15 @@ TEST(MenuHooks, FireAtTheirMoments) {
                        " file=" + std::to_string(run.SaveFile().find("hatchback\"]") != std::string::npos));
     });
     menu->carSelectEvent.AddListener([&] {
-        seen.push_back("select selected=" + std::to_string(record.selectedCar) + " button=" +
-                       run.Ui().menuUI.selectCarMenu.selectButtonText->text);
+        seen.push_back("select selected=" + std::to_string(record.selectedCar) +
+                       " button=" + run.Ui().menuUI.selectCarMenu.selectButtonText->text);
     });
-    menu->upgradeInstallEvent.AddListener([&] {
-        seen.push_back("upgrade stage=" + std::to_string(record.installedUpgrades["hatchbackengineStage"]));
-    });
+    menu->upgradeInstallEvent.AddListener(
+        [&] { seen.push_back("upgrade stage=" + std::to_string(record.installedUpgrades["hatchbackengineStage"])); });
     menu->resetAllDataEvent.AddListener([&] {
-        seen.push_back("reset money=" + std::to_string(record.currentMoney) + " keys=" +
-                       std::to_string(record.installedUpgrades.Count()) + " car=" +
-                       std::to_string(menu->CarOnShow() != nullptr));
+        seen.push_back("reset money=" + std::to_string(record.currentMoney) +
+                       " keys=" + std::to_string(record.installedUpgrades.Count()) +
+                       " car=" + std::to_string(menu->CarOnShow() != nullptr));
     });
     menu->OpenMenu("cars");
     run.Ui().menuUI.selectCarMenu.selectCarButton->onClick.Invoke();
@@ -178,9 +178,9 @@ TEST(MenuHooks, FireAtTheirMoments) {
     record.currentMoney = 300;
     menu->BuyUpgrade();
     menu->ResetAllData();
-    EXPECT_EQ(seen, (std::vector<std::string>{"purchase money=0 owned=1 selected=-1 file=0",
-                                              "select selected=0 button=Buy", "upgrade stage=-1",
-                                              "reset money=1000 keys=0 car=1"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"purchase money=0 owned=1 selected=-1 file=0", "select selected=0 button=Buy",
+                                        "upgrade stage=-1", "reset money=1000 keys=0 car=1"}));
 }
 
 TEST(UpgradeShop, FirstViewOfAKindCreatesItsStageEntry) {
@@ -300,7 +300,8 @@ TEST(MenuNavigation, BackToTheMainMenuShowsTheSelectedCarOrNone) {
             EXPECT_EQ(menu->CarOnShow(), nullptr) << "no car selected: none on show";
         }
         size_t cars = 0;
-        run.engine->ActiveScene().ForEachObject([&](Platform::GameObject& o) { cars += o.GetComponent<VehicleController>() != nullptr; });
+        run.engine->ActiveScene().ForEachObject(
+            [&](Platform::GameObject& o) { cars += o.GetComponent<VehicleController>() != nullptr; });
         EXPECT_EQ(cars, *c.shownAfter ? 1u : 0u) << "the browsed car is gone from the scene";
     }
 }

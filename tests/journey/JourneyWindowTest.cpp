@@ -43,11 +43,11 @@ namespace {
 
 // What one race showed the player.
 struct RaceSeen {
-    std::string start;      // the popup at the start signal
-    std::string result;     // "Victory" or "Defeat"
+    std::string start;  // the popup at the start signal
+    std::string result; // "Victory" or "Defeat"
     int score = 0, money = 0;
-    int gearsSeen = 0;      // distinct gears the dashboard's gear label showed
-    bool nitro = false;     // the nitro needle moved down while it burned
+    int gearsSeen = 0;  // distinct gears the dashboard's gear label showed
+    bool nitro = false; // the nitro needle moved down while it burned
 };
 
 class Journey : public ::testing::Test {
@@ -63,9 +63,9 @@ protected:
         // The screenshots stay when the test fails or when $VELOTRIX_JOURNEY_SHOTS names their folder.
         const char* keep = std::getenv("VELOTRIX_JOURNEY_SHOTS");
         keepShots_ = keep && *keep;
-        shots_ = keepShots_ ? std::filesystem::path(keep)
-                            : std::filesystem::temp_directory_path() /
-                                  ("velotrix-journey-shots-" + std::to_string(getpid()));
+        shots_ = keepShots_
+                     ? std::filesystem::path(keep)
+                     : std::filesystem::temp_directory_path() / ("velotrix-journey-shots-" + std::to_string(getpid()));
         std::filesystem::create_directories(shots_);
         std::printf("journey: screenshots in %s\n", shots_.string().c_str());
         RegisterGameTypes();
@@ -281,8 +281,8 @@ RaceSeen Journey::Race(const std::string& tag) {
     EXPECT_EQ(std::sscanf(total.c_str(), "+ %d points | $%d", &seen.score, &seen.money), 2)
         << tag << ": the total reads " << total;
     Shot(tag + "_results");
-    std::printf("journey: %s: %s, %s, %d gears, total \"%s\"\n", tag.c_str(), seen.start.c_str(),
-                seen.result.c_str(), seen.gearsSeen, total.c_str());
+    std::printf("journey: %s: %s, %s, %d gears, total \"%s\"\n", tag.c_str(), seen.start.c_str(), seen.result.c_str(),
+                seen.gearsSeen, total.c_str());
     return seen;
 }
 
@@ -294,14 +294,17 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
     Shot("garage_first_start");
 
     // The profile shows what a new player has.
-    ClickUntil("Main Menu/Buttons/Profile", [&] { return Shown("Profile"); }, "the profile page");
+    ClickUntil(
+        "Main Menu/Buttons/Profile", [&] { return Shown("Profile"); }, "the profile page");
     const int startMoney = std::stoi(Label("Profile/Money"));
     const int startScore = std::stoi(Label("Profile/Score"));
     Shot("profile");
-    ClickUntil("Profile/Back", [&] { return Shown("Main Menu"); }, "the main menu");
+    ClickUntil(
+        "Profile/Back", [&] { return Shown("Main Menu"); }, "the main menu");
 
     // The car shop: the first car, for sale.
-    ClickUntil("Main Menu/Buttons/Cars", [&] { return Shown("Car Shop"); }, "the car shop");
+    ClickUntil(
+        "Main Menu/Buttons/Cars", [&] { return Shown("Car Shop"); }, "the car shop");
     Frames(20);
     const std::string carName = Label("Car Shop/Name");
     EXPECT_EQ(Label("Car Shop/Select/Text"), "Buy");
@@ -310,11 +313,13 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
     ASSERT_GE(carPrice, 0) << Label("Car Shop/Status");
     ASSERT_LE(carPrice, startMoney) << "a new player cannot buy the first car";
     Shot("shop");
-    ClickUntil("Car Shop/Select", [&] { return Label("Car Shop/Select/Text") == "Selected"; }, "the car bought");
+    ClickUntil(
+        "Car Shop/Select", [&] { return Label("Car Shop/Select/Text") == "Selected"; }, "the car bought");
     EXPECT_EQ(Label("Car Shop/Status"), "Purchased");
     Shot("shop_bought");
-    ClickUntil("Car Shop/Back", [&] { return Shown("Main Menu") && Pressable("Main Menu/Buttons/Start"); },
-               "the main menu with Start");
+    ClickUntil(
+        "Car Shop/Back", [&] { return Shown("Main Menu") && Pressable("Main Menu/Buttons/Start"); },
+        "the main menu with Start");
     int money = startMoney - carPrice, score = startScore;
 
     // Races until a stage can be paid (one race is normally enough), then the upgrade page.
@@ -322,19 +327,23 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
     std::string kindBought;
     int stagePrice = -1;
     for (int round = 1; round <= 3 && kindBought.empty(); ++round) {
-        ClickUntil("Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
+        ClickUntil(
+            "Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
         races.push_back(Race("race" + std::to_string(round)));
         if (HasFatalFailure()) return;
         money += races.back().money;
         score += races.back().score;
-        ClickUntil("Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
-                   "back in the garage");
-        ClickUntil("Main Menu/Buttons/Upgrades", [&] { return Shown("Upgrades"); }, "the upgrade page");
+        ClickUntil(
+            "Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
+            "back in the garage");
+        ClickUntil(
+            "Main Menu/Buttons/Upgrades", [&] { return Shown("Upgrades"); }, "the upgrade page");
         Frames(20);
         Shot("upgrades_" + std::to_string(round));
         for (const char* kind : {"Engine", "Turbo", "Transmission", "Nitro", "Weight"}) {
-            ClickUntil(std::string("Upgrades/Categories/") + kind,
-                       [&] { return Label("Upgrades/Name").rfind(kind, 0) == 0; }, kind);
+            ClickUntil(
+                std::string("Upgrades/Categories/") + kind, [&] { return Label("Upgrades/Name").rfind(kind, 0) == 0; },
+                kind);
             const std::string offer = Label("Upgrades/Price And Level");
             EXPECT_EQ(MoneyIn(offer), money) << "the upgrade page shows other money than the races paid";
             if (Pressable("Upgrades/Buy")) {
@@ -343,30 +352,38 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
                 break;
             }
         }
-        if (kindBought.empty()) ClickUntil("Upgrades/Back", [&] { return Shown("Main Menu"); }, "the main menu");
+        if (kindBought.empty())
+            ClickUntil(
+                "Upgrades/Back", [&] { return Shown("Main Menu"); }, "the main menu");
     }
     ASSERT_FALSE(kindBought.empty()) << "three races did not pay for any first stage";
     const std::string before = Label("Upgrades/Name");
     EXPECT_NE(before.find("Stage 1 |"), std::string::npos) << before;
-    ClickUntil("Upgrades/Buy", [&] { return Label("Upgrades/Name") != before; }, "the stage bought");
+    ClickUntil(
+        "Upgrades/Buy", [&] { return Label("Upgrades/Name") != before; }, "the stage bought");
     EXPECT_NE(Label("Upgrades/Name").find("Stage 2 |"), std::string::npos) << Label("Upgrades/Name");
     money -= stagePrice;
     Shot("upgrade_bought");
-    ClickUntil("Upgrades/Back", [&] { return Shown("Main Menu"); }, "the main menu");
+    ClickUntil(
+        "Upgrades/Back", [&] { return Shown("Main Menu"); }, "the main menu");
 
     // The second race on the upgraded car, then back and out.
-    ClickUntil("Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
+    ClickUntil(
+        "Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
     races.push_back(Race("race_upgraded"));
     if (HasFatalFailure()) return;
     money += races.back().money;
     score += races.back().score;
-    ClickUntil("Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
-               "back in the garage");
-    ClickUntil("Main Menu/Buttons/Profile", [&] { return Shown("Profile"); }, "the profile page");
+    ClickUntil(
+        "Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
+        "back in the garage");
+    ClickUntil(
+        "Main Menu/Buttons/Profile", [&] { return Shown("Profile"); }, "the profile page");
     EXPECT_EQ(Label("Profile/Money"), std::to_string(money));
     EXPECT_EQ(Label("Profile/Score"), std::to_string(score));
     Shot("profile_after");
-    ClickUntil("Profile/Back", [&] { return Shown("Main Menu"); }, "the main menu");
+    ClickUntil(
+        "Profile/Back", [&] { return Shown("Main Menu"); }, "the main menu");
     Shot("garage_after");
     Click("Main Menu/Buttons/Exit");
     EXPECT_TRUE(FramesUntil([&] { return engine_->QuitRequested(); }, 5)) << "Exit did not end the game";

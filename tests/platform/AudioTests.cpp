@@ -145,7 +145,7 @@ TEST(AudioSource, AdvancesByPitchAndEndsOrLoops) {
     s.Advance(0.6f);
     EXPECT_TRUE(s.IsPlaying());
     EXPECT_NEAR(s.PlaybackTime(), 0.2f, 1e-5f); // 1.2 s into a 1 s loop
-    s.Play(); // restarts from the beginning
+    s.Play();                                   // restarts from the beginning
     EXPECT_EQ(s.PlaybackTime(), 0.0f);
     EXPECT_EQ(s.PlayCount(), 3u);
     s.Stop();
@@ -185,7 +185,7 @@ TEST(RecordingAudioBackend, RecordsStartsRestartsAndStops) {
     backend.Sync({voice(a, "Car/Engine", true, 1), voice(b, "Horn", false, 0)}, false); // frame 0: a starts
     backend.Sync({voice(a, "Car/Engine", true, 1), voice(b, "Horn", true, 1)}, false);  // frame 1: b starts
     backend.Sync({voice(a, "Car/Engine", true, 2), voice(b, "Horn", false, 1)}, true);  // frame 2: a restarts, b stops
-    backend.Sync({}, false);                                                               // frame 3: a vanishes
+    backend.Sync({}, false);                                                            // frame 3: a vanishes
     std::vector<std::string> got;
     for (const auto& e : backend.Events())
         got.push_back(std::to_string(e.frame) + " " + e.name + (e.started ? " start" : " stop"));

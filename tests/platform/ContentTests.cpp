@@ -52,7 +52,7 @@ TEST_F(ContentTests, TemplateWithRecordsListsEnumsAndReferences) {
     EXPECT_EQ(v->doors, 2);
     EXPECT_FLOAT_EQ(v->mass, 1200.5f);
     EXPECT_TRUE(v->hasNitro);
-    EXPECT_EQ(v->gearbox, Gearbox::Sequential);       // by name
+    EXPECT_EQ(v->gearbox, Gearbox::Sequential);        // by name
     EXPECT_EQ(v->fallbackGearbox, Gearbox::Automatic); // by number
     ASSERT_EQ(v->gears.size(), 2u);
     EXPECT_FLOAT_EQ(v->gears[0].enginePitch, 0.8f);
@@ -136,8 +136,9 @@ TEST_F(ContentTests, EveryKindOfMistakeNamesTheFileAndTheField) {
         const char* expected;
     };
     // V(...) wraps members of a TestVehicle component on the root.
-#define V(members) "{\"name\": \"Car\", \"components\": [{\"type\": \"TestVehicle\", " members "}], " \
-                   "\"children\": [{\"name\": \"Body\"}]}"
+#define V(members)                                                                                                     \
+    "{\"name\": \"Car\", \"components\": [{\"type\": \"TestVehicle\", " members "}], "                                 \
+    "\"children\": [{\"name\": \"Body\"}]}"
     const char* const c0 = "t.json: components[0](TestVehicle).";
     const Case cases[] = {
         {V("\"wheelz\": 4"), "wheelz: unknown field"},
@@ -193,7 +194,8 @@ TEST_F(ContentTests, EveryKindOfMistakeNamesTheFileAndTheField) {
         {R"({"position": "up"})", "t.json: position: expected [x, y, z]"},
         {R"({"active": "no"})", "t.json: active: expected true or false"},
         {R"({"components": [{"type": "Hovercraft"}]})", "t.json: components[0]: unknown component type \"Hovercraft\""},
-        {R"({"components": [{"mass": 3}]})", "t.json: components[0]: expected a component {\"type\": \"Name\", fields...}"},
+        {R"({"components": [{"mass": 3}]})",
+         "t.json: components[0]: expected a component {\"type\": \"Name\", fields...}"},
         {R"({"components": {}})", "t.json: components: expected a list of components [...]"},
         {R"({"components": [{"type": "Image", "imageType": "Round"}]})",
          "t.json: components[0](Image).imageType: unknown value \"Round\" (one of Simple, Sliced, Filled)"},
@@ -292,9 +294,21 @@ void MutateOnce(nlohmann::json& doc, std::mt19937& rng) {
     };
     collect(doc);
     static const nlohmann::json kReplacements[] = {
-        nullptr, "x", "@", "@Car:", "#zz", 1e40, -1, 4294967296LL, 0.5, true,
-        nlohmann::json::array(), nlohmann::json::object(), nlohmann::json::array({1, "a", nullptr}),
-        nlohmann::json::parse(R"({"type": "TestWheel"})"), nlohmann::json::parse(R"({"children": [{}]})"),
+        nullptr,
+        "x",
+        "@",
+        "@Car:",
+        "#zz",
+        1e40,
+        -1,
+        4294967296LL,
+        0.5,
+        true,
+        nlohmann::json::array(),
+        nlohmann::json::object(),
+        nlohmann::json::array({1, "a", nullptr}),
+        nlohmann::json::parse(R"({"type": "TestWheel"})"),
+        nlohmann::json::parse(R"({"children": [{}]})"),
     };
     *nodes[rng() % nodes.size()] = kReplacements[rng() % std::size(kReplacements)];
 }

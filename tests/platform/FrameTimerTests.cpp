@@ -12,13 +12,11 @@ TEST(FrameTimer, StepCountsForRealTime) {
         float frameTime;
     };
     const Case cases[] = {
-        {0.02, 1, 1, 0.02f},  // exactly one step
-        {0.019, 1, 0, 0.019f},
-        {0.05, 1, 2, 0.05f},  // two steps, half a step left over
-        {0.1, 1, 5, 0.1f},
-        {0.5, 1, 5, 0.1f},    // frame time is cut at 0.1 s
-        {0.1, 0, 0, 0.0f},    // paused: no steps, no game time
-        {0.1, 2, 8, 0.2f},    // fast time: at most 8 steps
+        {0.02, 1, 1, 0.02f},                         // exactly one step
+        {0.019, 1, 0, 0.019f},  {0.05, 1, 2, 0.05f}, // two steps, half a step left over
+        {0.1, 1, 5, 0.1f},      {0.5, 1, 5, 0.1f},   // frame time is cut at 0.1 s
+        {0.1, 0, 0, 0.0f},                           // paused: no steps, no game time
+        {0.1, 2, 8, 0.2f},                           // fast time: at most 8 steps
         {0.04, 0.5f, 1, 0.02f},
     };
     for (const Case& c : cases) {

@@ -53,7 +53,8 @@ TEST(InputReplay, BadLinesNameTheirLine) {
         {"{\"frame\":1,\"kind\":\"KeyDown\",\"path\":\"W\"}\nnot json\n", "r.jsonl:2: not a JSON object"},
         {"{\"kind\":\"KeyDown\"}\n", "r.jsonl:1: frame"},
         {"{\"frame\":1,\"kind\":\"Teleport\"}\n", "r.jsonl:1: kind: unknown event kind"},
-        {"{\"frame\":5,\"kind\":\"KeyUp\"}\n{\"frame\":4,\"kind\":\"KeyUp\"}\n", "r.jsonl:2: frames must not go backwards"},
+        {"{\"frame\":5,\"kind\":\"KeyUp\"}\n{\"frame\":4,\"kind\":\"KeyUp\"}\n",
+         "r.jsonl:2: frames must not go backwards"},
         {"{\"frame\":1,\"kind\":\"KeyUp\",\"path\":7}\n", "r.jsonl:1: a member has the wrong type"},
     };
     for (const auto& [text, expected] : cases) {

@@ -1,6 +1,6 @@
-#include "platform/Engine.h"
-#include "data/GameActions.h"
 #include "platform/Input.h"
+#include "data/GameActions.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +48,23 @@ TEST(Actions, TheRegisteredTableGivesNamesAndDefaultKeys) {
 TEST(Bindings, Defaults) {
     const Bindings b;
     const std::pair<const char*, Action> bound[] = {
-        {"W", GameAction::Gas},           {"Up", GameAction::Gas},         {"Pad RightTrigger", GameAction::Gas},
-        {"Pad A", GameAction::Gas},       {"E", GameAction::ShiftUp},      {"Pad RightShoulder", GameAction::ShiftUp},
-        {"Q", GameAction::ShiftDown},     {"Pad LeftShoulder", GameAction::ShiftDown}, {"Space", GameAction::Nitro},
-        {"N", GameAction::Nitro},         {"Pad X", GameAction::Nitro},    {"Escape", GameAction::Pause},
-        {"P", GameAction::Pause},         {"Pad Start", GameAction::Pause}, {"Return", GameAction::Confirm},
-        {"Backspace", GameAction::Back},  {"Pad B", GameAction::Back},
+        {"W", GameAction::Gas},
+        {"Up", GameAction::Gas},
+        {"Pad RightTrigger", GameAction::Gas},
+        {"Pad A", GameAction::Gas},
+        {"E", GameAction::ShiftUp},
+        {"Pad RightShoulder", GameAction::ShiftUp},
+        {"Q", GameAction::ShiftDown},
+        {"Pad LeftShoulder", GameAction::ShiftDown},
+        {"Space", GameAction::Nitro},
+        {"N", GameAction::Nitro},
+        {"Pad X", GameAction::Nitro},
+        {"Escape", GameAction::Pause},
+        {"P", GameAction::Pause},
+        {"Pad Start", GameAction::Pause},
+        {"Return", GameAction::Confirm},
+        {"Backspace", GameAction::Back},
+        {"Pad B", GameAction::Back},
     };
     for (const auto& [key, action] : bound) {
         Action got;
@@ -92,10 +103,12 @@ TEST(Bindings, LoadJsonReplacesGoodEntriesAndLogsBadOnes) {
     for (Action kept : {GameAction::Nitro, GameAction::Pause, GameAction::Back, GameAction::ShiftUp})
         EXPECT_EQ(b.KeysOf(kept), Bindings().KeysOf(kept)) << ActionName(kept);
     EXPECT_EQ(log.Count(), 5);
-    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back", "ShiftUp"}) EXPECT_TRUE(log.Contains(part)) << part;
+    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back", "ShiftUp"})
+        EXPECT_TRUE(log.Contains(part)) << part;
     // Every line names the file.
     size_t lines = 0;
-    for (size_t at = log.Text().find("input.json:"); at != std::string::npos; at = log.Text().find("input.json:", at + 1))
+    for (size_t at = log.Text().find("input.json:"); at != std::string::npos;
+         at = log.Text().find("input.json:", at + 1))
         ++lines;
     EXPECT_EQ(lines, 5u);
 }
@@ -125,7 +138,8 @@ namespace {
 struct Recorder {
     std::vector<std::string> events;
     void Attach(Input& input) {
-        input.AddActionListener([this](Action a, bool down) { events.push_back(std::string(ActionName(a)) + (down ? "+" : "-")); });
+        input.AddActionListener(
+            [this](Action a, bool down) { events.push_back(std::string(ActionName(a)) + (down ? "+" : "-")); });
         input.focusLostListeners.push_back([this] { events.push_back("focus lost"); });
     }
 };
@@ -142,7 +156,7 @@ TEST(Input, ActionIsHeldWhileAnyOfItsKeysIsDown) {
     input.KeyChanged("W", false);
     EXPECT_TRUE(input.IsHeld(GameAction::Gas));
     input.KeyChanged("Up", false);
-    input.KeyChanged("Up", false); // a second release
+    input.KeyChanged("Up", false);  // a second release
     input.KeyChanged("Down", true); // not bound
     input.KeyChanged("E", true);
     input.KeyChanged("E", false);

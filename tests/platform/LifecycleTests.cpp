@@ -50,8 +50,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
     };
     Frame();
     Frame();
-    const std::vector<std::string> expected{"spawner.Awake", "spawner.Start", "spawner.Update", "late.Awake",
-                                            "late.Start", "spawner.Update", "late.Update"};
+    const std::vector<std::string> expected{"spawner.Awake", "spawner.Start",  "spawner.Update", "late.Awake",
+                                            "late.Start",    "spawner.Update", "late.Update"};
     // Frame 2 may also carry physics steps; keep only the per-frame steps for the comparison.
     std::vector<std::string> got;
     for (auto& s : g_log)
@@ -295,7 +295,10 @@ TEST_F(LifecycleTest, PhaseListsFollowChangesMadeBetweenAndDuringFrames) {
         {"b's parent hidden by a", [](GameObject&, GameObject& b) { b.Parent()->SetActive(false); }, {}, {}},
         {"b destroyed by a", [](GameObject&, GameObject& b) { Engine::Get().Destroy(&b); }, {}, {}},
         {"b disabled by a", [](GameObject&, GameObject& b) { b.GetComponent<Probe>()->enabled = false; }, {}, {}},
-        {"b moved under a", [](GameObject& a, GameObject& b) { b.SetParent(&a); }, {"b.Update"}, {"b.Fixed", "b.Update"}},
+        {"b moved under a",
+         [](GameObject& a, GameObject& b) { b.SetParent(&a); },
+         {"b.Update"},
+         {"b.Fixed", "b.Update"}},
         {"nothing changes", [](GameObject&, GameObject&) {}, {"b.Update"}, {"b.Fixed", "b.Update"}},
     };
     for (const Case& c : cases) {

@@ -49,10 +49,10 @@ TEST(RaycastDown, HitsTheNearestTopFaceBelow) {
     EXPECT_EQ(hit->collider, post);
     EXPECT_NEAR(hit->point.y, 3.0f, 1e-4f); // centre 0.25·4 = 1 up, half height 0.5·4 = 2
 
-    EXPECT_FALSE(Physics::RaycastDown(scene, {200, 10, 0}));        // beside everything
-    EXPECT_FALSE(Physics::RaycastDown(scene, {0, 10, 0}, 9.5f));    // ground too far
-    EXPECT_FALSE(Physics::RaycastDown(scene, {50.1f, 10, 0}));      // just past the ground's edge
-    hit = Physics::RaycastDown(scene, {3, 1.5f, 0});                 // starts inside the ramp
+    EXPECT_FALSE(Physics::RaycastDown(scene, {200, 10, 0}));     // beside everything
+    EXPECT_FALSE(Physics::RaycastDown(scene, {0, 10, 0}, 9.5f)); // ground too far
+    EXPECT_FALSE(Physics::RaycastDown(scene, {50.1f, 10, 0}));   // just past the ground's edge
+    hit = Physics::RaycastDown(scene, {3, 1.5f, 0});             // starts inside the ramp
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, ground);
 }

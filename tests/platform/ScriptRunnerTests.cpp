@@ -86,17 +86,17 @@ std::filesystem::path TempFile(const std::string& name, const std::string& text)
 TEST(ScriptRunnerProgram, SampleSceneRunsEndToEnd) {
     std::string out;
     const auto data = TempFile("unused", "").parent_path() / "data-ok";
-    const int code = RunTestbed("--headless --data-dir " + data.string() + " --script " VELOTRIX_TEST_DIR
-                                 "/support/scripts/sample_click.txt",
-                                 &out);
+    const int code = RunTestbed("--headless --data-dir " + data.string() +
+                                    " --script " VELOTRIX_TEST_DIR "/support/scripts/sample_click.txt",
+                                &out);
     EXPECT_EQ(code, 0) << out;
 }
 
 TEST(ScriptRunnerProgram, FailedExpectationNamesTheLineAndExitsTwo) {
     const auto script = TempFile("fail.txt", "frames 2\nexpect-text Panel/Label Clicks: 5\n");
     std::string out;
-    const int code =
-        RunTestbed("--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
+    const int code = RunTestbed(
+        "--headless --data-dir " + (script.parent_path() / "data").string() + " --script " + script.string(), &out);
     EXPECT_EQ(code, 2);
     EXPECT_NE(out.find("fail.txt:2: expect-text: expected \"Clicks: 5\" but saw \"Clicks: 0\""), std::string::npos)
         << out;
@@ -173,7 +173,8 @@ TEST(ScriptRunnerProgram, ContentLayoutCheckFailsUntilTheFolderIsRewritten) {
 }
 
 TEST(ScriptRunner, ExpectFileComparesADataFileWithOneBesideTheScript) {
-    const auto script = TempFile("files.txt", "frames 1\nexpect-file a.json same.json\nexpect-file a.json other.json\n");
+    const auto script =
+        TempFile("files.txt", "frames 1\nexpect-file a.json same.json\nexpect-file a.json other.json\n");
     const auto data = script.parent_path() / "files-data";
     std::filesystem::create_directories(data);
     std::ofstream(data / "a.json") << "{\"x\":1}";

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,10 +50,10 @@ TEST_P(PlayerScript, PlaysFromLaunchOnTheShippedContent) {
         fs::temp_directory_path() / ("velotrix-player-script-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(data);
     std::string output;
-    const int code = RunCommand(std::string("'") + VELOTRIX_BINARY + "' --headless --seed 1 --content '" VELOTRIX_CONTENT_DIR
-                             "' --data-dir '" + data.string() + "' --script '" VELOTRIX_TEST_DIR "/scripts/" +
-                             GetParam() + "'",
-                         &output);
+    const int code = RunCommand(std::string("'") + VELOTRIX_BINARY +
+                                    "' --headless --seed 1 --content '" VELOTRIX_CONTENT_DIR "' --data-dir '" +
+                                    data.string() + "' --script '" VELOTRIX_TEST_DIR "/scripts/" + GetParam() + "'",
+                                &output);
     EXPECT_EQ(code, 0) << output;
     fs::remove_all(data);
 }
@@ -103,7 +103,8 @@ TEST(ReadmeScripts, EveryShownScriptIsAFileThatCTestPlays) {
         ASSERT_FALSE(s.file.empty()) << "a shown script starts with a comment naming its file";
         // tests/scripts plays against the shipped program (above); tests/support/scripts belongs to
         // the test build and its sample scene (ScriptRunnerProgram.SampleSceneRunsEndToEnd).
-        const bool played = s.file.rfind("tests/scripts/", 0) == 0 || s.file == "tests/support/scripts/sample_click.txt";
+        const bool played =
+            s.file.rfind("tests/scripts/", 0) == 0 || s.file == "tests/support/scripts/sample_click.txt";
         EXPECT_TRUE(played) << s.file << " is not among the scripts CTest plays";
         const fs::path file = fs::path(VELOTRIX_TEST_DIR) / ".." / s.file;
         ASSERT_TRUE(fs::exists(file)) << s.file;

@@ -91,8 +91,9 @@ TEST(Preferences, BadValuesAreSkippedOneByOne) {
 TEST(Preferences, ValuesOutsideThe32BitRangeAreIgnoredWhateverTheirSize) {
     TempDir dir;
     const fs::path file = dir.path / "preferences.json";
-    WriteRaw(file, R"({"max": 2147483647, "min": -2147483648, "u64max": 18446744073709551615,)"
-                   R"( "u32max": 4294967295, "over": 2147483648, "under": -2147483649, "i64min": -9223372036854775808})");
+    WriteRaw(file,
+             R"({"max": 2147483647, "min": -2147483648, "u64max": 18446744073709551615,)"
+             R"( "u32max": 4294967295, "over": 2147483648, "under": -2147483649, "i64min": -9223372036854775808})");
     LogCapture log;
     Preferences prefs(file);
     EXPECT_EQ(prefs.GetInt("max"), 2147483647);

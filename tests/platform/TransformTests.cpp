@@ -91,8 +91,8 @@ TEST(Transform, WorldRotationIsTheProductOfTheChain) {
         int depth;
         int turnEvery; // 0: no ancestor turned
     };
-    const Case cases[] = {{"unturned", 6, 0}, {"every second turned", 7, 2}, {"all turned", 5, 1},
-                          {"deeper than the walk keeps", 40, 1}};
+    const Case cases[] = {
+        {"unturned", 6, 0}, {"every second turned", 7, 2}, {"all turned", 5, 1}, {"deeper than the walk keeps", 40, 1}};
     for (const Case& c : cases) {
         GameObject* top = engine.CreateObject(c.name);
         GameObject* o = top;
@@ -116,7 +116,8 @@ TEST(Transform, WorldRotationIsTheProductOfTheChain) {
 
 // Euler turns leave out axes turned by 0; a single-axis turn must equal the full three-axis product.
 TEST(Transform, EulerWithUnturnedAxesMatchesTheFullProduct) {
-    const glm::vec3 cases[] = {{30, 0, 0}, {0, -45, 0}, {0, 0, 12.5f}, {10, 20, 0}, {0, 20, 30}, {10, 0, 30}, {0, 0, 0}};
+    const glm::vec3 cases[] = {{30, 0, 0},  {0, -45, 0}, {0, 0, 12.5f}, {10, 20, 0},
+                               {0, 20, 30}, {10, 0, 30}, {0, 0, 0}};
     for (const glm::vec3& e : cases) {
         const glm::vec3 r = glm::radians(e);
         const glm::quat full = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
@@ -130,14 +131,16 @@ TEST(Transform, EulerWithUnturnedAxesMatchesTheFullProduct) {
 TEST(Transform, LocalToWorldEqualsTranslateRotateScale) {
     const struct {
         glm::vec3 position, euler, scale;
-    } cases[] = {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, -2, 3}, {10, 20, 30}, {2, 0.5f, 1}}, {{-4, 0, 9}, {0, 180, 0}, {1, 1, -1}}};
+    } cases[] = {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+                 {{1, -2, 3}, {10, 20, 30}, {2, 0.5f, 1}},
+                 {{-4, 0, 9}, {0, 180, 0}, {1, 1, -1}}};
     for (const auto& c : cases) {
         GameObject o("o");
         o.transform.localPosition = c.position;
         o.transform.SetLocalEulerAngles(c.euler);
         o.transform.localScale = c.scale;
-        const glm::mat4 expected = glm::translate(glm::mat4(1.0f), c.position) * glm::mat4_cast(o.transform.localRotation) *
-                                   glm::scale(glm::mat4(1.0f), c.scale);
+        const glm::mat4 expected = glm::translate(glm::mat4(1.0f), c.position) *
+                                   glm::mat4_cast(o.transform.localRotation) * glm::scale(glm::mat4(1.0f), c.scale);
         const glm::mat4 got = o.transform.LocalToWorld();
         for (int col = 0; col < 4; ++col)
             for (int row = 0; row < 4; ++row) EXPECT_FLOAT_EQ(got[col][row] + 0.0f, expected[col][row] + 0.0f);

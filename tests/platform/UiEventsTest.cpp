@@ -192,9 +192,9 @@ TEST(InputFieldLimit, CountsCharactersNotBytes) {
     };
     const Case cases[] = {
         {3, "abcdef", "abc"},
-        {3, "äöüß", "äöü"},            // two bytes each
-        {3, "a€b€", "a€b"},            // the euro sign is three bytes
-        {2, "🏎🏁🚦", "🏎🏁"},         // four bytes each
+        {3, "äöüß", "äöü"},              // two bytes each
+        {3, "a€b€", "a€b"},              // the euro sign is three bytes
+        {2, "🏎🏁🚦", "🏎🏁"}, // four bytes each
         {1, "€", "€"},
         {4, "ab", "ab"},
         {0, "no limit at all", "no limit at all"},
@@ -244,7 +244,7 @@ TEST_F(UiEvents, DropdownClickSelectsTheNextOption) {
 }
 
 TEST_F(UiEvents, PointerEventsInWindowPixelsReachTheWidget) {
-    engine.SetWindowSize(1920, 1080); // canvas scale 1.5
+    engine.SetWindowSize(1920, 1080);           // canvas scale 1.5
     Button* start = Watched("Start", 100, 100); // 150 .. 300 × 150 .. 210 in pixels
     Watched("Other", 400, 100);
     auto push = [&](InputEvent::Kind kind, float x, float y) {

@@ -20,11 +20,15 @@ TEST_F(UiHit, TopMostWidgetWins) {
         GameObject* expected;
     };
     const Case cases[] = {
-        {110, 110, &under->gameObject()}, {200, 150, &over->gameObject()}, {340, 210, &over->gameObject()},
-        {349.9f, 219.9f, &over->gameObject()}, {350, 150, nullptr}, {99, 110, nullptr}, {450, 450, nullptr},
+        {110, 110, &under->gameObject()},
+        {200, 150, &over->gameObject()},
+        {340, 210, &over->gameObject()},
+        {349.9f, 219.9f, &over->gameObject()},
+        {350, 150, nullptr},
+        {99, 110, nullptr},
+        {450, 450, nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ui.HitTest(scene(), c.x * 1.5f, c.y * 1.5f), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(ui.HitTest(scene(), c.x * 1.5f, c.y * 1.5f), c.expected) << c.x << "," << c.y;
 
     over->gameObject().SetActive(false);
     EXPECT_EQ(ui.HitTest(scene(), 200 * 1.5f, 150 * 1.5f), &under->gameObject()) << "inactive widgets are skipped";

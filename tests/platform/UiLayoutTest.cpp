@@ -12,7 +12,9 @@ TEST_F(UiLayout, CanvasScalesWithTheWindowHeight) {
         int w, h;
         float scale, unitsW;
     };
-    const Case cases[] = {{1920, 1080, 1.5f, 1280}, {1280, 720, 1.0f, 1280}, {2560, 1080, 1.5f, 2560 / 1.5f},
+    const Case cases[] = {{1920, 1080, 1.5f, 1280},
+                          {1280, 720, 1.0f, 1280},
+                          {2560, 1080, 1.5f, 2560 / 1.5f},
                           {800, 600, 600.0f / 720.0f, 800 / (600.0f / 720.0f)}};
     for (const Case& c : cases) {
         Layout(c.w, c.h);
@@ -71,7 +73,7 @@ TEST_F(UiLayout, LayoutGroupsPlaceActiveChildren) {
     g->kind = LayoutKind::Vertical;
     g->padding = 8;
     g->spacing = 4;
-    GameObject* a = Rect(list, "A", {{0, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 30}});    // full width
+    GameObject* a = Rect(list, "A", {{0, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 30}}); // full width
     GameObject* hidden = Rect(list, "Hidden", {{0, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 99}});
     GameObject* b = Rect(list, "B", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {100, 40}}); // centred
     hidden->SetActive(false);

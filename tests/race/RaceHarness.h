@@ -7,8 +7,8 @@
 #include "data/PreferenceKeys.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
-#include "vehicle/VehicleController.h"
 #include "race/GameManager.h"
+#include "vehicle/VehicleController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,8 +95,8 @@ struct RaceSession {
 
     RaceSession(const std::string& name, uint64_t seed, int countdown = 5, const Prepare& prepare = {},
                 bool silent = false)
-        : folders(name), prepared(Run(prepare, folders)),
-          engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
+            : folders(name), prepared(Run(prepare, folders)),
+              engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
         using namespace Korvane::Velotrix;
         if (silent) engine.SetAudio(std::make_unique<SilentAudio>());
         engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));

@@ -155,8 +155,8 @@ TEST(RaceStart, JudgementOnTheBoundsAndBeyond) {
         r.player().currentTacho = c.tacho;
         r.player().currentSpeed = 30;
         r.race->StartRace();
-        const std::string what = "range " + std::to_string(c.range.x) + ".." + std::to_string(c.range.y) +
-                                 " tacho " + std::to_string(c.tacho);
+        const std::string what = "range " + std::to_string(c.range.x) + ".." + std::to_string(c.range.y) + " tacho " +
+                                 std::to_string(c.tacho);
         EXPECT_EQ(r.race->playerPerfectStart, c.perfect) << what;
         EXPECT_EQ(r.race->playerGoodStart, c.good) << what;
         EXPECT_EQ(perfectEvents(), c.perfect ? 1 : 0) << what;
@@ -247,8 +247,9 @@ TEST(RaceRewards, WinWithPerfectStartShiftsAndDistance) {
         int score, money;
     };
     // s = (100, 20, 30, 10, 5, 2), m = (500, 100, 150, 50, 25, 3): the label rounds, the total truncates.
-    for (const Case& c : {Case{12.6f, "25 points</color><color=#FFFFFFFF> | </color><color=#00FF21FF>$38", 170, 762},
-                          Case{12.75f, "26 points</color><color=#FFFFFFFF> | </color><color=#00FF21FF>$38", 170, 763}}) {
+    for (const Case& c :
+         {Case{12.6f, "25 points</color><color=#FFFFFFFF> | </color><color=#00FF21FF>$38", 170, 762},
+          Case{12.75f, "26 points</color><color=#FFFFFFFF> | </color><color=#00FF21FF>$38", 170, 763}}) {
         LoadedRace r;
         r.values().currentScore = 0;
         r.values().currentMoney = 0;
@@ -259,11 +260,13 @@ TEST(RaceRewards, WinWithPerfectStartShiftsAndDistance) {
         EXPECT_EQ(g.raceProfit->text, "Race Profit: <color=#00FF21FF>100" + kMid + "500</color>");
         EXPECT_EQ(g.perfectStart->text, "Perfect Start: <color=#00FF21FF>30" + kMid + "150</color>");
         EXPECT_EQ(g.perfectShifts->text, "Perfect Shifts: <color=#00FF21FF>x3</color><color=#FFFFFFFF> - "
-                                         "</color><color=#00FF21FF>15" + kMid + "75</color>");
-        EXPECT_EQ(g.distanceBonus->text, std::string("Distance Bonus: <color=#00FF21FF>") + c.distanceLabel + "</color>")
+                                         "</color><color=#00FF21FF>15" +
+                                             kMid + "75</color>");
+        EXPECT_EQ(g.distanceBonus->text,
+                  std::string("Distance Bonus: <color=#00FF21FF>") + c.distanceLabel + "</color>")
             << c.gap;
-        EXPECT_EQ(g.generalRaceProfit->text, "<color=#00FF21FF>+ " + std::to_string(c.score) + kMid +
-                                                 std::to_string(c.money) + "</color>");
+        EXPECT_EQ(g.generalRaceProfit->text,
+                  "<color=#00FF21FF>+ " + std::to_string(c.score) + kMid + std::to_string(c.money) + "</color>");
         EXPECT_EQ(r.values().currentScore, c.score);
         EXPECT_EQ(r.values().currentMoney, c.money);
         const std::string saved = RaceTest::ReadFile(r.session.SaveFile());

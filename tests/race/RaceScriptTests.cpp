@@ -1,10 +1,10 @@
 // Whole races through the real race scenes and the shipped UI template, played by the scripts in
 // tests/race/scripts as a player plays them (on the harness's pinned copy of the content, starting in
 // the race scene); the save file afterwards must equal the expected file.
+#include "RaceHarness.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 #include "race/GameManager.h"
-#include "RaceHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +70,10 @@ int RunVelotrix(const std::string& args, std::string* output) {
 TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
     RaceTest::RaceFolders folders("program");
     std::string output;
-    const int code = RunVelotrix("--headless --seed 3 --content '" + folders.content.string() + "' --data-dir '" +
-                                     folders.data.string() + "' --scene 'Race City' --script '" VELOTRIX_TEST_DIR
-                                     "/race/scripts/race_city_win.txt'",
-                                 &output);
+    const int code = RunVelotrix(
+        "--headless --seed 3 --content '" + folders.content.string() + "' --data-dir '" + folders.data.string() +
+            "' --scene 'Race City' --script '" VELOTRIX_TEST_DIR "/race/scripts/race_city_win.txt'",
+        &output);
     ASSERT_EQ(code, 0) << output;
     EXPECT_EQ(RaceTest::ReadFile(folders.data / "GameData.json"),
               RaceTest::ReadFile(VELOTRIX_TEST_DIR "/race/fixtures/expected/GameData_city_win.json"));
@@ -105,7 +105,8 @@ TEST(RaceProgram, SceneOptionRacesTheGaragesCarsOnTheShippedContent) {
                                   "' --script '" + script.string() + "'",
                               &output),
                   0)
-            << scene << "\n" << output;
+            << scene << "\n"
+            << output;
         EXPECT_EQ(output.find("cannot start"), std::string::npos) << output;
     }
 }

@@ -121,9 +121,8 @@ TEST(RaceSetup, ForwardDistanceIsSignedAlongTheFrame) {
 
 TEST(RaceSetup, MissingSpawnPointWarnsAndTheRaceNeverStarts) {
     RaceTest::RaceSession s(TestName(), 2);
-    EditJson(s.folders.content / "scenes/Race City.json", [](auto& scene) {
-        (*FindObject(scene, "Game Manager"))["components"][0].erase("opponentSpawnPoint");
-    });
+    EditJson(s.folders.content / "scenes/Race City.json",
+             [](auto& scene) { (*FindObject(scene, "Game Manager"))["components"][0].erase("opponentSpawnPoint"); });
     Platform::LogCapture log;
     ASSERT_TRUE(s.Start("Race City"));
     for (int i = 0; i < 600; ++i) s.Frame();
@@ -227,9 +226,9 @@ TEST(RaceInput, KeysAndPadButtonsShiftLightNitroAndPause) {
         const char* key;
         const char* what;
     };
-    for (const Case& c : {Case{"E", "up"}, Case{"Pad RightShoulder", "up"}, Case{"Q", "down"},
-                          Case{"Pad LeftShoulder", "down"}, Case{"Space", "nitro"}, Case{"Pad X", "nitro"},
-                          Case{"Escape", "pause"}, Case{"Pad Start", "pause"}}) {
+    for (const Case& c :
+         {Case{"E", "up"}, Case{"Pad RightShoulder", "up"}, Case{"Q", "down"}, Case{"Pad LeftShoulder", "down"},
+          Case{"Space", "nitro"}, Case{"Pad X", "nitro"}, Case{"Escape", "pause"}, Case{"Pad Start", "pause"}}) {
         RaceTest::RaceSession s(TestName(c.key), 4);
         ASSERT_TRUE(s.Start("Race City"));
         RunUntilLoaded(s);
@@ -299,9 +298,8 @@ TEST(RaceInput, ThousandRestartsKeepOneListenerEach) {
 
 TEST(RaceSetup, ManualRoadWithoutItsFinishObjectFinishesAtTheAuthoredDistance) {
     RaceTest::RaceSession s(TestName(), 2, 5, [](RaceTest::RaceFolders& f) {
-        EditJson(f.content / "scenes/Race Desert.json", [](auto& scene) {
-            (*FindObject(scene, "Game Manager"))["components"][0].erase("finishFlag");
-        });
+        EditJson(f.content / "scenes/Race Desert.json",
+                 [](auto& scene) { (*FindObject(scene, "Game Manager"))["components"][0].erase("finishFlag"); });
     });
     Platform::LogCapture log;
     ASSERT_TRUE(s.Start("Race Desert"));

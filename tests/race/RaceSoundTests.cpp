@@ -4,8 +4,8 @@
 // gear-change and nitro sounds. Absent clips keep the race silent, never broken.
 #include "RaceHarness.h"
 
-#include "platform/headless/RecordingAudio.h"
 #include "platform/Input.h"
+#include "platform/headless/RecordingAudio.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +82,8 @@ TEST(RaceSound, APausedCountdownDoesNotBeepAgain) {
     EXPECT_EQ(Starts(s, "Game Manager").size(), before);
     race->Pause();
     ASSERT_TRUE(RunToStart(s));
-    EXPECT_EQ(Starts(s, "Game Manager"), (std::vector<std::string>{"countdown_beep", "countdown_beep",
-                                                                    "countdown_beep", "go_beep"}));
+    EXPECT_EQ(Starts(s, "Game Manager"),
+              (std::vector<std::string>{"countdown_beep", "countdown_beep", "countdown_beep", "go_beep"}));
 }
 
 TEST(RaceSound, ButtonPressesClickInTheRaceAndAfterARestart) {

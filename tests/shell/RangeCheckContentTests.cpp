@@ -25,8 +25,9 @@ TEST(RangeCheck, ContentCheckNamesTheFileAndFieldOfAPairOutOfRange) {
     Write(dir / "scenes.json", R"({"scenes": ["Garage"]})");
     Write(dir / "scenes/Garage.json", R"({"objects": [{"name": "UI", "components": [{"type": "UIManager",
         "inGameUI": {"gameUI": {"dashboards": [{"perfectStartRange": [-50, 50]}, {"tachometerLimits": [-200, 100]}]}}}]}]})");
-    Write(dir / "assets/GameAssets.json",
-          R"({"type": "GameAssets", "levels": [{"limits": [0, 100]}, {"limits": [100, 10001]}, {"limits": [0, 10000]}]})");
+    Write(
+        dir / "assets/GameAssets.json",
+        R"({"type": "GameAssets", "levels": [{"limits": [0, 100]}, {"limits": [100, 10001]}, {"limits": [0, 10000]}]})");
     std::vector<std::string> got;
     for (const auto& e : Platform::CheckContent(dir)) got.push_back(e.ToString());
     std::filesystem::remove_all(dir);

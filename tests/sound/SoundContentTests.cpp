@@ -19,13 +19,10 @@ struct ClipCase {
 };
 
 const ClipCase kClips[] = {
-    {"engine_sport", 0.9f, 1.1f, true},   {"engine_muscle", 0.9f, 1.1f, true},
-    {"engine_compact", 0.9f, 1.1f, true}, {"engine_saloon", 0.9f, 1.1f, true},
-    {"engine_super", 0.9f, 1.1f, true},   {"engine_hyper", 0.9f, 1.1f, true},
-    {"test_tone_440", 0.9f, 1.1f, true},
-    {"gear_shift", 0.05f, 0.5f, false},   {"nitro", 1.0f, 4.0f, false},
-    {"button_click", 0.01f, 0.2f, false}, {"countdown_beep", 0.1f, 0.5f, false},
-    {"go_beep", 0.2f, 1.0f, false},
+    {"engine_sport", 0.9f, 1.1f, true},   {"engine_muscle", 0.9f, 1.1f, true},   {"engine_compact", 0.9f, 1.1f, true},
+    {"engine_saloon", 0.9f, 1.1f, true},  {"engine_super", 0.9f, 1.1f, true},    {"engine_hyper", 0.9f, 1.1f, true},
+    {"test_tone_440", 0.9f, 1.1f, true},  {"gear_shift", 0.05f, 0.5f, false},    {"nitro", 1.0f, 4.0f, false},
+    {"button_click", 0.01f, 0.2f, false}, {"countdown_beep", 0.1f, 0.5f, false}, {"go_beep", 0.2f, 1.0f, false},
 };
 
 TEST(SoundContent, EveryClipLoadsByNameAndLoopsJoinWithoutAClick) {

@@ -21,7 +21,7 @@ struct FilledWidget {
 class WidgetFiller final : public Platform::FieldVisitor {
 public:
     WidgetFiller(Platform::GameObject& canvas, std::map<std::string, FilledWidget>& out, std::string prefix = "")
-        : canvas_(canvas), out_(out), prefix_(std::move(prefix)) {}
+            : canvas_(canvas), out_(out), prefix_(std::move(prefix)) {}
 
     void Reference(std::string_view name, Platform::RefBase& ref) override {
         const std::string path = prefix_ + std::string(name);

@@ -19,10 +19,14 @@ enum class Effect { Untouched, Self, WithParents, Hidden };
 
 const char* Name(Effect e) {
     switch (e) {
-    case Effect::Untouched: return "untouched";
-    case Effect::Self: return "shown by itself";
-    case Effect::WithParents: return "shown with its parents";
-    case Effect::Hidden: return "hidden";
+    case Effect::Untouched:
+        return "untouched";
+    case Effect::Self:
+        return "shown by itself";
+    case Effect::WithParents:
+        return "shown with its parents";
+    case Effect::Hidden:
+        return "hidden";
     }
     return "?";
 }
@@ -77,43 +81,82 @@ using E = Effect;
 
 std::vector<PanelCase> ShowCases() {
     return {
-        {"Dashboard.ActivateAll", "inGameUI.gameUI.dashboards[1].",
-         [](UIManager& m) { m.inGameUI.gameUI.dashboards[1].ActivateAll(); }, E::WithParents, {}},
-        {"GameUI.ActivateAll(1)", "inGameUI.gameUI.", [](UIManager& m) { m.inGameUI.gameUI.ActivateAll(1); },
-         E::WithParents, {{"mainObject", E::Self}, {"gamePopUp", E::Untouched}, {"dashboards[0]*", E::Untouched}}},
-        {"GameOver.ActivateAll", "inGameUI.gameOver.", [](UIManager& m) { m.inGameUI.gameOver.ActivateAll(); },
-         E::WithParents, {}},
-        {"Pause.ActivateAll", "inGameUI.pauseMenu.", [](UIManager& m) { m.inGameUI.pauseMenu.ActivateAll(); },
-         E::WithParents, {}},
-        {"PreGameTimer.ActivateAll", "inGameUI.preGameTimer.",
-         [](UIManager& m) { m.inGameUI.preGameTimer.ActivateAll(); }, E::WithParents, {}},
-        {"MainMenu.ActivateAll", "menuUI.mainMenu.", [](UIManager& m) { m.menuUI.mainMenu.ActivateAll(); },
-         E::WithParents, {}},
-        {"SelectCarMenu.ActivateAll", "menuUI.selectCarMenu.",
-         [](UIManager& m) { m.menuUI.selectCarMenu.ActivateAll(); }, E::WithParents, {{"mainObject", E::Self}}},
-        {"ProfileMenu.ActivateAll", "menuUI.profileMenu.", [](UIManager& m) { m.menuUI.profileMenu.ActivateAll(); },
-         E::WithParents, {}},
-        {"SettingsMenu.ActivateAll", "menuUI.settingsMenu.",
-         [](UIManager& m) { m.menuUI.settingsMenu.ActivateAll(); }, E::WithParents,
-         {{"graphicsButtons[0].textPlaceholder", E::Untouched}, {"graphicsButtons[1].textPlaceholder", E::Untouched},
-          {"resolutionButtons[0].textPlaceholder", E::Untouched}, {"resolutionButtons[1].textPlaceholder", E::Untouched},
-          {"fullscreenMode.textPlaceholder", E::Untouched}, {"windowedMode.textPlaceholder", E::Untouched},
-          {"currentSelectedSettingsButton", E::Untouched}, {"resolutionButtonPlaceholder*", E::Untouched},
+        {"Dashboard.ActivateAll",
+         "inGameUI.gameUI.dashboards[1].",
+         [](UIManager& m) { m.inGameUI.gameUI.dashboards[1].ActivateAll(); },
+         E::WithParents,
+         {}},
+        {"GameUI.ActivateAll(1)",
+         "inGameUI.gameUI.",
+         [](UIManager& m) { m.inGameUI.gameUI.ActivateAll(1); },
+         E::WithParents,
+         {{"mainObject", E::Self}, {"gamePopUp", E::Untouched}, {"dashboards[0]*", E::Untouched}}},
+        {"GameOver.ActivateAll",
+         "inGameUI.gameOver.",
+         [](UIManager& m) { m.inGameUI.gameOver.ActivateAll(); },
+         E::WithParents,
+         {}},
+        {"Pause.ActivateAll",
+         "inGameUI.pauseMenu.",
+         [](UIManager& m) { m.inGameUI.pauseMenu.ActivateAll(); },
+         E::WithParents,
+         {}},
+        {"PreGameTimer.ActivateAll",
+         "inGameUI.preGameTimer.",
+         [](UIManager& m) { m.inGameUI.preGameTimer.ActivateAll(); },
+         E::WithParents,
+         {}},
+        {"MainMenu.ActivateAll",
+         "menuUI.mainMenu.",
+         [](UIManager& m) { m.menuUI.mainMenu.ActivateAll(); },
+         E::WithParents,
+         {}},
+        {"SelectCarMenu.ActivateAll",
+         "menuUI.selectCarMenu.",
+         [](UIManager& m) { m.menuUI.selectCarMenu.ActivateAll(); },
+         E::WithParents,
+         {{"mainObject", E::Self}}},
+        {"ProfileMenu.ActivateAll",
+         "menuUI.profileMenu.",
+         [](UIManager& m) { m.menuUI.profileMenu.ActivateAll(); },
+         E::WithParents,
+         {}},
+        {"SettingsMenu.ActivateAll",
+         "menuUI.settingsMenu.",
+         [](UIManager& m) { m.menuUI.settingsMenu.ActivateAll(); },
+         E::WithParents,
+         {{"graphicsButtons[0].textPlaceholder", E::Untouched},
+          {"graphicsButtons[1].textPlaceholder", E::Untouched},
+          {"resolutionButtons[0].textPlaceholder", E::Untouched},
+          {"resolutionButtons[1].textPlaceholder", E::Untouched},
+          {"fullscreenMode.textPlaceholder", E::Untouched},
+          {"windowedMode.textPlaceholder", E::Untouched},
+          {"currentSelectedSettingsButton", E::Untouched},
+          {"resolutionButtonPlaceholder*", E::Untouched},
           {"resolutionsScrollRect*", E::Untouched}}},
-        {"UpgradeMenu.ActivateAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
-         E::WithParents, {}},
+        {"UpgradeMenu.ActivateAll",
+         "menuUI.upgradeMenu.",
+         [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
+         E::WithParents,
+         {}},
         // The scroll view's object comes up as a parent of its content.
-        {"AvatarsMenu.ActivateAll", "menuUI.avatarsMenu.", [](UIManager& m) { m.menuUI.avatarsMenu.ActivateAll(); },
-         E::WithParents, {{"avatarSelectionIndicator", E::Untouched}}},
+        {"AvatarsMenu.ActivateAll",
+         "menuUI.avatarsMenu.",
+         [](UIManager& m) { m.menuUI.avatarsMenu.ActivateAll(); },
+         E::WithParents,
+         {{"avatarSelectionIndicator", E::Untouched}}},
     };
 }
 
-const std::map<std::string, Effect> kSettingsKept{
-    {"graphicsButtons[0].textPlaceholder", E::WithParents}, {"graphicsButtons[1].textPlaceholder", E::WithParents},
-    {"resolutionButtons[0].textPlaceholder", E::WithParents}, {"resolutionButtons[1].textPlaceholder", E::WithParents},
-    {"fullscreenMode.textPlaceholder", E::WithParents}, {"windowedMode.textPlaceholder", E::WithParents},
-    {"currentSelectedSettingsButton", E::WithParents}, {"resolutionButtonPlaceholder*", E::WithParents},
-    {"resolutionsScrollRect*", E::WithParents}};
+const std::map<std::string, Effect> kSettingsKept{{"graphicsButtons[0].textPlaceholder", E::WithParents},
+                                                  {"graphicsButtons[1].textPlaceholder", E::WithParents},
+                                                  {"resolutionButtons[0].textPlaceholder", E::WithParents},
+                                                  {"resolutionButtons[1].textPlaceholder", E::WithParents},
+                                                  {"fullscreenMode.textPlaceholder", E::WithParents},
+                                                  {"windowedMode.textPlaceholder", E::WithParents},
+                                                  {"currentSelectedSettingsButton", E::WithParents},
+                                                  {"resolutionButtonPlaceholder*", E::WithParents},
+                                                  {"resolutionsScrollRect*", E::WithParents}};
 
 const std::map<std::string, Effect> kAvatarsKept{{"avatarSelectionIndicator", E::WithParents},
                                                  {"scrollRect", E::WithParents}};
@@ -123,24 +166,49 @@ std::vector<PanelCase> HideCases() {
     for (const auto& [k, e] : kSettingsKept) menuKept["settingsMenu." + k] = e;
     for (const auto& [k, e] : kAvatarsKept) menuKept["avatarsMenu." + k] = e;
     return {
-        {"Dashboard.DisableAll", "inGameUI.gameUI.dashboards[0].",
-         [](UIManager& m) { m.inGameUI.gameUI.dashboards[0].DisableAll(); }, E::Hidden, {}},
+        {"Dashboard.DisableAll",
+         "inGameUI.gameUI.dashboards[0].",
+         [](UIManager& m) { m.inGameUI.gameUI.dashboards[0].DisableAll(); },
+         E::Hidden,
+         {}},
         {"GameUI.DisableAll", "inGameUI.gameUI.", [](UIManager& m) { m.inGameUI.gameUI.DisableAll(); }, E::Hidden, {}},
-        {"GameOver.DisableAll", "inGameUI.gameOver.", [](UIManager& m) { m.inGameUI.gameOver.DisableAll(); },
-         E::Hidden, {}},
-        {"Pause.DisableAll", "inGameUI.pauseMenu.", [](UIManager& m) { m.inGameUI.pauseMenu.DisableAll(); },
-         E::Hidden, {}},
-        {"PreGameTimer.DisableAll", "inGameUI.preGameTimer.",
-         [](UIManager& m) { m.inGameUI.preGameTimer.DisableAll(); }, E::Hidden, {}},
-        {"MainMenu.DisableAll", "menuUI.mainMenu.", [](UIManager& m) { m.menuUI.mainMenu.DisableAll(); }, E::Hidden, {}},
-        {"SelectCarMenu.DisableAll", "menuUI.selectCarMenu.",
-         [](UIManager& m) { m.menuUI.selectCarMenu.DisableAll(); }, E::Hidden, {}},
-        {"ProfileMenu.DisableAll", "menuUI.profileMenu.", [](UIManager& m) { m.menuUI.profileMenu.DisableAll(); },
-         E::Hidden, {}},
+        {"GameOver.DisableAll",
+         "inGameUI.gameOver.",
+         [](UIManager& m) { m.inGameUI.gameOver.DisableAll(); },
+         E::Hidden,
+         {}},
+        {"Pause.DisableAll",
+         "inGameUI.pauseMenu.",
+         [](UIManager& m) { m.inGameUI.pauseMenu.DisableAll(); },
+         E::Hidden,
+         {}},
+        {"PreGameTimer.DisableAll",
+         "inGameUI.preGameTimer.",
+         [](UIManager& m) { m.inGameUI.preGameTimer.DisableAll(); },
+         E::Hidden,
+         {}},
+        {"MainMenu.DisableAll",
+         "menuUI.mainMenu.",
+         [](UIManager& m) { m.menuUI.mainMenu.DisableAll(); },
+         E::Hidden,
+         {}},
+        {"SelectCarMenu.DisableAll",
+         "menuUI.selectCarMenu.",
+         [](UIManager& m) { m.menuUI.selectCarMenu.DisableAll(); },
+         E::Hidden,
+         {}},
+        {"ProfileMenu.DisableAll",
+         "menuUI.profileMenu.",
+         [](UIManager& m) { m.menuUI.profileMenu.DisableAll(); },
+         E::Hidden,
+         {}},
         {"SettingsMenu.DisableAll", "menuUI.settingsMenu.", [](UIManager& m) { m.menuUI.settingsMenu.DisableAll(); },
          E::Hidden, kSettingsKept},
-        {"UpgradeMenu.DisableAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
-         E::Hidden, {}},
+        {"UpgradeMenu.DisableAll",
+         "menuUI.upgradeMenu.",
+         [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
+         E::Hidden,
+         {}},
         {"AvatarsMenu.DisableAll", "menuUI.avatarsMenu.", [](UIManager& m) { m.menuUI.avatarsMenu.DisableAll(); },
          E::Hidden, kAvatarsKept},
         {"HideAllInGameUI", "inGameUI.", [](UIManager& m) { m.HideAllInGameUI(); }, E::Hidden, {}},
@@ -175,14 +243,25 @@ TEST(EmptyRootTest, PanelsWithNoWidgetsDoNothingAndReportNothing) {
     GameObject* object = engine.CreateObject("UI Root");
     UIManager* root = object->AddComponent<UIManager>();
     GameUI& hud = root->inGameUI.gameUI;
-    const std::vector<std::function<void()>> all{
-        [&] { hud.ActivateAll(0); }, [&] { hud.ActivateAll(7); }, [&] { hud.DisableAll(); },
-        [&] { root->inGameUI.gameOver.ActivateAll(); }, [&] { root->inGameUI.pauseMenu.ActivateAll(); },
-        [&] { root->inGameUI.preGameTimer.ActivateAll(); }, [&] { root->menuUI.mainMenu.ActivateAll(); },
-        [&] { root->menuUI.selectCarMenu.ActivateAll(); }, [&] { root->menuUI.profileMenu.ActivateAll(); },
-        [&] { root->menuUI.settingsMenu.ActivateAll(); }, [&] { root->menuUI.upgradeMenu.ActivateAll(); },
-        [&] { root->menuUI.avatarsMenu.ActivateAll(); }, [&] { root->HideAllInGameUI(); },
-        [&] { root->HideAllMenuUI(); }, [&] { hud.dashboards.clear(); hud.ActivateAll(0); hud.DisableAll(); }};
+    const std::vector<std::function<void()>> all{[&] { hud.ActivateAll(0); },
+                                                 [&] { hud.ActivateAll(7); },
+                                                 [&] { hud.DisableAll(); },
+                                                 [&] { root->inGameUI.gameOver.ActivateAll(); },
+                                                 [&] { root->inGameUI.pauseMenu.ActivateAll(); },
+                                                 [&] { root->inGameUI.preGameTimer.ActivateAll(); },
+                                                 [&] { root->menuUI.mainMenu.ActivateAll(); },
+                                                 [&] { root->menuUI.selectCarMenu.ActivateAll(); },
+                                                 [&] { root->menuUI.profileMenu.ActivateAll(); },
+                                                 [&] { root->menuUI.settingsMenu.ActivateAll(); },
+                                                 [&] { root->menuUI.upgradeMenu.ActivateAll(); },
+                                                 [&] { root->menuUI.avatarsMenu.ActivateAll(); },
+                                                 [&] { root->HideAllInGameUI(); },
+                                                 [&] { root->HideAllMenuUI(); },
+                                                 [&] {
+                                                     hud.dashboards.clear();
+                                                     hud.ActivateAll(0);
+                                                     hud.DisableAll();
+                                                 }};
     for (const auto& step : all) step();
     EXPECT_TRUE(object->ActiveSelf());
     EXPECT_EQ(engine.ActiveScene().Roots().size(), 1u);
@@ -326,14 +405,15 @@ TEST(PanelSwitchTest, PathsReachNestedRecordsListEntriesAndAComponentsFields) {
         {PanelSwitch::Path("single.button"), {"single.button"}},
         {PanelSwitch::Path("entries[].button"), {"entries[0].button", "entries[1].button"}},
         {PanelSwitch::Path("scroll.content"), {"scroll.content"}},
-        {PanelSwitch::Path("single"), {}},        // a record is not a widget
-        {PanelSwitch::Path("single.nothing"), {}}, // below the first name, a missing field takes nothing
+        {PanelSwitch::Path("single"), {}},          // a record is not a widget
+        {PanelSwitch::Path("single.nothing"), {}},  // below the first name, a missing field takes nothing
         {PanelSwitch::Step{}, {"plain", "scroll"}}, // no path, no kind: every direct reference
     };
     Platform::RecordAccessT<PathsRecord> access(record);
     for (const Case& c : cases) {
         V seen;
-        PanelSwitch::ForEach(access, c.step, [&](Platform::RefBase& r) { seen.push_back(PanelSwitch::ObjectOf(r)->name); });
+        PanelSwitch::ForEach(access, c.step,
+                             [&](Platform::RefBase& r) { seen.push_back(PanelSwitch::ObjectOf(r)->name); });
         EXPECT_EQ(seen, c.expected) << c.step.path;
     }
 

@@ -3,8 +3,8 @@
 // quality services were asked and what the stored preferences hold.
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/UIManager.h"
 #include "platform/headless/HeadlessDisplay.h"
+#include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
 
@@ -163,11 +163,10 @@ TEST_F(SettingsTest, ASlowRendererStartsAtTheEntryItHoldsUntilThePlayerChooses) 
         int stored; // -1: no stored choice
         int entry, level;
     } cases[] = {
-        {2, -1, 2, 2}, // entries select 0, 1, 2, 4, 5: Medium
-        {3, -1, 2, 2}, // no entry selects 3: the one below it
-        {-1, -1, 4, 5}, // no opinion: the top entry
-        {0, -1, 0, 0},
-        {2, 4, 4, 5}, // the player chose Ultra before
+        {2, -1, 2, 2},                // entries select 0, 1, 2, 4, 5: Medium
+        {3, -1, 2, 2},                // no entry selects 3: the one below it
+        {-1, -1, 4, 5},               // no opinion: the top entry
+        {0, -1, 0, 0},  {2, 4, 4, 5}, // the player chose Ultra before
     };
     for (const Case& c : cases) {
         Prefs().DeleteAll();
@@ -241,12 +240,17 @@ TEST_F(SettingsTest, WindowedKeepsASmallerResolutionAndOtherwiseFitsInsideTheDis
     };
     const Case cases[] = {
         {"smaller than the display: used as it is",
-         {{1280, 720, 60}, {1680, 1050, 60}, {1600, 900, 60}, {1920, 1080, 60}}, 0, {1280, 720, ScreenMode::Windowed, 0}},
+         {{1280, 720, 60}, {1680, 1050, 60}, {1600, 900, 60}, {1920, 1080, 60}},
+         0,
+         {1280, 720, ScreenMode::Windowed, 0}},
         {"reaches the display: the last smaller mode in the platform's order",
-         {{1280, 720, 60}, {1680, 1050, 60}, {1600, 900, 60}, {1920, 1080, 60}, {2560, 1440, 60}}, 3,
+         {{1280, 720, 60}, {1680, 1050, 60}, {1600, 900, 60}, {1920, 1080, 60}, {2560, 1440, 60}},
+         3,
          {1600, 900, ScreenMode::Windowed, 0}},
         {"as wide as the display only", {{1280, 720, 60}, {1920, 900, 60}}, 1, {1280, 720, ScreenMode::Windowed, 0}},
-        {"no smaller mode: the display's own size", {{1920, 1080, 60}, {2560, 1440, 60}}, 0,
+        {"no smaller mode: the display's own size",
+         {{1920, 1080, 60}, {2560, 1440, 60}},
+         0,
          {1920, 1080, ScreenMode::Windowed, 0}},
     };
     for (const Case& c : cases) {
@@ -430,7 +434,8 @@ TEST_F(SettingsTest, WithNoResolutionEntryTheWindowModeStillSwitches) {
         EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}})) << c.what;
         EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 1) << c.what;
         Click("Settings/Full Screen"); // no entry: the display's own size
-        EXPECT_EQ(Asked(), Str({{1920, 1080, ScreenMode::Windowed, 0}, {1920, 1080, ScreenMode::ExclusiveFullScreen, 0}}))
+        EXPECT_EQ(Asked(),
+                  Str({{1920, 1080, ScreenMode::Windowed, 0}, {1920, 1080, ScreenMode::ExclusiveFullScreen, 0}}))
             << c.what;
         EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0) << c.what;
         Display().onToggleWindowMode(); // Alt+Enter
@@ -511,10 +516,14 @@ TEST(ResolutionText, WidthAndHeightAreReadFromTheModesTextForm) {
         int w, h;
     };
     const Case cases[] = {
-        {"1280 x 720 @ 60Hz", true, 1280, 720}, {"1920x1080@144Hz", true, 1920, 1080},
-        {" 800 x 600 ", true, 800, 600},       {"1280 x @ 60Hz", false, 0, 0},
-        {"wide x 720 @ 60Hz", false, 0, 0},    {"1280", false, 0, 0},
-        {"", false, 0, 0},                     {"1280 X 720", false, 0, 0},
+        {"1280 x 720 @ 60Hz", true, 1280, 720},
+        {"1920x1080@144Hz", true, 1920, 1080},
+        {" 800 x 600 ", true, 800, 600},
+        {"1280 x @ 60Hz", false, 0, 0},
+        {"wide x 720 @ 60Hz", false, 0, 0},
+        {"1280", false, 0, 0},
+        {"", false, 0, 0},
+        {"1280 X 720", false, 0, 0},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;

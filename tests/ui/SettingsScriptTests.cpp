@@ -5,8 +5,8 @@
 #include "platform/Engine.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
-#include "ui/UIManager.h"
 #include "platform/headless/HeadlessDisplay.h"
+#include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ using namespace Korvane::Velotrix;
 using Platform::ScreenMode;
 
 TEST(SettingsScript, ChoicesReachTheDisplayQualityAndPreferences) {
-    const auto data = std::filesystem::temp_directory_path() / ("velotrix-settings-script-" + std::to_string(::getpid()));
+    const auto data =
+        std::filesystem::temp_directory_path() / ("velotrix-settings-script-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     Platform::Engine engine{Platform::EngineConfig{VELOTRIX_CONTENT_DIR, data, 1}};

@@ -35,9 +35,9 @@ TEST(ChangeButtonColor, ChangesOnlyTheNormalLookOfItsTransition) {
         bool spriteChanges;
     };
     const Case cases[] = {
-        {Transition::ColorTint, true, true, false},   {Transition::ColorTint, false, true, false},
-        {Transition::SpriteSwap, true, false, true},  {Transition::SpriteSwap, false, false, false},
-        {Transition::None, true, false, false},       {Transition::Animation, true, false, false},
+        {Transition::ColorTint, true, true, false},  {Transition::ColorTint, false, true, false},
+        {Transition::SpriteSwap, true, false, true}, {Transition::SpriteSwap, false, false, false},
+        {Transition::None, true, false, false},      {Transition::Animation, true, false, false},
     };
     for (const Case& c : cases) {
         Platform::GameObject* o = engine.CreateObject("Button");
@@ -47,8 +47,9 @@ TEST(ChangeButtonColor, ChangesOnlyTheNormalLookOfItsTransition) {
         button->transition = c.transition;
         const Platform::ColorBlock colours = button->colors;
 
-        UIHelper::ChangeButtonColor(button, red, c.giveSprite ? Platform::AssetRef<Platform::Picture>(given)
-                                                              : Platform::AssetRef<Platform::Picture>());
+        UIHelper::ChangeButtonColor(button, red,
+                                    c.giveSprite ? Platform::AssetRef<Platform::Picture>(given)
+                                                 : Platform::AssetRef<Platform::Picture>());
         const int kind = static_cast<int>(c.transition);
         EXPECT_EQ(button->colors.normalColor == red, c.colourChanges) << kind;
         EXPECT_EQ(image->sprite.Get() == given.get(), c.spriteChanges) << kind;

@@ -1,12 +1,12 @@
 // The shipped UI template: every widget reference filled, the root sets itself up from it, and each
 // page, shown alone, fits the window with its clickable widgets apart at 16:9, 4:3 and 5:4.
 #include "platform/Engine.h"
+#include "platform/headless/HeadlessDisplay.h"
 #include "ui/GameUI.h"
 #include "ui/UIManager.h"
-#include "platform/headless/HeadlessDisplay.h"
 
-#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ namespace {
 class RefLister final : public Platform::FieldVisitor {
 public:
     RefLister(std::vector<std::pair<std::string, Platform::RefBase*>>& out, std::string prefix = "")
-        : out_(out), prefix_(std::move(prefix)) {}
+            : out_(out), prefix_(std::move(prefix)) {}
     void Reference(std::string_view name, Platform::RefBase& ref) override {
         out_.emplace_back(prefix_ + std::string(name), &ref);
     }
@@ -109,35 +109,37 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
         int width, height;
     };
     for (const Window window : {Window{1280, 720}, Window{1920, 1080}, Window{1024, 768}, Window{1280, 1024}})
-    for (const auto& [page, show] : pages) {
-        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
-        root->HideAllInGameUI();
-        root->HideAllMenuUI();
-        show();
-        engine.ui().Layout(engine.ActiveScene(), window.width, window.height);
-        const float across = 720.0f * float(window.width) / float(window.height);
-        std::vector<const Platform::Selectable*> clickable;
-        std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
-            if (!o.ActiveSelf()) return;
-            if (const auto* rt = o.GetComponent<Platform::RectTransform>()) {
-                const Platform::Rect& r = rt->canvasRect;
-                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= across + 0.5f && r.y + r.h <= 720.5f)
-                    << page << ": " << o.Path() << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
-            }
-            if (const auto* s = o.GetComponent<Platform::Selectable>()) clickable.push_back(s);
-            for (const auto& child : o.Children()) walk(*child);
-        };
-        walk(*copy);
-        EXPECT_FALSE(clickable.empty()) << page;
-        for (size_t i = 0; i < clickable.size(); ++i)
-            for (size_t j = i + 1; j < clickable.size(); ++j) {
-                const Platform::Rect& a = clickable[i]->gameObject().GetComponent<Platform::RectTransform>()->canvasRect;
-                const Platform::Rect& b = clickable[j]->gameObject().GetComponent<Platform::RectTransform>()->canvasRect;
-                const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                EXPECT_TRUE(apart) << page << ": " << clickable[i]->gameObject().Path() << " overlaps "
-                                   << clickable[j]->gameObject().Path();
-            }
-    }
+        for (const auto& [page, show] : pages) {
+            SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+            root->HideAllInGameUI();
+            root->HideAllMenuUI();
+            show();
+            engine.ui().Layout(engine.ActiveScene(), window.width, window.height);
+            const float across = 720.0f * float(window.width) / float(window.height);
+            std::vector<const Platform::Selectable*> clickable;
+            std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+                if (!o.ActiveSelf()) return;
+                if (const auto* rt = o.GetComponent<Platform::RectTransform>()) {
+                    const Platform::Rect& r = rt->canvasRect;
+                    EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= across + 0.5f && r.y + r.h <= 720.5f)
+                        << page << ": " << o.Path() << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
+                }
+                if (const auto* s = o.GetComponent<Platform::Selectable>()) clickable.push_back(s);
+                for (const auto& child : o.Children()) walk(*child);
+            };
+            walk(*copy);
+            EXPECT_FALSE(clickable.empty()) << page;
+            for (size_t i = 0; i < clickable.size(); ++i)
+                for (size_t j = i + 1; j < clickable.size(); ++j) {
+                    const Platform::Rect& a =
+                        clickable[i]->gameObject().GetComponent<Platform::RectTransform>()->canvasRect;
+                    const Platform::Rect& b =
+                        clickable[j]->gameObject().GetComponent<Platform::RectTransform>()->canvasRect;
+                    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                    EXPECT_TRUE(apart) << page << ": " << clickable[i]->gameObject().Path() << " overlaps "
+                                       << clickable[j]->gameObject().Path();
+                }
+        }
 }
 
 TEST_F(UiTemplateTest, TheSettingsPageOfTheTemplateWorksByClicks) {
@@ -183,6 +185,7 @@ TEST_F(UiTemplateTest, SpeedometerNeedlesRestAtStandstillOnTheirScale) {
         const float rest = d.speedometerLimits.y + (d.speedometerLimits.x - d.speedometerLimits.y) * t;
         const glm::quat expected = glm::angleAxis(glm::radians(rest), glm::vec3(0, 0, 1));
         const glm::quat authored = d.speedometerArrow->transform().localRotation;
-        EXPECT_GT(std::abs(glm::dot(expected, authored)), std::cos(glm::radians(0.5f))) << d.name << " rests away from " << rest;
+        EXPECT_GT(std::abs(glm::dot(expected, authored)), std::cos(glm::radians(0.5f)))
+            << d.name << " rests away from " << rest;
     }
 }

@@ -38,7 +38,8 @@ public:
         }
         for (int i = 0; i < 2; ++i) {
             VehicleController& car = *cars[i];
-            if (!car.startDriving) Launch(car, dt, i == 0 ? LaunchTarget() : (race->opponentPerfectStart ? 10.0f : 0.0f));
+            if (!car.startDriving)
+                Launch(car, dt, i == 0 ? LaunchTarget() : (race->opponentPerfectStart ? 10.0f : 0.0f));
             if (!car.isFinished && kFinishDistance - car.transform().Position().z <= 1.0f) {
                 car.Finish();
                 finishTime[i] = clock;

@@ -21,8 +21,9 @@ struct GainCase {
 
 TEST(DriveModel, GainPerStepFollowsGearAndWholeNumberPowerRatio) {
     const GainCase cases[] = {
-        {100, 100, 1100, 0, 1.0f / 3.0f}, {100, 100, 1100, 1, 1.0f / 6.0f}, {100, 100, 1100, 2, 1.0f / 9.0f},
-        {100, 1100, 1100, 0, 7.0f},       {100, 2199, 1100, 0, 7.0f},       {100, 2300, 1100, 0, 41.0f / 3.0f},
+        {100, 100, 1100, 0, 1.0f / 3.0f}, {100, 100, 1100, 1, 1.0f / 6.0f},
+        {100, 100, 1100, 2, 1.0f / 9.0f}, {100, 1100, 1100, 0, 7.0f},
+        {100, 2199, 1100, 0, 7.0f},       {100, 2300, 1100, 0, 41.0f / 3.0f},
         {100, 100, 0, 0, 1.0f / 3.0f},    {300, 1100, 1100, 3, (1.5f + 10.0f) / 6.0f},
     };
     for (const auto& c : cases) {
@@ -145,7 +146,7 @@ struct JudgementCase {
 
 TEST(Gearbox, UpShiftWithTheNeedleInsideTheWindowIsPerfectAndCounted) {
     const JudgementCase cases[] = {
-        {0, {-50, 50}, true, true},     {-50, {-50, 50}, true, true},  {50, {-50, 50}, true, true},
+        {0, {-50, 50}, true, true},      {-50, {-50, 50}, true, true},  {50, {-50, 50}, true, true},
         {50.5f, {-50, 50}, true, false}, {-60, {-50, 50}, true, false}, {10, {50, -50}, true, true},
         {0, {-50, 50}, false, false},
     };
@@ -167,8 +168,12 @@ TEST(Gearbox, UpShiftWithTheNeedleInsideTheWindowIsPerfectAndCounted) {
         EXPECT_EQ(perfectEvents, c.perfect ? 1 : 0);
         EXPECT_FLOAT_EQ(car->targetEngineVolume, c.perfect ? 2.0f * car->defaultEngineVolume : 0.0f);
         EXPECT_EQ(rig.popup().gameObject().ActiveInHierarchy(), c.perfect);
-        if (c.perfect) { EXPECT_EQ(rig.popup().text, "Perfect Shift"); }
-        if (c.gearText) { EXPECT_EQ(rig.dash().currentGearText->text, "2"); }
+        if (c.perfect) {
+            EXPECT_EQ(rig.popup().text, "Perfect Shift");
+        }
+        if (c.gearText) {
+            EXPECT_EQ(rig.dash().currentGearText->text, "2");
+        }
     }
 }
 
@@ -289,7 +294,9 @@ TEST(Finish, BrakesToAStopWithinOneSecondPerSixtySpeedUnitsAndLevelsTheBody) {
     int steps = 0;
     while (car->currentSpeed > 0.0f && steps < 1000) {
         car->FixedUpdate();
-        if (car->currentSpeed > 0.0f) { EXPECT_FLOAT_EQ(car->CurrentAngle(), car->brakingRotation); }
+        if (car->currentSpeed > 0.0f) {
+            EXPECT_FLOAT_EQ(car->CurrentAngle(), car->brakingRotation);
+        }
         ++steps;
     }
     EXPECT_LE(steps, maxSteps);

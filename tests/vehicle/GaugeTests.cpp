@@ -25,7 +25,7 @@ struct TachoCase {
 
 TEST(Tachometer, AngleRunsFromStandstillToTheRedLineAcrossTheGear) {
     const TachoCase cases[] = {
-        {{-120, 120}, 100, 50, 0},    {{-120, 120}, 100, 75, -60}, {{-120, 120}, 100, 0, 120},
+        {{-120, 120}, 100, 50, 0},     {{-120, 120}, 100, 75, -60}, {{-120, 120}, 100, 0, 120},
         {{-120, 120}, 100, 130, -120}, {{-120, 120}, 0, 50, 120},   {{-100, 100}, 60, 15, 50},
         {{200, 170}, 100, 100, -160}, // past 180 wraps into (-180, 180]
     };
@@ -37,7 +37,9 @@ TEST(Tachometer, AngleRunsFromStandstillToTheRedLineAcrossTheGear) {
         car->CalculateTachometerArrowAngle(c.limit, c.speed);
         EXPECT_NEAR(car->currentTacho, c.angle, 1e-4f) << c.speed << " of " << c.limit;
         EXPECT_FLOAT_EQ(car->EstimatedSpeed(), c.speed);
-        if (c.speed < c.limit) { EXPECT_NEAR(NeedleAngle(*rig.dash().tachometerArrow), c.angle, 1e-3f); }
+        if (c.speed < c.limit) {
+            EXPECT_NEAR(NeedleAngle(*rig.dash().tachometerArrow), c.angle, 1e-3f);
+        }
     }
 }
 

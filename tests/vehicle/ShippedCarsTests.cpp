@@ -16,7 +16,8 @@ void RegisterGameTypes();
 namespace {
 
 // In price and level order.
-const char* const kCars[] = {"Pipit Hatch", "Solenne Saloon", "Ramhorn V8", "Falcata Sport", "Stravos Super", "Zephon Hyper"};
+const char* const kCars[] = {"Pipit Hatch",   "Solenne Saloon", "Ramhorn V8",
+                             "Falcata Sport", "Stravos Super",  "Zephon Hyper"};
 
 // The top of the dashboards' perfect-shift window, as a share of the gear's limit, and the boost a
 // perfect shift gives the player.

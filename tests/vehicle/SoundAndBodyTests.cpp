@@ -46,14 +46,13 @@ TEST(Pitch, FollowsThePredictedGearWhenTwoApartAndDropsNearTheRedLine) {
         bool nearRedLine;
         float pitch;
     } cases[] = {
-        {0, 2, false, 1.2f / 1.2f}, {0, 2, true, 1.2f / 1.2f}, {1, 2, false, 1.1f},
+        {0, 2, false, 1.2f / 1.2f}, {0, 2, true, 1.2f / 1.2f},  {1, 2, false, 1.1f},
         {1, 2, true, 1.1f / 1.2f},  {3, 0, false, 1.0f / 1.2f}, {2, 2, true, 1.2f / 1.2f},
     };
     for (const auto& c : cases) {
         car->currentTransmission = c.engaged;
         car->predictedTransmission = c.predicted;
-        EXPECT_NEAR(CarHelper::CalculatePitch(*car, c.nearRedLine), c.pitch, 1e-5f)
-            << c.engaged << "/" << c.predicted;
+        EXPECT_NEAR(CarHelper::CalculatePitch(*car, c.nearRedLine), c.pitch, 1e-5f) << c.engaged << "/" << c.predicted;
     }
 }
 
@@ -139,8 +138,8 @@ struct LeanCase {
 
 TEST(Lean, DrivingTargetDeepensWithAccelerationAndHalvesNearTheLimit) {
     const LeanCase cases[] = {
-        {-1.5f, 14, 50, false, -2.5f}, {-1.5f, -14, 50, false, -2.5f}, {-1.5f, 3, 50, false, -1.5f},
-        {-1.5f, 3, 96, false, -0.75f}, {-1.5f, 3, 50, true, -2.25f},   {1.5f, 14, 50, false, 2.5f},
+        {-1.5f, 14, 50, false, -2.5f},   {-1.5f, -14, 50, false, -2.5f},  {-1.5f, 3, 50, false, -1.5f},
+        {-1.5f, 3, 96, false, -0.75f},   {-1.5f, 3, 50, true, -2.25f},    {1.5f, 14, 50, false, 2.5f},
         {-1.5f, 3.4f, 50, false, -1.5f}, {-1.5f, 3.5f, 50, false, -2.0f},
     };
     for (const auto& c : cases) {

@@ -69,14 +69,45 @@ TEST(VehicleController, ContentFieldsAreThePublicFieldsInDeclarationOrder) {
     VehicleController car;
     NameCollector names;
     car.Fields(names);
-    const std::vector<std::string> expected{
-        "carInfo", "gameManager", "rotationPart", "wheels", "bodyRotationAxis", "wheelsRotationAxis", "gears",
-        "bodyRotationSpeed", "drivingRotation", "brakingRotation", "rotationOffset", "defaultEngineVolume",
-        "targetEngineVolume", "maxTransferSpeed", "currentNitro", "currentTacho", "currentSpeed",
-        "startNitroTimeout", "selectedDashboard", "currentTransmission", "predictedTransmission", "isNitro",
-        "isFinished", "ai", "multiplayerCar", "startDriving", "carId", "desiredRotation", "defaultBodyRotation",
-        "drivingDirection", "carImage", "avatarPlaceholder", "nicknamePlaceholder", "switchGearAudioSource",
-        "engineAudioSource", "nitroAudioSource", "switchGearAudioClip", "engineAudioClip", "nitroAudioClip"};
+    const std::vector<std::string> expected{"carInfo",
+                                            "gameManager",
+                                            "rotationPart",
+                                            "wheels",
+                                            "bodyRotationAxis",
+                                            "wheelsRotationAxis",
+                                            "gears",
+                                            "bodyRotationSpeed",
+                                            "drivingRotation",
+                                            "brakingRotation",
+                                            "rotationOffset",
+                                            "defaultEngineVolume",
+                                            "targetEngineVolume",
+                                            "maxTransferSpeed",
+                                            "currentNitro",
+                                            "currentTacho",
+                                            "currentSpeed",
+                                            "startNitroTimeout",
+                                            "selectedDashboard",
+                                            "currentTransmission",
+                                            "predictedTransmission",
+                                            "isNitro",
+                                            "isFinished",
+                                            "ai",
+                                            "multiplayerCar",
+                                            "startDriving",
+                                            "carId",
+                                            "desiredRotation",
+                                            "defaultBodyRotation",
+                                            "drivingDirection",
+                                            "carImage",
+                                            "avatarPlaceholder",
+                                            "nicknamePlaceholder",
+                                            "switchGearAudioSource",
+                                            "engineAudioSource",
+                                            "nitroAudioSource",
+                                            "switchGearAudioClip",
+                                            "engineAudioClip",
+                                            "nitroAudioClip"};
     EXPECT_EQ(names.names, expected);
 }
 

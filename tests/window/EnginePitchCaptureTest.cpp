@@ -49,8 +49,8 @@ void PrepareContent(const fs::path& content) {
     for (auto& o : garage["objects"])
         if (o.contains("components"))
             for (auto& c : o["components"])
-            if (c["type"] == "MenuManager")
-                for (auto& opponent : c["opponentCars"]) opponent["vehicleController"] = "@Car Quiet";
+                if (c["type"] == "MenuManager")
+                    for (auto& opponent : c["opponentCars"]) opponent["vehicleController"] = "@Car Quiet";
     WriteJson(content / "scenes" / "Garage.json", garage);
 
     Json ui = ReadJson(content / "templates" / "UI Manager.json");
@@ -81,9 +81,9 @@ std::vector<int16_t> ReadRaw(const fs::path& file) {
     return samples;
 }
 
-constexpr int kRate = 8000;          // the capture, resampled by sox
-constexpr double kWindow = 0.2;      // seconds of sound per frequency
-constexpr double kHop = 0.1;         // seconds between windows
+constexpr int kRate = 8000;     // the capture, resampled by sox
+constexpr double kWindow = 0.2; // seconds of sound per frequency
+constexpr double kHop = 0.1;    // seconds between windows
 
 // The strongest frequency between 40 and 400 Hz in the window (a Hann-weighted scan, 0.5 Hz apart);
 // 0 for a window too quiet to have one.
@@ -138,7 +138,8 @@ TEST(EnginePitchCapture, TheEngineRisesWithTheRevsAndDropsAtEveryUpShift) {
                                         "key E down\nkey E up\nwait 4.5\n"
                                         "key E down\nkey E up\nwait 2\n"
                                         "quit\n";
-    const std::string run = "cd " + dir.string() + " && ALSOFT_CONF=alsoft.conf ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=x11 "
+    const std::string run = "cd " + dir.string() +
+                            " && ALSOFT_CONF=alsoft.conf ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=x11 "
                             "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
                             std::string(VELOTRIX_BINARY) +
                             " --seed 5 --content content --data-dir data --script steps.txt 2>&1";

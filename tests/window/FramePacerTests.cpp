@@ -17,7 +17,7 @@ TEST(FramePacer, FastFramesWaitForAnEvenBeat) {
 TEST(FramePacer, ALateFrameStartsTheBeatAgainInsteadOfRushing) {
     FramePacer p;
     p.Due(0.0, 60);
-    EXPECT_DOUBLE_EQ(p.Due(0.100, 60), 0.100); // far behind: shown at once
+    EXPECT_DOUBLE_EQ(p.Due(0.100, 60), 0.100);              // far behind: shown at once
     EXPECT_NEAR(p.Due(0.101, 60), 0.100 + 1.0 / 60, 1e-12); // the next one a full period later
 }
 

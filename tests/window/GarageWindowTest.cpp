@@ -23,19 +23,24 @@ TEST(GarageWindow, TheShopShowsTheCarOnTheTurntableAndReplacesItOnNext) {
     std::ofstream(script) << "frames 1\n"
                              "click Main Menu/Buttons/Cars\n"
                              "wait 3\n"
-                             "screenshot " << (dir / "first.png").string() << "\n"
+                             "screenshot "
+                          << (dir / "first.png").string()
+                          << "\n"
                              "click Car Shop/Next\n"
                              "frames 2\n"
-                             "screenshot " << (dir / "second.png").string() << "\n"
+                             "screenshot "
+                          << (dir / "second.png").string()
+                          << "\n"
                              "quit\n";
     const std::string cmd = "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen "
                             "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                            std::string(VELOTRIX_BINARY) + " --data-dir " + (dir / "data").string() +
-                            " --script " + script.string() + " 2>&1";
+                            std::string(VELOTRIX_BINARY) + " --data-dir " + (dir / "data").string() + " --script " +
+                            script.string() + " 2>&1";
     int status = -1;
     const std::string out = WindowTest::Shell(cmd, &status);
     ASSERT_EQ(status, 0) << out;
-    const WindowTest::Shot first = WindowTest::LoadShot(dir / "first.png"), second = WindowTest::LoadShot(dir / "second.png");
+    const WindowTest::Shot first = WindowTest::LoadShot(dir / "first.png"),
+                           second = WindowTest::LoadShot(dir / "second.png");
     ASSERT_GT(first.w, 0) << out;
     ASSERT_EQ(first.pixels.size(), second.pixels.size());
     // Boxes are given in 1280 x 720 units and scaled to the window the display gave (the first start

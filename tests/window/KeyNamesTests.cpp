@@ -26,15 +26,21 @@ TEST(SdlKeyNames, EveryDefaultBindingCanBeProducedByAKeyOrPadButton) {
     const Bindings defaults;
     for (int a = 0; a < int(GameAction::Count); ++a)
         for (const std::string& key : defaults.KeysOf(Action(a)))
-            EXPECT_TRUE(produced.count(key)) << ActionName(Action(a)) << " is bound to " << key
-                                             << ", which no key or button is called";
+            EXPECT_TRUE(produced.count(key))
+                << ActionName(Action(a)) << " is bound to " << key << ", which no key or button is called";
 }
 
 TEST(SdlKeyNames, NamesFollowThePhysicalPositionAndAreKnownToTheBindings) {
     const std::pair<SDL_Scancode, const char*> cases[] = {
-        {SDL_SCANCODE_W, "W"},         {SDL_SCANCODE_UP, "Up"},           {SDL_SCANCODE_SPACE, "Space"},
-        {SDL_SCANCODE_ESCAPE, "Escape"}, {SDL_SCANCODE_RETURN, "Return"}, {SDL_SCANCODE_BACKSPACE, "Backspace"},
-        {SDL_SCANCODE_LSHIFT, "LeftShift"}, {SDL_SCANCODE_RCTRL, "RightCtrl"}, {SDL_SCANCODE_F12, "F12"},
+        {SDL_SCANCODE_W, "W"},
+        {SDL_SCANCODE_UP, "Up"},
+        {SDL_SCANCODE_SPACE, "Space"},
+        {SDL_SCANCODE_ESCAPE, "Escape"},
+        {SDL_SCANCODE_RETURN, "Return"},
+        {SDL_SCANCODE_BACKSPACE, "Backspace"},
+        {SDL_SCANCODE_LSHIFT, "LeftShift"},
+        {SDL_SCANCODE_RCTRL, "RightCtrl"},
+        {SDL_SCANCODE_F12, "F12"},
         {SDL_SCANCODE_7, "7"},
     };
     for (const auto& [code, name] : cases) {

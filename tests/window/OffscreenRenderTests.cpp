@@ -334,7 +334,8 @@ TEST_F(Offscreen, APictureDrawnSmallShowsTheAverageOfItsPixels) {
     Open({}, [&](Scene& scene) {
         GameObject* canvas = AddCanvas(scene);
         // 32 canvas units are 16 pixels of the 360-pixel-high window: a quarter of the picture.
-        AddWidget(canvas, "Checks", 624, 344, 32, 32)->AddComponent<Image>()->sprite = AssetRef<Platform::Picture>(picture);
+        AddWidget(canvas, "Checks", 624, 344, 32, 32)->AddComponent<Image>()->sprite =
+            AssetRef<Platform::Picture>(picture);
         return true;
     });
     const Picture shot = Shot("mipmaps");
@@ -373,7 +374,8 @@ TEST_F(Offscreen, EveryQualityLevelLooksDifferentFromTheOneBelow) {
         size_t differ = 0;
         for (size_t i = 0; i < a.rgba.size(); i += 4)
             if (std::abs(int(a.rgba[i]) - int(b.rgba[i])) + std::abs(int(a.rgba[i + 1]) - int(b.rgba[i + 1])) +
-                    std::abs(int(a.rgba[i + 2]) - int(b.rgba[i + 2])) > 6)
+                    std::abs(int(a.rgba[i + 2]) - int(b.rgba[i + 2])) >
+                6)
                 ++differ;
         std::printf("level %d against %d: %zu pixels differ\n", level, level - 1, differ);
         EXPECT_GT(differ, a.rgba.size() / 4 / 2000) << "level " << level << " looks like level " << level - 1;

@@ -23,7 +23,7 @@ namespace {
 class FakeDriver final : public DisplayDriver {
 public:
     std::vector<DisplayMode> modes{{1920, 1080, 60}, {1920, 1080, 144}, {1280, 720, 60}, {800, 600, 60},
-                                   {1920, 1080, 60}, {1600, 900, 60}, {2560, 1440, 60}};
+                                   {1920, 1080, 60}, {1600, 900, 60},   {2560, 1440, 60}};
     DisplayMode desktop{1920, 1080, 60};
     ScreenArea usable{0, 0, 1920, 1080};
     int w = 1280, h = 720;
@@ -34,8 +34,13 @@ public:
     std::vector<DisplayMode> SystemModes() const override { return modes; }
     DisplayMode DesktopMode() const override { return desktop; }
     ScreenArea UsableArea() const override { return usable; }
-    void WindowSize(int* ow, int* oh) const override { *ow = w; *oh = h; }
-    int WindowRefreshRate() const override { return state == "exclusive" ? exclusive.refreshRate : desktop.refreshRate; }
+    void WindowSize(int* ow, int* oh) const override {
+        *ow = w;
+        *oh = h;
+    }
+    int WindowRefreshRate() const override {
+        return state == "exclusive" ? exclusive.refreshRate : desktop.refreshRate;
+    }
     bool SetWindowed(int nw, int nh) override {
         state = "windowed";
         w = nw;
@@ -70,8 +75,8 @@ public:
 TEST(SdlDisplay, ModesAreDistinctAndSmallestFirstSoTheLastIsTheLargest) {
     FakeDriver d;
     SdlDisplay display(d);
-    const std::vector<DisplayMode> want{{800, 600, 60},    {1280, 720, 60},  {1600, 900, 60},
-                                        {1920, 1080, 60},  {1920, 1080, 144}, {2560, 1440, 60}};
+    const std::vector<DisplayMode> want{{800, 600, 60},   {1280, 720, 60},   {1600, 900, 60},
+                                        {1920, 1080, 60}, {1920, 1080, 144}, {2560, 1440, 60}};
     EXPECT_EQ(display.Modes(), want);
     EXPECT_EQ(display.Modes().back().ToString(), "2560 x 1440 @ 60Hz");
     EXPECT_EQ(display.MainDisplayWidth(), 1920);
@@ -81,7 +86,10 @@ TEST(SdlDisplay, ModesAreDistinctAndSmallestFirstSoTheLastIsTheLargest) {
 TEST(SdlDisplay, PickModeForExclusiveFullScreen) {
     FakeDriver d;
     SdlDisplay display(d);
-    struct Case { int w, h, hz; DisplayMode want; };
+    struct Case {
+        int w, h, hz;
+        DisplayMode want;
+    };
     const Case cases[] = {
         {1920, 1080, 144, {1920, 1080, 144}}, // the asked rate when offered
         {1920, 1080, 0, {1920, 1080, 144}},   // no rate asked: the highest
@@ -89,8 +97,7 @@ TEST(SdlDisplay, PickModeForExclusiveFullScreen) {
         {1700, 1000, 0, {1600, 900, 60}},     // no such size: the largest that fits inside it
         {640, 480, 0, {800, 600, 60}},        // nothing fits: the smallest
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(display.PickMode(c.w, c.h, c.hz), c.want) << c.w << "x" << c.h << "@" << c.hz;
+    for (const auto& c : cases) EXPECT_EQ(display.PickMode(c.w, c.h, c.hz), c.want) << c.w << "x" << c.h << "@" << c.hz;
 }
 
 TEST(SdlDisplay, FullScreenAndBackRestoresTheWindowSize) {
@@ -154,8 +161,8 @@ TEST(SdlDisplay, AWindowNeverReachesPastTheUsableArea) {
     const Case cases[] = {
         {"the window the backend opens", [](SdlDisplay& s, FakeDriver&) { s.OpenWindowed(1280, 720); },
          "windowed 1024x570"},
-        {"a windowed resolution", [](SdlDisplay& s, FakeDriver&) { s.SetResolution(1280, 720, ScreenMode::Windowed, 0); },
-         "windowed 1024x570"},
+        {"a windowed resolution",
+         [](SdlDisplay& s, FakeDriver&) { s.SetResolution(1280, 720, ScreenMode::Windowed, 0); }, "windowed 1024x570"},
         {"a window that fits stays as it is",
          [](SdlDisplay& s, FakeDriver&) { s.SetResolution(800, 500, ScreenMode::Windowed, 0); }, "windowed 800x500"},
         {"back from full screen to a remembered size that no longer fits",
@@ -232,8 +239,11 @@ TEST(SdlQuality, EveryLevelDiffersFromTheOneBelowAndSlowRenderersStartLower) {
     struct Case {
         const char* renderer;
         bool slow;
-    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true}, {"SwiftShader Device", true},
-                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}};
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"SwiftShader Device", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}};
     for (const Case& c : cases) {
         SdlQuality q;
         q.SetRenderer(c.renderer);
@@ -298,8 +308,9 @@ struct Launch {
     }
     int Pref(const char* key) { return engine->prefs().GetInt(key, -9); }
     std::string Window() const {
-        return driver.state == "exclusive" ? "exclusive " + driver.exclusive.ToString()
-                                           : driver.state + " " + std::to_string(driver.w) + "x" + std::to_string(driver.h);
+        return driver.state == "exclusive"
+                   ? "exclusive " + driver.exclusive.ToString()
+                   : driver.state + " " + std::to_string(driver.w) + "x" + std::to_string(driver.h);
     }
     void Click(const std::string& path) {
         GameObject* target = Ui::FindByPath(engine->ActiveScene(), path);

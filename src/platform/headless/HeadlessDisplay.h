@@ -16,7 +16,11 @@ public:
     ScreenMode screenMode = ScreenMode::ExclusiveFullScreen;
     DisplayMode current{1280, 720, 60};
     int displayWidth = 1920, displayHeight = 1080;
-    struct Request { int width, height; ScreenMode mode; int hz; };
+    struct Request {
+        int width, height;
+        ScreenMode mode;
+        int hz;
+    };
     std::vector<Request> requests;
 
     std::vector<DisplayMode> Modes() const override { return modes; }

@@ -74,7 +74,7 @@ void RequestLoad(LocalAdState& s) {
 class LocalBannerView final : public BannerView {
 public:
     LocalBannerView(const std::string& unitId, AdSize size, AdPosition position)
-        : state_(std::make_shared<LocalAdState>()) {
+            : state_(std::make_shared<LocalAdState>()) {
         state_->unitId = unitId;
         state_->kind = "banner";
         GameObject* root = MakeRoot("Ad Banner", 900, state_);

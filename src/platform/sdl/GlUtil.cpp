@@ -74,8 +74,10 @@ GLuint TextureFromSurface(SDL_Surface* surface, int* width, int* height) {
 void Target::Release() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (color) {
-        if (colorIsTexture) glDeleteTextures(1, &color);
-        else glDeleteRenderbuffers(1, &color);
+        if (colorIsTexture)
+            glDeleteTextures(1, &color);
+        else
+            glDeleteRenderbuffers(1, &color);
     }
     if (depth) glDeleteRenderbuffers(1, &depth);
     fbo = color = depth = 0;

@@ -91,8 +91,9 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(int sampleRate, int maxSo
         audio->device_ = nullptr;
         return audio;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, sampleRate, ALC_MONO_SOURCES, maxSources, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,           ALC_FREQUENCY, sampleRate,
+                                 ALC_MONO_SOURCES,         maxSources,    0};
     audio->loopback_ = true;
     audio->sampleRate_ = sampleRate;
     if (!audio->CreateContext(attributes, maxSources)) {
@@ -208,8 +209,7 @@ void OpenAlAudio::Sync(const std::vector<Voice>& voices, bool paused) {
     // Free the sources of voices that stopped, vanished or lost their place to more important ones.
     std::vector<VoiceId> drop;
     for (const auto& [id, a] : assigned_)
-        if (std::none_of(wanted.begin(), wanted.end(), [&](const Voice* v) { return v->id == id; }))
-            drop.push_back(id);
+        if (std::none_of(wanted.begin(), wanted.end(), [&](const Voice* v) { return v->id == id; })) drop.push_back(id);
     for (VoiceId id : drop) Release(id);
 
     const bool resume = paused_ && !paused;

@@ -69,9 +69,9 @@ private:
     bool loopback_ = false;
     int sampleRate_ = 0;
     bool paused_ = false;
-    std::vector<unsigned> pool_;                      // every source of the pool
-    std::vector<unsigned> free_;                      // sources holding no voice
-    std::map<VoiceId, Assigned> assigned_;        // voice id -> its source
+    std::vector<unsigned> pool_;           // every source of the pool
+    std::vector<unsigned> free_;           // sources holding no voice
+    std::map<VoiceId, Assigned> assigned_; // voice id -> its source
     std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, unsigned>> buffers_;
 };
 

@@ -134,8 +134,12 @@ std::vector<float> CylinderVertices() { // along X, radius 0.5, from x = -0.5 to
         const glm::vec3 p00 = glm::vec3(-0.5f, 0, 0) + n0 * 0.5f, p01 = glm::vec3(0.5f, 0, 0) + n0 * 0.5f;
         const glm::vec3 p10 = glm::vec3(-0.5f, 0, 0) + n1 * 0.5f, p11 = glm::vec3(0.5f, 0, 0) + n1 * 0.5f;
         const float u0 = float(i) / kSides, u1 = float(i + 1) / kSides;
-        Vertex(v, p00, n0, {u0, 0}); Vertex(v, p01, n0, {u0, 1}); Vertex(v, p11, n1, {u1, 1});
-        Vertex(v, p00, n0, {u0, 0}); Vertex(v, p11, n1, {u1, 1}); Vertex(v, p10, n1, {u1, 0});
+        Vertex(v, p00, n0, {u0, 0});
+        Vertex(v, p01, n0, {u0, 1});
+        Vertex(v, p11, n1, {u1, 1});
+        Vertex(v, p00, n0, {u0, 0});
+        Vertex(v, p11, n1, {u1, 1});
+        Vertex(v, p10, n1, {u1, 0});
         for (float x : {-0.5f, 0.5f}) { // the caps
             const glm::vec3 n{x * 2, 0, 0};
             Vertex(v, {x, 0, 0}, n, {0.5f, 0.5f});
@@ -151,13 +155,19 @@ std::vector<float> WedgeVertices() { // the unit box cut from its top back edge 
     const glm::vec3 bl{-0.5f, -0.5f, -0.5f}, br{0.5f, -0.5f, -0.5f}, fl{-0.5f, -0.5f, 0.5f}, fr{0.5f, -0.5f, 0.5f};
     const glm::vec3 tl{-0.5f, 0.5f, -0.5f}, tr{0.5f, 0.5f, -0.5f};
     auto tri = [&v](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
-        Vertex(v, a, n, {0, 1}); Vertex(v, b, n, {1, 1}); Vertex(v, c, n, {1, 0});
+        Vertex(v, a, n, {0, 1});
+        Vertex(v, b, n, {1, 1});
+        Vertex(v, c, n, {1, 0});
     };
     const glm::vec3 slope = glm::normalize(glm::vec3(0, 1, 1));
-    tri(bl, br, fr, {0, -1, 0}); tri(bl, fr, fl, {0, -1, 0});  // bottom
-    tri(bl, tl, tr, {0, 0, -1}); tri(bl, tr, br, {0, 0, -1});  // back
-    tri(tl, fl, fr, slope); tri(tl, fr, tr, slope);            // the slope
-    tri(bl, fl, tl, {-1, 0, 0}); tri(br, tr, fr, {1, 0, 0});   // the two sides
+    tri(bl, br, fr, {0, -1, 0});
+    tri(bl, fr, fl, {0, -1, 0}); // bottom
+    tri(bl, tl, tr, {0, 0, -1});
+    tri(bl, tr, br, {0, 0, -1}); // back
+    tri(tl, fl, fr, slope);
+    tri(tl, fr, tr, slope); // the slope
+    tri(bl, fl, tl, {-1, 0, 0});
+    tri(br, tr, fr, {1, 0, 0}); // the two sides
     return v;
 }
 
@@ -179,8 +189,12 @@ std::vector<float> SphereVertices() {
             const glm::vec3 a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
             const glm::vec2 ta{float(j) / kSlices, float(i) / kStacks}, tb{ta.x, float(i + 1) / kStacks};
             const glm::vec2 tc{float(j + 1) / kSlices, tb.y}, td{tc.x, ta.y};
-            Vertex(v, a * 0.5f, a, ta); Vertex(v, b * 0.5f, b, tb); Vertex(v, c * 0.5f, c, tc);
-            Vertex(v, a * 0.5f, a, ta); Vertex(v, c * 0.5f, c, tc); Vertex(v, d * 0.5f, d, td);
+            Vertex(v, a * 0.5f, a, ta);
+            Vertex(v, b * 0.5f, b, tb);
+            Vertex(v, c * 0.5f, c, tc);
+            Vertex(v, a * 0.5f, a, ta);
+            Vertex(v, c * 0.5f, c, tc);
+            Vertex(v, d * 0.5f, d, td);
         }
     return v;
 }
@@ -255,13 +269,14 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
     for (const auto& c : o.Components()) {
         auto* mr = dynamic_cast<const MeshRenderer*>(c.get());
         if (!mr || !mr->enabled) continue;
-        items_.push_back({mr, world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size)});
+        items_.push_back(
+            {mr, world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size)});
     }
     for (const auto& child : o.Children()) Collect(*child, world, blend);
 }
 
-void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj,
-                              bool shadows, const glm::vec3& cameraPos) {
+void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
+                              const glm::vec3& cameraPos) {
     const GLuint p = shadowPass ? depthProgram_ : program_;
     glUseProgram(p);
     const GLint model = glGetUniformLocation(p, "uModel");
@@ -359,9 +374,9 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), camPos) * camRot);
     const int sw = std::max(1, int(std::lround(float(width) * settings.renderScale)));
     const int sh = std::max(1, int(std::lround(float(height) * settings.renderScale)));
-    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)),
-                                                  float(sw) / float(sh), std::max(camera->nearClip, 0.001f),
-                                                  std::max(camera->farClip, camera->nearClip + 0.01f));
+    const glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), float(sw) / float(sh),
+                              std::max(camera->nearClip, 0.001f), std::max(camera->farClip, camera->nearClip + 0.01f));
     const glm::mat4 viewProj = proj * view;
 
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved
@@ -381,8 +396,9 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         const float texel = 2 * kRadius / float(shadowMap_.size);
         c.x = std::floor(c.x / texel) * texel;
         c.y = std::floor(c.y / texel) * texel;
-        lightViewProj = glm::orthoLH_NO(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius, c.z - kDepth,
-                                        c.z + kDepth) * lightView;
+        lightViewProj =
+            glm::orthoLH_NO(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius, c.z - kDepth, c.z + kDepth) *
+            lightView;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
         glViewport(0, 0, shadowMap_.size, shadowMap_.size);
         glClear(GL_DEPTH_BUFFER_BIT);

@@ -1,16 +1,16 @@
 #include <epoxy/gl.h>
 
-#include "platform/sdl/SdlBackend.h"
 #include "platform/headless/HeadlessDisplay.h"
+#include "platform/sdl/SdlBackend.h"
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/KeyNames.h"
 #include "platform/sdl/OpenAlAudio.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TextureCache.h"
-#include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/UiRenderer.h"
 
 #include <SDL.h>
@@ -66,15 +66,15 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     // and size, so the first thing on screen is the real thing, not a window that changes at once.
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     showOnFirstFrame_ = !options.hidden;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
     if (!window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, context_);
-    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is needed, the driver offers " +
-                                             std::to_string(epoxy_gl_version() / 10) + "." +
-                                             std::to_string(epoxy_gl_version() % 10));
+    if (epoxy_gl_version() < 33)
+        return fail("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                    std::to_string(epoxy_gl_version() % 10));
 
     text_ = std::make_unique<TextCache>();
     std::string fontError;
@@ -194,7 +194,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
         engine_.input().Push(std::move(ev));
     };
     switch (e.type) {
-    case SDL_QUIT: closed_ = true; break;
+    case SDL_QUIT:
+        closed_ = true;
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             InputEvent ev;
@@ -209,12 +211,16 @@ void SdlBackend::Handle(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) pointer(InputEvent::Kind::PointerDown, float(e.button.x), float(e.button.y));
+        if (e.button.button == SDL_BUTTON_LEFT)
+            pointer(InputEvent::Kind::PointerDown, float(e.button.x), float(e.button.y));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) pointer(InputEvent::Kind::PointerUp, float(e.button.x), float(e.button.y));
+        if (e.button.button == SDL_BUTTON_LEFT)
+            pointer(InputEvent::Kind::PointerUp, float(e.button.x), float(e.button.y));
         break;
-    case SDL_MOUSEMOTION: pointer(InputEvent::Kind::PointerMove, float(e.motion.x), float(e.motion.y)); break;
+    case SDL_MOUSEMOTION:
+        pointer(InputEvent::Kind::PointerMove, float(e.motion.x), float(e.motion.y));
+        break;
     case SDL_MOUSEWHEEL: {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
@@ -243,7 +249,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
         PushKey(SdlKeys::ScancodeName(code), true);
         break;
     }
-    case SDL_KEYUP: PushKey(SdlKeys::ScancodeName(e.key.keysym.scancode), false); break;
+    case SDL_KEYUP:
+        PushKey(SdlKeys::ScancodeName(e.key.keysym.scancode), false);
+        break;
     case SDL_TEXTINPUT: {
         InputEvent ev;
         ev.kind = InputEvent::Kind::TextInput;
@@ -288,7 +296,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -300,8 +309,10 @@ void SdlBackend::ToggleWindowMode() {
         handler();
         return;
     }
-    if (d.CurrentScreenMode() == ScreenMode::Windowed) d.SetScreenMode(ScreenMode::ExclusiveFullScreen);
-    else d.SetScreenMode(ScreenMode::Windowed);
+    if (d.CurrentScreenMode() == ScreenMode::Windowed)
+        d.SetScreenMode(ScreenMode::ExclusiveFullScreen);
+    else
+        d.SetScreenMode(ScreenMode::Windowed);
 }
 
 void SdlBackend::Draw(Engine&) {
@@ -368,11 +379,10 @@ bool SaveFramebufferPng(const std::filesystem::path& file, int width, int height
     // GL hands rows bottom-up; PNG wants them top-down. The picture is opaque.
     std::vector<unsigned char> flipped(pixels.size());
     const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    for (int y = 0; y < height; ++y) std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32, int(row),
-                                                        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32, int(row), SDL_PIXELFORMAT_ABGR8888);
     if (!s) {
         if (error) *error = SDL_GetError();
         return false;

@@ -30,9 +30,9 @@ class TextureCache;
 struct SdlOptions {
     int width = 1280, height = 720;
     std::string title = "Velotrix";
-    bool hidden = false;      // no visible window (benchmarks)
+    bool hidden = false; // no visible window (benchmarks)
     bool vsync = true;
-    bool audio = true;        // open the sound device (OpenAL); off leaves the engine's backend
+    bool audio = true; // open the sound device (OpenAL); off leaves the engine's backend
 };
 
 class SdlBackend final : public Presenter {
@@ -94,8 +94,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<SdlDisplayDriver> driver_;
-    SdlDisplay* display_ = nullptr;  // owned by the engine
-    SdlQuality* quality_ = nullptr;  // owned by the engine
+    SdlDisplay* display_ = nullptr; // owned by the engine
+    SdlQuality* quality_ = nullptr; // owned by the engine
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<SceneRenderer> scene_;

@@ -78,7 +78,8 @@ bool SdlDisplayDriver::SetWindowed(int w, int h) {
     SDL_RestoreWindow(window_);
     SDL_SetWindowSize(window_, w, h);
     const ScreenArea area = UsableArea();
-    SDL_SetWindowPosition(window_, area.x + std::max(0, (area.width - w) / 2), area.y + std::max(0, (area.height - h) / 2));
+    SDL_SetWindowPosition(window_, area.x + std::max(0, (area.width - w) / 2),
+                          area.y + std::max(0, (area.height - h) / 2));
     return ok;
 }
 
@@ -113,7 +114,10 @@ bool SdlDisplayDriver::SetFullScreenExclusive(const DisplayMode& mode) {
 SdlDisplay::SdlDisplay(DisplayDriver& driver, ScreenMode startMode) : driver_(driver), mode_(startMode) {
     int w = 0, h = 0;
     driver_.WindowSize(&w, &h);
-    if (w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
+    if (w > 0 && h > 0) {
+        windowedW_ = w;
+        windowedH_ = h;
+    }
 }
 
 std::vector<DisplayMode> SdlDisplay::Modes() const {
@@ -151,11 +155,17 @@ void SdlDisplay::RememberWindowedSize() {
     if (mode_ != ScreenMode::Windowed) return;
     int w = 0, h = 0;
     driver_.WindowSize(&w, &h);
-    if (w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
+    if (w > 0 && h > 0) {
+        windowedW_ = w;
+        windowedH_ = h;
+    }
 }
 
 void SdlDisplay::WindowResized(int w, int h) {
-    if (mode_ == ScreenMode::Windowed && w > 0 && h > 0) { windowedW_ = w; windowedH_ = h; }
+    if (mode_ == ScreenMode::Windowed && w > 0 && h > 0) {
+        windowedW_ = w;
+        windowedH_ = h;
+    }
 }
 
 void SdlDisplay::OpenWindowed(int w, int h) {
@@ -187,9 +197,15 @@ void SdlDisplay::SetScreenMode(ScreenMode mode) {
         ApplyExclusive(PickMode(desktop.width, desktop.height, desktop.refreshRate));
         break;
     }
-    case ScreenMode::FullScreenWindow: driver_.SetFullScreenDesktop(); break;
-    case ScreenMode::MaximizedWindow: driver_.SetMaximized(); break;
-    case ScreenMode::Windowed: ApplyWindowed(windowedW_, windowedH_); break;
+    case ScreenMode::FullScreenWindow:
+        driver_.SetFullScreenDesktop();
+        break;
+    case ScreenMode::MaximizedWindow:
+        driver_.SetMaximized();
+        break;
+    case ScreenMode::Windowed:
+        ApplyWindowed(windowedW_, windowedH_);
+        break;
     }
     mode_ = mode;
 }
@@ -201,10 +217,18 @@ void SdlDisplay::SetResolution(int width, int height, ScreenMode mode, int hz) {
     }
     RememberWindowedSize();
     switch (mode) {
-    case ScreenMode::ExclusiveFullScreen: ApplyExclusive(PickMode(width, height, hz)); break;
-    case ScreenMode::FullScreenWindow: driver_.SetFullScreenDesktop(); break;
-    case ScreenMode::MaximizedWindow: driver_.SetMaximized(); break;
-    case ScreenMode::Windowed: ApplyWindowed(width, height); break;
+    case ScreenMode::ExclusiveFullScreen:
+        ApplyExclusive(PickMode(width, height, hz));
+        break;
+    case ScreenMode::FullScreenWindow:
+        driver_.SetFullScreenDesktop();
+        break;
+    case ScreenMode::MaximizedWindow:
+        driver_.SetMaximized();
+        break;
+    case ScreenMode::Windowed:
+        ApplyWindowed(width, height);
+        break;
     }
     mode_ = mode;
 }
@@ -238,8 +262,8 @@ void SdlQuality::SetLevel(int level, bool applyExpensiveChanges) {
 
 bool SdlQuality::IsSlowRenderer(const std::string& glRenderer) {
     // Mesa's software rasterisers and other CPU renderers: every pixel is drawn by the processor.
-    static const char* const kSlow[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader",
-                                        "Microsoft Basic Render"};
+    static const char* const kSlow[] = {
+        "llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "Microsoft Basic Render"};
     for (const char* name : kSlow)
         if (glRenderer.find(name) != std::string::npos) return true;
     return false;

@@ -30,7 +30,7 @@ public:
     virtual ScreenArea UsableArea() const = 0;
     virtual void WindowSize(int* w, int* h) const = 0;
     virtual int WindowRefreshRate() const = 0;
-    virtual bool SetWindowed(int w, int h) = 0;       // leaves full screen, un-maximises, sizes, centres in the usable area
+    virtual bool SetWindowed(int w, int h) = 0; // leaves full screen, un-maximises, sizes, centres in the usable area
     virtual bool SetMaximized() = 0;
     virtual bool SetFullScreenDesktop() = 0;
     virtual bool SetFullScreenExclusive(const DisplayMode& mode) = 0;
@@ -91,8 +91,8 @@ private:
 
 // What a quality level changes in the picture.
 struct RenderSettings {
-    int msaaSamples = 4;     // 0, 2 or 4
-    float renderScale = 1;   // 3D scene resolution relative to the window
+    int msaaSamples = 4;   // 0, 2 or 4
+    float renderScale = 1; // 3D scene resolution relative to the window
     bool shadows = true;
     int shadowMapSize = 2048;
 };

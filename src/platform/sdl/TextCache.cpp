@@ -108,8 +108,8 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool b
     std::string key = text;
     key += '\x1f';
     key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(Byte(base.r)) + "," +
-           std::to_string(Byte(base.g)) + "," + std::to_string(Byte(base.b)) + "," + std::to_string(hAlign) +
-           "," + std::to_string(wrapWidth);
+           std::to_string(Byte(base.g)) + "," + std::to_string(Byte(base.b)) + "," + std::to_string(hAlign) + "," +
+           std::to_string(wrapWidth);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         TextTexture t = Render(text, pixelSize, bold, base, hAlign, wrapWidth);
@@ -255,8 +255,8 @@ struct Segment {
 };
 struct Line {
     std::vector<Segment> segments;
-    int width = 0;      // with trailing spaces (for the caret)
-    int inkWidth = 0;   // without them (for alignment)
+    int width = 0;    // with trailing spaces (for the caret)
+    int inkWidth = 0; // without them (for alignment)
 };
 
 int Measure(TTF_Font* font, const std::string& s) {
@@ -266,8 +266,10 @@ int Measure(TTF_Font* font, const std::string& s) {
 }
 
 void Append(Line& line, const std::string& piece, const Color& c) {
-    if (!line.segments.empty() && line.segments.back().color == c) line.segments.back().text += piece;
-    else line.segments.push_back({piece, c});
+    if (!line.segments.empty() && line.segments.back().color == c)
+        line.segments.back().text += piece;
+    else
+        line.segments.push_back({piece, c});
 }
 
 void Finish(TTF_Font* font, Line& line) {

@@ -10,9 +10,9 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,13 +23,13 @@ struct SDL_Surface;
 namespace Platform {
 
 struct TextTexture {
-    GLuint texture = 0;          // the atlas, or a texture of its own for a label too large for it
+    GLuint texture = 0; // the atlas, or a texture of its own for a label too large for it
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    int width = 0, height = 0;   // pixels
+    int width = 0, height = 0; // pixels
     int lineHeight = 0;
-    float endX = 0, endY = 0;    // where a caret after the last character goes (top of its line)
+    float endX = 0, endY = 0; // where a caret after the last character goes (top of its line)
     long long lastUsed = 0;
-    int shelf = -1;              // the atlas shelf it lies on (-1: its own texture)
+    int shelf = -1; // the atlas shelf it lies on (-1: its own texture)
 };
 
 class TextCache {
@@ -65,12 +65,11 @@ public:
 
     size_t Size() const { return entries_.size(); }
     long long RenderCount() const { return renders_; } // labels rendered so far (cache misses)
-    int AtlasResets() const { return resets_; }          // times the atlas was full and cleared
+    int AtlasResets() const { return resets_; }        // times the atlas was full and cleared
 
 private:
     TTF_Font* Font(int pixelSize, bool bold);
-    TextTexture Render(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign,
-                       int wrapWidth);
+    TextTexture Render(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign, int wrapWidth);
     // Puts a rendered label into the atlas (or a texture of its own) and frees the surface.
     void Place(SDL_Surface* label, TextTexture* out);
     bool Allocate(int w, int h, int* x, int* y, int* shelf);

@@ -23,8 +23,8 @@ void UploadMipmaps(const SDL_Surface& rgba) {
     const int pitch = rgba.pitch / 4;
     std::vector<uint8_t> above(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
-        std::memcpy(&above[size_t(y) * size_t(w) * 4], static_cast<const uint8_t*>(rgba.pixels) + size_t(y) * size_t(pitch) * 4,
-                    size_t(w) * 4);
+        std::memcpy(&above[size_t(y) * size_t(w) * 4],
+                    static_cast<const uint8_t*>(rgba.pixels) + size_t(y) * size_t(pitch) * 4, size_t(w) * 4);
     std::vector<uint8_t> level;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int n = 1; w > 1 || h > 1; ++n) {

@@ -213,9 +213,12 @@ void UiRenderer::Walk(const GameObject& o, const Rect& parentRect, const Affine&
     Use(boundTexture_, clip);
     for (const auto& c : o.Components()) {
         if (!c->enabled) continue;
-        if (auto* img = dynamic_cast<const Image*>(c.get())) DrawImage(o, *img, r, m);
-        else if (auto* raw = dynamic_cast<const RawImage*>(c.get())) DrawRawImage(*raw, r, m);
-        else if (auto* text = dynamic_cast<const Text*>(c.get())) DrawText(*text, r, m, scale);
+        if (auto* img = dynamic_cast<const Image*>(c.get()))
+            DrawImage(o, *img, r, m);
+        else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
+            DrawRawImage(*raw, r, m);
+        else if (auto* text = dynamic_cast<const Text*>(c.get()))
+            DrawText(*text, r, m, scale);
     }
     if (auto* d = o.GetComponent<Dropdown>(); d && d->expanded && d->enabled) openLists_.push_back({d, r, m, scale});
     if (auto* sr = o.GetComponent<ScrollRect>(); sr && sr->enabled) {
@@ -245,13 +248,13 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
         const bool hovered = !disabled && sel->hovered;
         if (sel->transition == Transition::ColorTint) {
             const ColorBlock& cb = sel->colors;
-            color = Multiply(color, disabled ? cb.disabledColor
+            color = Multiply(color, disabled  ? cb.disabledColor
                                     : pressed ? cb.pressedColor
                                     : hovered ? cb.highlightedColor
                                               : cb.normalColor);
         } else if (sel->transition == Transition::SpriteSwap) {
             const SpriteState& ss = sel->spriteState;
-            const Picture* swap = disabled ? ss.disabledSprite.Get()
+            const Picture* swap = disabled  ? ss.disabledSprite.Get()
                                   : pressed ? ss.pressedSprite.Get()
                                   : hovered ? ss.highlightedSprite.Get()
                                             : nullptr;
@@ -317,8 +320,10 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
 
 void UiRenderer::DrawRawImage(const RawImage& img, const Rect& r, const Affine& m) {
     const GLuint tex = textures_.Get(img.texture.Get()).texture;
-    if (tex == textures_.White().texture) Solid(r, img.color, m);
-    else Quad(tex, r, {0, 0, 1, 1}, img.color, m);
+    if (tex == textures_.White().texture)
+        Solid(r, img.color, m);
+    else
+        Quad(tex, r, {0, 0, 1, 1}, img.color, m);
 }
 
 void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float scale) {
@@ -334,9 +339,10 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
         x = std::round(x + m.tx) - m.tx;
         y = std::round(y + m.ty) - m.ty;
     }
-    drawnTexts_[&t] = {x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0,
-                       tt ? float(tt->lineHeight) : float(px), m};
-    if (tt) Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
+    drawnTexts_[&t] = {
+        x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m};
+    if (tt)
+        Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
 }
 
 void UiRenderer::DrawCarets(double seconds) {

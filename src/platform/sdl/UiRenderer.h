@@ -52,8 +52,8 @@ private:
     };
     struct DrawnText {
         float x, y;
-        bool rendered;       // false for empty text
-        float endX, endY;    // the caret's place after the last character, from x, y
+        bool rendered;    // false for empty text
+        float endX, endY; // the caret's place after the last character, from x, y
         float lineHeight;
         Affine m;
     };
