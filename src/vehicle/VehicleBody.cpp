@@ -12,6 +12,20 @@ namespace Korvane::Velotrix {
 
 using namespace VehicleMath;
 
+namespace {
+// Turns each object about its own X axis by the turn whose quaternion is (x = s, w = c): the product
+// of each local rotation with that one-axis turn, written out (half the products of a full one).
+void TurnAboutLocalX(const std::vector<Platform::Ref<Platform::GameObject>>& objects, float c, float s) {
+    for (const auto& object : objects) {
+        Platform::GameObject* o = object.Get();
+        if (!o) continue;
+        const glm::quat p = o->transform.localRotation;
+        o->transform.localRotation =
+            glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+    }
+}
+} // namespace
+
 void VehicleController::RotateCarBody(float rotationAngle) {
     if (std::fabs(currentAngle - rotationAngle) > 0.1f) elapsed = 0; // a new target restarts the blend
     desiredRotation = defaultBodyRotation;
@@ -93,27 +107,13 @@ void VehicleController::SpinWheels() {
         // (degrees, 0, 0) is the one turn about X, and Transform::TurnedBy's one-axis product applies
         // it to each wheel, with the choice of axis made once for all wheels.
         const float half = glm::radians(degrees) * 0.5f;
-        const float c = std::cos(half), s = std::sin(half);
-        for (const auto& wheel : wheels) {
-            Platform::GameObject* w = wheel.Get();
-            if (!w) continue;
-            const glm::quat p = w->transform.localRotation;
-            w->transform.localRotation =
-                glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
-        }
+        TurnAboutLocalX(wheels, std::cos(half), std::sin(half));
         return;
     }
     // One turn for every wheel, applied about each wheel's own axes (as Transform::Rotate does).
     const glm::quat turn = Platform::Transform::Euler(wheelAxis * degrees);
     if (turn.y == 0.0f && turn.z == 0.0f) {
-        const float c = turn.w, s = turn.x;
-        for (const auto& wheel : wheels) {
-            Platform::GameObject* w = wheel.Get();
-            if (!w) continue;
-            const glm::quat p = w->transform.localRotation;
-            w->transform.localRotation =
-                glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
-        }
+        TurnAboutLocalX(wheels, turn.w, turn.x);
         return;
     }
     for (const auto& wheel : wheels)
