@@ -37,6 +37,9 @@ public:
 
     // The world matrix of an object drawn at blend between its last two physics poses.
     static glm::mat4 BlendedLocal(const GameObject& o, float blend);
+    // True when the mesh's box lies wholly outside one side of the clip volume of clip (a view or
+    // light projection times view), so nothing of it can reach the picture.
+    static bool Outside(const glm::mat4& clip, const glm::mat4& model);
 
 private:
     struct Mesh {
@@ -51,9 +54,6 @@ private:
     void DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
                    const glm::vec3& cameraPos);
     static Mesh Upload(const std::vector<float>& vertices);
-    // True when the mesh's box lies wholly outside one side of the clip volume of clip (a view or
-    // light projection times view), so nothing of it can reach the picture.
-    static bool Outside(const glm::mat4& clip, const glm::mat4& model);
 
     TextureCache& textures_;
     GLuint program_ = 0, depthProgram_ = 0;
