@@ -9,6 +9,8 @@
 //   rss_over_bare_mb
 //   quality_level                  the level the race view was drawn at
 //   race_meshes, race_ui_quads, race_ui_draws, race_scene   what the last race-view frame drew, and where
+//   race_meshes_drawn, race_drawn_fraction   meshes of race_meshes not culled as outside the camera's view
+//   race_shadow_meshes_drawn       meshes drawn into the shadow map (0 without shadows)
 // The race view is the race scene (scene 1, or --scene NAME) started as the garage starts it: a
 // temporary data folder whose save file selects the first car, removed at exit. Content without a race
 // scene gets the first scene with the UI template's race screen over it.
@@ -300,6 +302,7 @@ int main(int argc, char** argv) {
     const double raceMedian = Percentile(race, 0.5), raceP99 = Percentile(race, 0.99);
     const double emptyMedian = Percentile(empty, 0.5);
     const size_t meshes = backend->LastMeshCount(), quads = backend->LastQuadCount();
+    const size_t meshesDrawn = backend->LastDrawnMeshCount(), shadowDrawn = backend->LastShadowMeshCount();
     const size_t uiDraws = backend->LastUiDrawCount();
     const int level = engine->quality().Level();
     const std::string sceneName = engine->ActiveScene().Name();
@@ -324,6 +327,9 @@ int main(int argc, char** argv) {
     std::printf("bare_window_rss_mb=%.1f\n", bareWindow.rssMb);
     std::printf("rss_over_bare_mb=%.1f\n", game.rssMb - bareWindow.rssMb);
     std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
+    std::printf("race_meshes_drawn=%zu\n", meshesDrawn);
+    std::printf("race_drawn_fraction=%.3f\n", meshes > 0 ? double(meshesDrawn) / double(meshes) : 0.0);
+    std::printf("race_shadow_meshes_drawn=%zu\n", shadowDrawn);
     std::printf("quality_level=%d\n", level);
     std::printf("race_scene=%s\n", sceneName.c_str());
     return 0;

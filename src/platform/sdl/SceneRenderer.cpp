@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 
 namespace Platform {
@@ -275,6 +276,23 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
     for (const auto& child : o.Children()) Collect(*child, world, blend);
 }
 
+bool SceneRenderer::Outside(const glm::mat4& clip, const glm::mat4& model) {
+    // Every mesh lies within the unit box around its origin. The six sides of the clip volume are
+    // w + x >= 0, w - x >= 0 and so on; each is linear in the position, so a box whose eight corners
+    // are all on the far side of one of them is wholly outside, behind the eye included. The box is
+    // taken a little larger, so rounding never removes something that touches the edge.
+    const glm::mat4 m = clip * model;
+    constexpr float kHalf = 0.501f;
+    uint32_t outAll = 0x3f;
+    for (int i = 0; i < 8 && outAll; ++i) {
+        const glm::vec4 c = m * glm::vec4(i & 1 ? kHalf : -kHalf, i & 2 ? kHalf : -kHalf, i & 4 ? kHalf : -kHalf, 1);
+        const uint32_t out = (c.w + c.x < 0 ? 1u : 0u) | (c.w - c.x < 0 ? 2u : 0u) | (c.w + c.y < 0 ? 4u : 0u) |
+                             (c.w - c.y < 0 ? 8u : 0u) | (c.w + c.z < 0 ? 16u : 0u) | (c.w - c.z < 0 ? 32u : 0u);
+        outAll &= out;
+    }
+    return outAll != 0;
+}
+
 void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
                               const glm::vec3& cameraPos) {
     const GLuint p = shadowPass ? depthProgram_ : program_;
@@ -305,9 +323,12 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         cells = glGetUniformLocation(p, "uCells");
         size = glGetUniformLocation(p, "uSize");
     }
+    size_t drawn = 0;
     for (const Item& item : items_) {
         const MeshRenderer& mr = *item.renderer;
         if (shadowPass && mr.color.a < 0.5f) continue; // see-through things cast no shadow
+        if (Outside(viewProj, item.model)) continue;
+        ++drawn;
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
         if (!shadowPass) {
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -326,6 +347,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         glDrawArrays(GL_TRIANGLES, 0, m.count);
     }
     glBindVertexArray(0);
+    (shadowPass ? shadowDrawn_ : drawn_) = drawn;
 }
 
 void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height, const RenderSettings& settings) {
@@ -334,6 +356,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     glDisable(GL_SCISSOR_TEST);
     glClearColor(bg.r, bg.g, bg.b, 1);
     items_.clear();
+    drawn_ = shadowDrawn_ = 0;
     if (!camera || width <= 0 || height <= 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);

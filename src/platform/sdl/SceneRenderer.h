@@ -30,9 +30,16 @@ public:
     // through an off-screen target when the settings ask for multisampling or another scale.
     void Draw(const Scene& scene, float blend, int width, int height, const RenderSettings& settings);
     size_t LastMeshCount() const { return items_.size(); }
+    // Meshes the last Draw sent to the camera pass: those not wholly outside the view.
+    size_t LastDrawnCount() const { return drawn_; }
+    // Meshes the last Draw sent to the shadow map: those that cast a shadow inside the light's box.
+    size_t LastShadowDrawnCount() const { return shadowDrawn_; }
 
     // The world matrix of an object drawn at blend between its last two physics poses.
     static glm::mat4 BlendedLocal(const GameObject& o, float blend);
+    // True when the mesh's box lies wholly outside one side of the clip volume of clip (a view or
+    // light projection times view), so nothing of it can reach the picture.
+    static bool Outside(const glm::mat4& clip, const glm::mat4& model);
 
 private:
     struct Mesh {
@@ -60,6 +67,7 @@ private:
     glm::vec3 fogColor_{0.5f, 0.6f, 0.8f};
     float fogStart_ = 150, fogEnd_ = 900;
     bool directResolve_ = true;
+    size_t drawn_ = 0, shadowDrawn_ = 0;
 };
 
 } // namespace Platform

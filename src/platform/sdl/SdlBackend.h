@@ -71,8 +71,11 @@ public:
     SdlQuality& Quality() { return *quality_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Meshes, UI quads and UI draw calls of the last Render (frame figures).
+    // Meshes (in the scene, drawn by the camera pass, drawn into the shadow map), UI quads and UI
+    // draw calls of the last Render (frame figures).
     size_t LastMeshCount() const;
+    size_t LastDrawnMeshCount() const;
+    size_t LastShadowMeshCount() const;
     size_t LastQuadCount() const;
     size_t LastUiDrawCount() const;
     // Present keeps to the target frame rate when vertical sync is off; benchmarks turn that off.
