@@ -1,10 +1,11 @@
+#include "RunCommand.h"
+
 #include "platform/Engine.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,13 +64,7 @@ namespace {
 // Runs a program (the shipped one, or its test build whose default content is the sample scene);
 // returns its exit code and what it wrote to standard error.
 int RunProgram(const char* program, const std::string& args, std::string* output) {
-    const std::string cmd = std::string(program) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunCommand(std::string(program) + " " + args, output);
 }
 int RunVelotrix(const std::string& args, std::string* output) { return RunProgram(VELOTRIX_BINARY, args, output); }
 int RunTestbed(const std::string& args, std::string* output) { return RunProgram(VELOTRIX_TESTBED, args, output); }

@@ -1,17 +1,17 @@
 // The player scripts: every script under tests/scripts plays against the program and content as
 // shipped, from launch on a fresh data folder, and every script the README shows is the file it names,
 // word for word, so what a reader copies is what CTest runs.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,15 +24,6 @@ std::string ReadText(const fs::path& p) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-int RunCommand(const std::string& cmd, std::string* output) {
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> PlayerScripts() {

@@ -1,6 +1,8 @@
 // Whole races through the real race scenes and the shipped UI template, played by the scripts in
 // tests/race/scripts as a player plays them (on the harness's pinned copy of the content, starting in
 // the race scene); the save file afterwards must equal the expected file.
+#include "RunCommand.h"
+
 #include "RaceHarness.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
@@ -8,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace {
 
@@ -55,13 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, RaceScript,
 
 namespace {
 int RunVelotrix(const std::string& args, std::string* output) {
-    const std::string cmd = std::string(VELOTRIX_BINARY) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunCommand(std::string(VELOTRIX_BINARY) + " " + args, output);
 }
 } // namespace
 

@@ -190,24 +190,13 @@ void SdlDisplay::ApplyExclusive(const DisplayMode& mode) {
 void SdlDisplay::SetScreenMode(ScreenMode mode) {
     if (mode == mode_) return;
     RememberWindowedSize();
-    switch (mode) {
-    case ScreenMode::ExclusiveFullScreen: {
+    if (mode == ScreenMode::ExclusiveFullScreen) {
         // The native mode: the window's size may be anything the player dragged it to.
         const DisplayMode desktop = driver_.DesktopMode();
-        ApplyExclusive(PickMode(desktop.width, desktop.height, desktop.refreshRate));
-        break;
+        Apply(mode, desktop.width, desktop.height, desktop.refreshRate);
+    } else {
+        Apply(mode, windowedW_, windowedH_, 0);
     }
-    case ScreenMode::FullScreenWindow:
-        driver_.SetFullScreenDesktop();
-        break;
-    case ScreenMode::MaximizedWindow:
-        driver_.SetMaximized();
-        break;
-    case ScreenMode::Windowed:
-        ApplyWindowed(windowedW_, windowedH_);
-        break;
-    }
-    mode_ = mode;
 }
 
 void SdlDisplay::SetResolution(int width, int height, ScreenMode mode, int hz) {
@@ -216,6 +205,10 @@ void SdlDisplay::SetResolution(int width, int height, ScreenMode mode, int hz) {
         return;
     }
     RememberWindowedSize();
+    Apply(mode, width, height, hz);
+}
+
+void SdlDisplay::Apply(ScreenMode mode, int width, int height, int hz) {
     switch (mode) {
     case ScreenMode::ExclusiveFullScreen:
         ApplyExclusive(PickMode(width, height, hz));

@@ -83,6 +83,9 @@ private:
     void RememberWindowedSize();
     void ApplyWindowed(int w, int h);
     void ApplyExclusive(const DisplayMode& mode);
+    // Puts the window in mode: exclusive at PickMode(width, height, hz), windowed at
+    // width x height (kept inside the usable area); the two desktop modes take no size.
+    void Apply(ScreenMode mode, int width, int height, int hz);
     DisplayDriver& driver_;
     ScreenMode mode_;
     int windowedW_ = 1280, windowedH_ = 720;
