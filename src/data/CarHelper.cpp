@@ -11,17 +11,22 @@ namespace Korvane::Velotrix {
 
 void CarHelper::CalculatePredictedTransmission(const std::vector<Gear>& gears, float currentSpeed,
                                                int32_t& predictedTransmission) {
+    // Each gear's band is tested on its own and the highest gear whose band holds the speed wins, so
+    // the search runs down from the top and stops at the first match.
     const size_t n = gears.size();
     const float v = currentSpeed;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = n; i-- > 0;) {
         const auto limit = static_cast<float>(gears[i].maxTransferSpeed);
-        if (i == 0) {
-            if (limit > v) predictedTransmission = 0;
-        } else if (i < n - 1) {
-            if (limit < v && v < static_cast<float>(gears[i + 1].maxTransferSpeed))
-                predictedTransmission = static_cast<int32_t>(i);
-        } else if (limit < v) {
+        bool holds;
+        if (i == 0)
+            holds = limit > v;
+        else if (i < n - 1)
+            holds = limit < v && v < static_cast<float>(gears[i + 1].maxTransferSpeed);
+        else
+            holds = limit < v;
+        if (holds) {
             predictedTransmission = static_cast<int32_t>(i);
+            return;
         }
     }
 }

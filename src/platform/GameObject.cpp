@@ -140,8 +140,19 @@ glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
 
-void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
-    const glm::vec3 dir = target - Position();
+Transform::ParentPose Transform::PoseOfParent() const {
+    if (!owner_ || !owner_->Parent()) return {};
+    const GameObject* parent = owner_->Parent();
+    return {true, parent->transform.LocalToWorld(), ParentRotation(parent)};
+}
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) { LookAt(target, PoseOfParent(), worldUp); }
+
+void Transform::LookAt(const glm::vec3& target, const ParentPose& parent, const glm::vec3& worldUp) {
+    // Position() and SetRotation() with the parent's pose given.
+    const glm::vec3 position =
+        parent.parented ? glm::vec3(parent.toWorld * glm::vec4(localPosition, 1.0f)) : localPosition;
+    const glm::vec3 dir = target - position;
     if (glm::length(dir) < 1e-6f) return;
     const glm::vec3 f = glm::normalize(dir);
     glm::vec3 up = worldUp;
@@ -153,7 +164,9 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     m[0] = r;
     m[1] = u;
     m[2] = f;
-    SetRotation(glm::quat_cast(m));
+    const glm::quat world = glm::quat_cast(m);
+    const bool unturned = !parent.parented || IsIdentity(parent.rotation);
+    localRotation = glm::normalize(unturned ? world : glm::inverse(parent.rotation) * world);
 }
 
 void Transform::Rotate(const glm::vec3& degrees) {

@@ -60,6 +60,15 @@ public:
     glm::vec3 Up() const;
     // Turns the object so its forward axis points at target, with up as close to worldUp as possible.
     void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+    // The parent's pose in the world, worked out once for several children that share it.
+    struct ParentPose {
+        bool parented = false;
+        glm::mat4 toWorld{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    ParentPose PoseOfParent() const;
+    // LookAt with the parent's pose already at hand: the same result.
+    void LookAt(const glm::vec3& target, const ParentPose& parent, const glm::vec3& worldUp = {0, 1, 0});
     // Rotates by Euler angles (degrees) about the object's own axes.
     void Rotate(const glm::vec3& degrees);
     // Rotates about a world axis through the object's position.

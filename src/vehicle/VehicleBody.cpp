@@ -127,14 +127,27 @@ void VehicleController::FaceLabelsToCamera() {
     const GameManager* race = gameManager.Get();
     const Platform::Camera* camera = race ? race->mainCamera.Get() : nullptr;
     if (!camera) return;
-    static const glm::quat kHalfTurn = Platform::Transform::Euler({0.0f, 180.0f, 0.0f});
     const glm::vec3 eye = camera->transform().Position();
-    auto face = [&](Platform::Transform& t) {
-        t.LookAt(eye);
-        t.localRotation = glm::normalize(t.localRotation * kHalfTurn); // half a turn about its own up axis
-    };
-    if (avatarPlaceholder) face(avatarPlaceholder->transform());
-    if (nicknamePlaceholder) face(nicknamePlaceholder->transform());
+    Platform::Component* labels[2] = {avatarPlaceholder.Get(), nicknamePlaceholder.Get()};
+    // The two labels usually hang under one name tag: its pose is worked out once for both.
+    Platform::Transform::ParentPose tag;
+    const Platform::GameObject* tagObject = nullptr;
+    bool known = false;
+    for (Platform::Component* label : labels) {
+        if (!label) continue;
+        Platform::Transform* t = &label->transform();
+        const Platform::GameObject* parent = label->gameObject().Parent();
+        if (!known || parent != tagObject) {
+            tag = t->PoseOfParent();
+            tagObject = parent;
+            known = true;
+        }
+        // Forward along the line from the camera through the label, so its readable back faces the
+        // camera: what looking at the camera and then half a turn about the label's up axis gives.
+        const glm::vec3 position =
+            tag.parented ? glm::vec3(tag.toWorld * glm::vec4(t->localPosition, 1.0f)) : t->localPosition;
+        t->LookAt(position + (position - eye), tag);
+    }
 }
 
 // A remote-driven opponent takes its speed and lean from outside; after the finish it brakes per frame.

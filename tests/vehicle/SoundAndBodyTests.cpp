@@ -36,6 +36,9 @@ TEST(PredictedGear, PicksTheBandTheSpeedLiesInAndKeepsItsValueOtherwise) {
     int32_t single = 3;
     CarHelper::CalculatePredictedTransmission(Gears({60}), 80, single);
     EXPECT_EQ(single, 3) << "one gear: only a speed below its limit predicts it";
+    int32_t overlapping = 3;
+    CarHelper::CalculatePredictedTransmission(Gears({100, 50}), 70, overlapping);
+    EXPECT_EQ(overlapping, 1) << "gears out of order: of two bands that hold the speed, the higher gear wins";
 }
 
 TEST(Pitch, FollowsThePredictedGearWhenTwoApartAndDropsNearTheRedLine) {
@@ -250,15 +253,30 @@ TEST(Wheels, SpinEqualsARotateAboutTheCarsOwnAxisFromAnyStartingPose) {
 }
 
 TEST(Labels, OpponentLabelsTurnTheirReadableFaceToTheCamera) {
-    CarRig rig;
-    auto* car = rig.AddCar("opponent", {100}, true);
-    car->transform().SetPosition({4, 0, 20});
-    rig.Boot();
-    car->FixedUpdate();
-    const glm::vec3 eye = rig.race->mainCamera->transform().Position();
-    for (Platform::Transform* t : {&car->avatarPlaceholder->transform(), &car->nicknamePlaceholder->transform()}) {
-        const glm::vec3 toCamera = glm::normalize(eye - t->Position());
-        EXPECT_NEAR(glm::dot(t->Forward(), toCamera), -1.0f, 1e-4f);
+    // Labels right under the car, and under a name tag on a turned car (the tag's pose is shared).
+    for (const bool underTag : {false, true}) {
+        CarRig rig;
+        auto* car = rig.AddCar("opponent", {100}, true);
+        car->transform().SetPosition({4, 0, 20});
+        if (underTag) {
+            car->transform().localRotation = Platform::Transform::Euler({0.0f, 30.0f, 0.0f});
+            Platform::GameObject* tag = car->gameObject().CreateChild("Name Tag");
+            tag->transform.localPosition = {0.0f, 2.2f, 0.0f};
+            tag->transform.localRotation = Platform::Transform::Euler({0.0f, 0.0f, 10.0f});
+            for (Platform::Component* label : {static_cast<Platform::Component*>(car->avatarPlaceholder.Get()),
+                                               static_cast<Platform::Component*>(car->nicknamePlaceholder.Get())})
+                label->gameObject().SetParent(tag);
+            car->nicknamePlaceholder->transform().localPosition = {0.5f, 0.3f, 0.0f};
+        }
+        rig.Boot();
+        car->FixedUpdate();
+        const glm::vec3 eye = rig.race->mainCamera->transform().Position();
+        for (Platform::Transform* t : {&car->avatarPlaceholder->transform(), &car->nicknamePlaceholder->transform()}) {
+            const glm::vec3 toCamera = glm::normalize(eye - t->Position());
+            EXPECT_NEAR(glm::dot(t->Forward(), toCamera), -1.0f, 1e-4f) << "under a tag: " << underTag;
+            EXPECT_NEAR(t->Right().y, 0.0f, 1e-4f) << "the label stays level, under a tag: " << underTag;
+            EXPECT_GT(t->Up().y, 0.0f) << "the label stays upright, under a tag: " << underTag;
+        }
     }
 }
 
