@@ -64,8 +64,7 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(int maxSources) {
         Log::Line("Sound: no audio device could be opened; the game runs silent.");
         return audio;
     }
-    // No auxiliary sends: the game uses no effects, and each send costs the mixer its buffers.
-    const ALCint attributes[] = {ALC_MONO_SOURCES, maxSources, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    const ALCint attributes[] = {ALC_MONO_SOURCES, maxSources, 0};
     if (!audio->CreateContext(attributes, maxSources)) {
         Log::Line("Sound: the audio device refused a context; the game runs silent.");
         alcCloseDevice(Dev(audio->device_));
