@@ -113,7 +113,9 @@ int RunProgram(int argc, char** argv, const std::filesystem::path& builtInConten
     }
 
     const fs::path content = FindContent(contentDir, builtInContent);
-    if (const auto errors = Platform::CheckContent(content); !errors.empty()) {
+    // The check keeps what it parsed, and the engine's load takes it from there: each file is read once.
+    auto parsed = std::make_shared<Platform::ParsedContent>();
+    if (const auto errors = Platform::CheckContent(content, parsed.get()); !errors.empty()) {
         std::fprintf(stderr, "velotrix: the content folder %s is broken:\n", content.string().c_str());
         return PrintContentErrors(errors);
     }
@@ -149,6 +151,7 @@ int RunProgram(int argc, char** argv, const std::filesystem::path& builtInConten
             return 1;
         }
     }
+    engine.resources().UseParsed(std::move(parsed));
     engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
 
     std::unique_ptr<Platform::Presenter> presenter;
@@ -180,6 +183,7 @@ int RunProgram(int argc, char** argv, const std::filesystem::path& builtInConten
         std::fprintf(stderr, "velotrix: cannot load the first scene\n");
         return 1;
     }
+    Platform::EndParsedHandOver(engine.resources());
 
     Platform::RunOptions options;
     options.frames = frames;

@@ -2,11 +2,16 @@
 //   race_median_ms, race_p99_ms    the race view (scene + race screen) at 1280 x 720
 //   empty_median_ms                a clear-and-swap frame in the same window
 //   race_over_empty, p99_over_median
-//   startup_ms                     launch to the first shown frame of the game's window
+//   startup_ms                     launch to the first shown frame of the game's window: the game's own
+//                                  start-up (content check, engine, window, scene 0), as velotrix runs it
 //   bare_window_startup_ms         launch to the first shown frame of a bare SDL window
 //   startup_ratio
 //   rss_mb, bare_window_rss_mb     resident memory right after that first frame, game and bare window
 //   rss_over_bare_mb
+//   startup_files, startup_file_reads   content files read in that launch, and reads of them in all
+//                                  (equal when every file is read once)
+//   race_rss_mb, race_rss_over_bare_mb  resident memory in the race view, after its timed frames (the
+//                                  race is started as the game starts it, content check included)
 //   quality_level                  the level the race view was drawn at
 //   race_meshes, race_ui_quads, race_ui_draws, race_scene   what the last race-view frame drew, and where
 //   race_meshes_drawn, race_drawn_fraction   meshes of race_meshes not culled as outside the camera's view
@@ -14,6 +19,7 @@
 // The race view is the race scene (scene 1, or --scene NAME) started as the garage starts it: a
 // temporary data folder whose save file selects the first car, removed at exit. Content without a race
 // scene gets the first scene with the UI template's race screen over it.
+// Sound is off in both (the bare window has none).
 // Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
 // VELOTRIX_BENCH_SPLIT=1 also prints the engine frame, drawing and showing apart (median ms).
 // Without $DISPLAY it draws through SDL's offscreen driver. Startup is measured in fresh processes
@@ -106,11 +112,27 @@ struct TempDataFolder {
     TempDataFolder& operator=(const TempDataFolder&) = delete;
 };
 
+// The engine as the game's launch makes it: the content check first (a broken folder stops here,
+// as it stops the game), then the engine over the checked folder, handed the files the check parsed.
 std::unique_ptr<Engine> MakeEngine(const Options& o, const std::filesystem::path& dataDir) {
     Korvane::Velotrix::RegisterGameTypes();
+    auto parsed = std::make_shared<ParsedContent>();
+    if (const auto errors = CheckContent(o.content, parsed.get()); !errors.empty()) {
+        std::fprintf(stderr, "velotrix_frame_bench: the content folder %s is broken: %s\n", o.content.c_str(),
+                     errors.front().ToString().c_str());
+        return nullptr;
+    }
     auto engine = std::make_unique<Engine>(EngineConfig{o.content, dataDir, 1});
+    engine->resources().UseParsed(std::move(parsed)); // the check's parsed files, for the load
     engine->SetSceneNames(LoadSceneList(engine->resources()));
     return engine;
+}
+
+// Content files read so far in this process, and reads in all.
+std::pair<size_t, long long> ContentReads() {
+    long long reads = 0;
+    for (const auto& [file, n] : ContentFileReads()) reads += n;
+    return {ContentFileReads().size(), reads};
 }
 
 // What the garage hands a race: the catalogue's lists and timings (as velotrix --scene readies them)
@@ -134,10 +156,13 @@ void PrepareRace(Engine& engine) {
 
 // The first scene, once the window's services are in place (as the game does it): the settings
 // set-up then picks the quality level for this window's renderer, not for the headless stand-in.
-bool LoadScene(Engine& engine, const Options& o) {
-    const int scene = PickScene(engine, o.scene);
+// The race view's scene, or scene 0 as the game launches.
+bool LoadScene(Engine& engine, const Options& o, bool race = true) {
+    const int scene = race ? PickScene(engine, o.scene) : 0;
     if (scene != 0) PrepareRace(engine);
-    return engine.LoadFirstScene(scene);
+    const bool built = engine.LoadFirstScene(scene);
+    EndParsedHandOver(engine.resources());
+    return built;
 }
 
 // Content without a race scene: the race view is the first scene with the UI template's race
@@ -165,7 +190,7 @@ std::unique_ptr<SdlBackend> MakeBackend(Engine& engine) {
 }
 
 // Child: launch to first frame of a bare window or of the game's window, in milliseconds, then the
-// resident memory at that moment in MB.
+// resident memory at that moment in MB, then the content files read and the reads in all.
 int Child(const std::string& what, long long launchNs, const Options& o) {
     if (what == "bare") {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -181,7 +206,7 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(w);
         glFinish();
-        std::printf("%.3f %.1f\n", double(NowNs() - launchNs) / 1e6, ResidentMb());
+        std::printf("%.3f %.1f 0 0\n", double(NowNs() - launchNs) / 1e6, ResidentMb());
         SDL_GL_DeleteContext(c);
         SDL_DestroyWindow(w);
         SDL_Quit();
@@ -189,24 +214,27 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
     }
     TempDataFolder data;
     auto engine = MakeEngine(o, data.path);
+    if (!engine) return 1;
     auto backend = MakeBackend(*engine);
-    if (!backend || !LoadScene(*engine, o)) return 1;
-    AddRaceScreen(*engine);
+    if (!backend || !LoadScene(*engine, o, false)) return 1;
     engine->RunFrame(1.0 / 60);
     backend->Draw(*engine);
     backend->Present(*engine);
     glFinish();
-    std::printf("%.3f %.1f\n", double(NowNs() - launchNs) / 1e6, ResidentMb());
+    const double ms = double(NowNs() - launchNs) / 1e6;
+    const auto [files, reads] = ContentReads();
+    std::printf("%.3f %.1f %zu %lld\n", ms, ResidentMb(), files, reads);
     return 0;
 }
 
 struct Launched {
     double ms = 0;
     double rssMb = 0;
+    double files = 0, reads = 0;
 };
 
 Launched Launch(const std::string& self, const std::string& what, const Options& o) {
-    std::vector<double> runs, rss;
+    std::vector<double> runs, rss, files, reads;
     for (int i = 0; i < 3; ++i) {
         const std::string cmd = "'" + self + "' --child " + what + " " + std::to_string(NowNs()) + " --content '" +
                                 o.content + "'" + (o.scene.empty() ? "" : " --scene '" + o.scene + "'") +
@@ -215,14 +243,16 @@ Launched Launch(const std::string& self, const std::string& what, const Options&
         if (!p) continue;
         std::array<char, 64> buf{};
         const bool got = fgets(buf.data(), int(buf.size()), p) != nullptr;
-        double ms = 0, mb = 0;
-        const bool parsed = got && std::sscanf(buf.data(), "%lf %lf", &ms, &mb) == 2;
+        double ms = 0, mb = 0, f = 0, r = 0;
+        const bool parsed = got && std::sscanf(buf.data(), "%lf %lf %lf %lf", &ms, &mb, &f, &r) == 4;
         if (pclose(p) == 0 && parsed) {
             runs.push_back(ms);
             rss.push_back(mb);
+            files.push_back(f);
+            reads.push_back(r);
         }
     }
-    return {Percentile(runs, 0.5), Percentile(rss, 0.5)};
+    return {Percentile(runs, 0.5), Percentile(rss, 0.5), Percentile(files, 0.5), Percentile(reads, 0.5)};
 }
 
 } // namespace
@@ -257,6 +287,7 @@ int main(int argc, char** argv) {
     Log::SetSink([](LogLevel, const std::string&) {}); // the figures are the output
     TempDataFolder data;
     auto engine = MakeEngine(o, data.path);
+    if (!engine) return 1;
     auto backend = MakeBackend(*engine);
     if (!backend) return 1;
     if (!LoadScene(*engine, o)) {
@@ -286,6 +317,7 @@ int main(int argc, char** argv) {
         backend->Draw(*engine);
         backend->Present(*engine);
     });
+    const double raceRss = ResidentMb(); // the race after its timed frames
     if (std::getenv("VELOTRIX_BENCH_SPLIT")) {
         const auto a = timeFrames([&] { engine->RunFrame(1.0 / 60); });
         const auto b = timeFrames([&] { backend->Draw(*engine); });
@@ -326,6 +358,9 @@ int main(int argc, char** argv) {
     std::printf("rss_mb=%.1f\n", game.rssMb);
     std::printf("bare_window_rss_mb=%.1f\n", bareWindow.rssMb);
     std::printf("rss_over_bare_mb=%.1f\n", game.rssMb - bareWindow.rssMb);
+    std::printf("startup_files=%.0f\nstartup_file_reads=%.0f\n", game.files, game.reads);
+    std::printf("race_rss_mb=%.1f\n", raceRss);
+    std::printf("race_rss_over_bare_mb=%.1f\n", raceRss - bareWindow.rssMb);
     std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
     std::printf("race_meshes_drawn=%zu\n", meshesDrawn);
     std::printf("race_drawn_fraction=%.3f\n", meshes > 0 ? double(meshesDrawn) / double(meshes) : 0.0);

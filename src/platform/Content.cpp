@@ -14,6 +14,9 @@
 #include <limits>
 #include <map>
 #include <set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -547,17 +550,44 @@ void ContentLoader::LoadRecord(const json& object, RecordAsset& asset) {
     reader.ReportUnknown();
 }
 
+// ---------------------------------------------------------------- parsed files handed over
+
+bool ParsedContent::TakeDocument(const std::string& file, json& out) {
+    auto it = documents_.find(file);
+    if (it == documents_.end()) return false;
+    out = std::move(it->second);
+    documents_.erase(it);
+    return true;
+}
+
+std::shared_ptr<const AssetBase> ParsedContent::TakeAsset(const std::string& file) {
+    auto it = assets_.find(file);
+    if (it == assets_.end()) return nullptr;
+    std::shared_ptr<const AssetBase> asset = std::move(it->second);
+    assets_.erase(it);
+    return asset;
+}
+
+void EndParsedHandOver(Resources& resources) {
+    resources.UseParsed(nullptr);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // ---------------------------------------------------------------- scene list, scenes, check
 
 namespace {
 // Parses a content file; reports (once) and returns null when it is absent or not JSON.
 std::optional<json> ReadJson(Resources& resources, const std::string& file) {
+    if (json kept; resources.TakeParsed(file, kept)) return kept;
     std::string why;
     const fs::path full = resources.ContentDir() / file;
     if (!FileSystem::Exists(full)) {
         resources.Report({file, "", "file not found in the content folder"});
         return std::nullopt;
     }
+    ++ContentFileReads()[full.string()];
     auto text = FileSystem::ReadWholeFile(full, &why);
     if (!text) {
         resources.Report({file, "", "cannot be read: " + why});
@@ -616,6 +646,7 @@ std::vector<std::string> LoadSceneList(Resources& resources) {
         names.push_back(name);
     }
     if (names.empty()) resources.Report({file, "scenes", "no scene listed (scene 0 is the one the game starts on)"});
+    resources.KeepParsed(file, std::move(*doc));
     return names;
 }
 
@@ -633,6 +664,7 @@ bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scen
     }
     ContentLoader loader(resources, file, resources.Errors());
     loader.LoadScene(*doc, scene);
+    resources.KeepParsed(file, std::move(*doc));
     return true;
 }
 
@@ -656,9 +688,10 @@ void RunContentChecks(const GameObject& root, const std::string& file, std::vect
 
 void AddContentCheck(ContentCheck check) { ContentChecks().push_back(std::move(check)); }
 
-std::vector<ContentError> CheckContent(const fs::path& dir) {
+std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep) {
     Resources resources(dir);
     resources.SetQuiet(true);
+    resources.KeepParsedIn(keep);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         resources.Report({dir.string(), "", "not a content folder"});

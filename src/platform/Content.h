@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 namespace Platform {
 
@@ -67,6 +68,29 @@ private:
     std::deque<nlohmann::json> overrides_; // one {field: value} per override, read with the other fields
 };
 
+// Content files parsed once at launch: the start-up check keeps every document, picture and sound
+// it read, and the game's own load takes each from here instead of reading and parsing the file
+// again. What is taken is gone from here; what the load never asks for goes with the object.
+class ParsedContent {
+public:
+    void KeepDocument(const std::string& file, nlohmann::json&& doc) { documents_[file] = std::move(doc); }
+    // Moves the document of file into out; false when none is kept.
+    bool TakeDocument(const std::string& file, nlohmann::json& out);
+    void KeepAsset(const std::string& file, std::shared_ptr<const AssetBase> asset) {
+        assets_[file] = std::move(asset);
+    }
+    std::shared_ptr<const AssetBase> TakeAsset(const std::string& file);
+    size_t Size() const { return documents_.size() + assets_.size(); }
+
+private:
+    std::map<std::string, nlohmann::json> documents_;
+    std::map<std::string, std::shared_ptr<const AssetBase>> assets_;
+};
+
+// Ends the launch's hand-over once the first scene is built: the parsed files it did not take are let
+// go (later loads read their files), and heap the check and the load left free goes back to the system.
+void EndParsedHandOver(Resources& resources);
+
 // Parses the text of a content file; on failure returns a discarded value and says where it goes wrong.
 nlohmann::json ParseContentJson(const std::string& text, std::string* why);
 
@@ -74,8 +98,9 @@ nlohmann::json ParseContentJson(const std::string& text, std::string* why);
 std::vector<std::string> LoadSceneList(Resources& resources);
 // Builds scene number index of the list into scene; false if the file is missing or broken.
 bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scene);
-// Validates a whole content folder: every file, every field; returns every problem found.
-std::vector<ContentError> CheckContent(const std::filesystem::path& dir);
+// Validates a whole content folder: every file, every field; returns every problem found. With keep,
+// the files it read are kept there for the game's load (Resources::UseParsed).
+std::vector<ContentError> CheckContent(const std::filesystem::path& dir, ParsedContent* keep = nullptr);
 
 // A further check the game adds to CheckContent (authored value ranges): called once for every
 // component of the scenes and templates and for every record asset, with its type, a way to visit

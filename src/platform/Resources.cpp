@@ -68,6 +68,11 @@ std::string ContentError::ToString() const {
 
 // ---------------------------------------------------------------- Resources
 
+std::map<std::string, int>& ContentFileReads() {
+    static std::map<std::string, int> reads;
+    return reads;
+}
+
 namespace {
 // Names become file names inside the content folder: no folders, no way out of it.
 bool IsPlainName(const std::string& name) {
@@ -107,9 +112,26 @@ bool Resources::AcceptName(const std::string& name, const std::string& file, con
     return false;
 }
 
+bool Resources::TakeParsed(const std::string& file, nlohmann::json& out) {
+    return useParsed_ && useParsed_->TakeDocument(file, out);
+}
+
+void Resources::KeepParsed(const std::string& file, nlohmann::json&& doc) {
+    if (keepIn_) keepIn_->KeepDocument(file, std::move(doc));
+}
+
+std::shared_ptr<const AssetBase> Resources::TakeParsedAsset(const std::string& file) {
+    return useParsed_ ? useParsed_->TakeAsset(file) : nullptr;
+}
+
+void Resources::KeepParsedAsset(const std::string& file, const std::shared_ptr<const AssetBase>& asset) {
+    if (keepIn_) keepIn_->KeepAsset(file, asset);
+}
+
 std::optional<std::string> Resources::ReadContentFile(const std::string& file) {
     if (!CheckFile(file)) return std::nullopt;
     std::string why;
+    ++ContentFileReads()[(dir_ / file).string()];
     auto bytes = FileSystem::ReadWholeFile(dir_ / file, &why);
     if (!bytes) {
         missing_[file] = true;
@@ -123,7 +145,12 @@ std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
         return std::dynamic_pointer_cast<const Picture>(it->second);
     const std::string file = "pictures/" + name + ".png";
     if (!AcceptName(name, file, "picture")) return nullptr;
+    if (auto kept = std::dynamic_pointer_cast<const Picture>(TakeParsedAsset(file))) {
+        pictures_[name] = kept;
+        return kept;
+    }
     if (!CheckFile(file)) return nullptr;
+    ++ContentFileReads()[(dir_ / file).string()];
     // Only the header is needed here: the backend decodes the pixels when it draws the picture.
     unsigned char head[24] = {};
     std::ifstream in(dir_ / file, std::ios::binary);
@@ -143,6 +170,7 @@ std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
     picture->width = int(w);
     picture->height = int(h);
     pictures_[name] = picture;
+    KeepParsedAsset(file, picture);
     return picture;
 }
 
@@ -150,6 +178,10 @@ std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
     if (auto it = clips_.find(name); it != clips_.end()) return std::dynamic_pointer_cast<const AudioClip>(it->second);
     const std::string file = "sounds/" + name + ".wav";
     if (!AcceptName(name, file, "sound")) return nullptr;
+    if (auto kept = std::dynamic_pointer_cast<const AudioClip>(TakeParsedAsset(file))) {
+        clips_[name] = kept;
+        return kept;
+    }
     auto bytes = ReadContentFile(file);
     if (!bytes) return nullptr;
     std::string why;
@@ -161,6 +193,7 @@ std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
     }
     clip->name = name;
     clips_[name] = clip;
+    KeepParsedAsset(file, clip);
     return clip;
 }
 
@@ -168,14 +201,17 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
     const std::string file = "templates/" + name + ".json";
     if (!AcceptName(name, file, "template")) return nullptr;
-    auto text = ReadContentFile(file);
-    if (!text) return nullptr;
-    std::string why;
-    nlohmann::json doc = ParseContentJson(*text, &why);
-    if (doc.is_discarded()) {
-        missing_[file] = true;
-        Report({file, "", why});
-        return nullptr;
+    nlohmann::json doc;
+    if (!TakeParsed(file, doc)) {
+        auto text = ReadContentFile(file);
+        if (!text) return nullptr;
+        std::string why;
+        doc = ParseContentJson(*text, &why);
+        if (doc.is_discarded()) {
+            missing_[file] = true;
+            Report({file, "", why});
+            return nullptr;
+        }
     }
     // A template is one object; {"objects": [object]} (the scene form with a single root) works too.
     const nlohmann::json* object = &doc;
@@ -210,6 +246,7 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
     templates_[name] = std::move(root);
     loader.treeRoot_ = raw;
     loader.ResolveAll(pending);
+    KeepParsed(file, std::move(doc));
     return raw;
 }
 
@@ -217,10 +254,13 @@ std::shared_ptr<RecordAsset> Resources::LoadAsset(const std::string& name) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second;
     const std::string file = "assets/" + name + ".json";
     if (!AcceptName(name, file, "asset")) return nullptr;
-    auto text = ReadContentFile(file);
-    if (!text) return nullptr;
     std::string why;
-    nlohmann::json doc = ParseContentJson(*text, &why);
+    nlohmann::json doc;
+    if (!TakeParsed(file, doc)) {
+        auto text = ReadContentFile(file);
+        if (!text) return nullptr;
+        doc = ParseContentJson(*text, &why);
+    }
     auto fail = [&](const std::string& field, const std::string& reason) {
         missing_[file] = true;
         Report({file, field, reason});
@@ -240,6 +280,7 @@ std::shared_ptr<RecordAsset> Resources::LoadAsset(const std::string& name) {
     ContentLoader loader(*this, file, errors_);
     loader.LoadRecord(doc, *asset);
     loading_.erase(name);
+    KeepParsed(file, std::move(doc));
     return asset;
 }
 

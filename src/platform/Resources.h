@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/GameObject.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -54,6 +56,12 @@ struct ContentError {
     std::string ToString() const;
 };
 
+class ParsedContent;
+
+// Content files read from disk in this process, by full path, with the number of times each was
+// read (start-up figures and tests: the launch reads each file once).
+std::map<std::string, int>& ContentFileReads();
+
 class Resources {
 public:
     explicit Resources(std::filesystem::path contentDir = {});
@@ -84,11 +92,23 @@ public:
     // Records one problem and logs it (unless quiet).
     void Report(ContentError error);
 
+    // Hand-over of parsed files between the start-up check and the game's load (see ParsedContent).
+    // KeepParsedIn: every file this object reads and parses is also kept in keep (the check's side).
+    void KeepParsedIn(ParsedContent* keep) { keepIn_ = keep; }
+    // UseParsed: files are taken from parsed before they are read; nullptr lets go of the rest.
+    void UseParsed(std::shared_ptr<ParsedContent> parsed) { useParsed_ = std::move(parsed); }
+    // The document of a content file ("scenes/Garage.json") if one was handed over (moved into out).
+    bool TakeParsed(const std::string& file, nlohmann::json& out);
+    // Keeps a document after its file was loaded, when a hand-over is being filled.
+    void KeepParsed(const std::string& file, nlohmann::json&& doc);
+
 private:
     // False (reported once) when the file is absent or the name cannot be a file name.
     bool CheckFile(const std::string& file);
     bool AcceptName(const std::string& name, const std::string& file, const char* kind);
     std::optional<std::string> ReadContentFile(const std::string& file);
+    std::shared_ptr<const AssetBase> TakeParsedAsset(const std::string& file);
+    void KeepParsedAsset(const std::string& file, const std::shared_ptr<const AssetBase>& asset);
 
     std::filesystem::path dir_;
     std::map<std::string, std::shared_ptr<const AssetBase>> pictures_, clips_;
@@ -98,6 +118,8 @@ private:
     std::set<std::string> loading_;       // record assets whose fields are being read; templates being built
     std::vector<ContentError> errors_;
     bool quiet_ = false;
+    ParsedContent* keepIn_ = nullptr;
+    std::shared_ptr<ParsedContent> useParsed_;
 };
 
 } // namespace Platform

@@ -9,8 +9,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Platform;
@@ -330,4 +334,93 @@ TEST_F(ContentTests, DamagedFilesNeverCrashTheLoader) {
         for (const auto& e : errors) EXPECT_EQ(e.file, "Car.json");
     }
     EXPECT_GT(reported, 200); // most damage is noticed (a few replacements are still valid content)
+}
+
+namespace {
+// Every file of a content folder, by full path, as the read tally names them.
+std::set<std::string> FilesOf(const fs::path& dir) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename() != "README.md") files.insert(entry.path().string());
+    return files;
+}
+
+std::map<std::string, int> ReadsBelow(const fs::path& dir) {
+    std::map<std::string, int> reads;
+    for (const auto& [file, n] : ContentFileReads())
+        if (file.rfind(dir.string(), 0) == 0) reads[file] = n;
+    return reads;
+}
+} // namespace
+
+// The launch: the check parses every file and hands it to the engine's load, which reads none again.
+TEST_F(ContentTests, TheLaunchReadsEachFileOnce) {
+    const fs::path dir = kFixtures / "content_ok";
+    ContentFileReads().clear();
+    auto parsed = std::make_shared<ParsedContent>();
+    ASSERT_EQ(Strings(CheckContent(dir, parsed.get())), std::vector<std::string>{});
+    Engine engine(EngineConfig{dir, {}, {}});
+    engine.resources().UseParsed(parsed);
+    engine.SetSceneNames(LoadSceneList(engine.resources()));
+    ASSERT_TRUE(engine.LoadFirstScene(0));
+    // What the scene did not load itself, loaded as the game would later: still from the hand-over.
+    ASSERT_NE(engine.resources().LoadTemplate("Wheel"), nullptr);
+    ASSERT_NE(engine.resources().Load<TestCatalogue>("Catalogue"), nullptr);
+    ASSERT_NE(engine.resources().LoadClip("beep"), nullptr);
+    EXPECT_TRUE(engine.resources().Errors().empty()) << log.Text();
+    EXPECT_EQ(parsed->Size(), 0u) << "every file the check read was taken by the load";
+
+    std::map<std::string, int> once;
+    for (const auto& file : FilesOf(dir)) once[file] = 1;
+    EXPECT_EQ(ReadsBelow(dir), once);
+
+    // The scene is the one a load from the files builds.
+    Scene& scene = engine.ActiveScene();
+    auto* driver = scene.Find("Driver")->GetComponent<TestVehicle>();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->frontWheel.Get(), scene.Find("Props/Spinner")->GetComponent<TestWheel>());
+    EXPECT_EQ(driver->spare.Get(), engine.resources().LoadTemplate("Car")->Find("Body"));
+    EXPECT_TRUE(scene.Find("Speaker")->GetComponent<AudioSource>()->IsPlaying());
+
+    // Once the hand-over ends, a file asked for again is read again (a scene reload).
+    EndParsedHandOver(engine.resources());
+    engine.LoadScene(0);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(ReadsBelow(dir)[(dir / "scenes" / "Track.json").string()], 2);
+    EXPECT_NE(engine.ActiveScene().Find("Driver"), nullptr);
+}
+
+// Keeping the parsed files changes nothing of what the check reports.
+TEST_F(ContentTests, TheCheckReportsTheSameWhileKeepingWhatItParsed) {
+    Korvane::Velotrix::RegisterGameTypes();
+    for (const fs::path& dir :
+         {kFixtures / "content_ok", kFixtures / "content_broken", fs::path(VELOTRIX_CONTENT_DIR)}) {
+        ParsedContent parsed;
+        EXPECT_EQ(Strings(CheckContent(dir, &parsed)), Strings(CheckContent(dir))) << dir;
+    }
+}
+
+// The shipped game launched into the garage, headless: no content file is read twice.
+TEST_F(ContentTests, TheShippedGarageLaunchReadsNoFileTwice) {
+    Korvane::Velotrix::RegisterGameTypes();
+    const fs::path dir = VELOTRIX_CONTENT_DIR;
+    const fs::path data = fs::temp_directory_path() / ("velotrix-launch-reads-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    ContentFileReads().clear();
+    {
+        auto parsed = std::make_shared<ParsedContent>();
+        ASSERT_TRUE(CheckContent(dir, parsed.get()).empty());
+        Engine engine(EngineConfig{dir, data, 1});
+        engine.resources().UseParsed(std::move(parsed));
+        engine.SetSceneNames(LoadSceneList(engine.resources()));
+        ASSERT_TRUE(engine.LoadFirstScene(0));
+        EndParsedHandOver(engine.resources());
+        for (int i = 0; i < 10; ++i) engine.RunFrame(1.0 / 60);
+        EXPECT_EQ(engine.ActiveScene().Name(), "Garage");
+    }
+    fs::remove_all(data);
+    const auto reads = ReadsBelow(dir);
+    EXPECT_EQ(reads.size(), FilesOf(dir).size()) << "the check reads every file";
+    for (const auto& [file, n] : reads) EXPECT_EQ(n, 1) << file;
 }

@@ -288,6 +288,39 @@ TEST_F(Offscreen, ALabelChangingEveryFrameKeepsTheCacheBoundedAndDrawsRight) {
     EXPECT_TRUE(longRun.rgba == fresh.rgba) << "the long run drew something else than a fresh start";
 }
 
+// Labels of many sizes share one open face per weight, set to each size in turn: the order in which
+// they are rendered changes nothing of the picture (a size left over from the label before would).
+TEST_F(Offscreen, LabelsOfManySizesDrawTheSameInAnyOrder) {
+    struct Label {
+        int size;
+        bool bold;
+        float y;
+    };
+    const std::vector<Label> labels{{20, false, 10}, {144, true, 60}, {36, false, 250}, {90, false, 320},
+                                    {20, true, 460}, {60, true, 520}, {36, false, 620}};
+    auto build = [&](bool reversed) {
+        return [&labels, reversed](Scene& scene) {
+            GameObject* canvas = AddCanvas(scene);
+            for (size_t k = 0; k < labels.size(); ++k) {
+                const Label& l = labels[reversed ? labels.size() - 1 - k : k];
+                Text* t = AddWidget(canvas, "Label " + std::to_string(k), 20, l.y, 1240, float(l.size) * 1.4f)
+                              ->AddComponent<Text>();
+                t->text = "Size " + std::to_string(l.size) + " <color=red>gy</color>";
+                t->fontSize = l.size;
+                t->bold = l.bold;
+            }
+            return true;
+        };
+    };
+    Open({}, build(false));
+    const Picture inOrder = Shot("sizes-in-order");
+    TearDown();
+    Open({}, build(true));
+    const Picture reversed = Shot("sizes-reversed");
+    ASSERT_EQ(inOrder.rgba.size(), reversed.rgba.size());
+    EXPECT_TRUE(inOrder.rgba == reversed.rgba) << "a label's picture depends on the label rendered before it";
+}
+
 // Labels beyond what the first atlas holds: it grows, each label stays where it was drawn from
 // (nothing is rendered twice, nothing is cleared), and the picture is the one a roomier start draws.
 TEST_F(Offscreen, LabelsOverflowingTheFirstAtlasGrowItAndStayCached) {

@@ -19,7 +19,8 @@ TextCache::~TextCache() {
     for (auto& [key, e] : entries_)
         if (e.shelf < 0 && e.texture) glDeleteTextures(1, &e.texture);
     if (atlas_) glDeleteTextures(1, &atlas_);
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    for (auto& face : faces_)
+        if (face.font) TTF_CloseFont(face.font);
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -92,12 +93,26 @@ void TextCache::MakeAtlas() {
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 4, 400);
-    auto key = std::make_pair(pixelSize, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), pixelSize);
-    if (!f) Log::Warning(std::string("text: cannot open font: ") + TTF_GetError());
-    fonts_[key] = f;
-    return f;
+    // One open face per weight, set to the size asked: a face kept open for every size would hold
+    // its own copy of the font's tables and a glyph cache each, and labels are rendered rarely.
+    Face& face = faces_[bold ? 1 : 0];
+    if (face.font && face.size == pixelSize) return face.font;
+    if (face.font && TTF_SetFontSize(face.font, pixelSize) == 0) {
+        face.size = pixelSize;
+        return face.font;
+    }
+    if (face.font) {
+        TTF_CloseFont(face.font);
+        face.font = nullptr;
+    }
+    if (face.failed.count(pixelSize)) return nullptr;
+    face.font = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), pixelSize);
+    face.size = pixelSize;
+    if (!face.font) {
+        Log::Warning(std::string("text: cannot open font: ") + TTF_GetError());
+        face.failed.insert(pixelSize); // said once for each size
+    }
+    return face.font;
 }
 
 static int Byte(float v) { return std::clamp(int(std::lround(v * 255.0f)), 0, 255); }

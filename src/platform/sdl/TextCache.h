@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,7 +90,12 @@ private:
     int atlasSize_ = kAtlasStartSize;
 
     std::string regularFile_, boldFile_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    struct Face {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        std::set<int> failed; // sizes the face could not be opened at (logged once)
+    };
+    Face faces_[2]; // regular, bold
     std::unordered_map<std::string, TextTexture> entries_;
     long long frame_ = 0;
     long long renders_ = 0;
