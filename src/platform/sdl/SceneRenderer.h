@@ -3,6 +3,9 @@
 // its first Light (one directional light plus ambient), with depth test, optional shadow map and
 // distance fog into the camera's background colour. Objects moved by the last physics step are
 // drawn blended between their two step poses (Time::blend), so motion is smooth at any frame rate.
+// Software renderers pay for every draw call and every triangle, so meshes share their vertices,
+// closed opaque meshes show only their outer faces, and each run of meshes of one kind and drawing
+// state goes in one instanced draw.
 #pragma once
 #include "platform/Render.h"
 #include "platform/sdl/GlUtil.h"
