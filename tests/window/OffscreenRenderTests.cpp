@@ -450,3 +450,54 @@ TEST(TextFont, OnlyTheAskedFamilyIsTakenAndAMissingOneIsNamed) {
 }
 
 } // namespace
+
+// Closed meshes show their outer faces, mirrored ones too: a red box inside each blue mesh stays
+// hidden. Were the wrong side culled, the camera would look through the near faces at the red box.
+// The wedge is turned half round, so its slope faces the camera.
+TEST_F(Offscreen, ClosedMeshesHideWhatIsInsideThemMirroredOrNot) {
+    struct Case {
+        MeshKind kind;
+        glm::vec3 scale; // a negative axis mirrors the mesh
+    };
+    const Case cases[] = {
+        {MeshKind::Box, {1, 1, 1}},       {MeshKind::Box, {-1, 1, 1}},   {MeshKind::Cylinder, {1, 1, 1}},
+        {MeshKind::Cylinder, {1, -1, 1}}, {MeshKind::Sphere, {1, 1, 1}}, {MeshKind::Sphere, {1, 1, -1}},
+        {MeshKind::Checker, {-1, 1, 1}},  {MeshKind::Wedge, {1, 1, 1}},  {MeshKind::Wedge, {-1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.kind)) + (c.scale.x * c.scale.y * c.scale.z < 0 ? " mirrored" : ""));
+        backend_.reset();
+        engine_.reset();
+        Open({}, [&](Scene& scene) {
+            auto root = [&scene](const char* name) {
+                auto o = std::make_unique<GameObject>(name);
+                GameObject* raw = o.get();
+                scene.AddRoot(std::move(o));
+                return raw;
+            };
+            GameObject* cam = root("Camera");
+            cam->transform.SetPosition({0, 0, -6});
+            auto* camera = cam->AddComponent<Camera>();
+            camera->background = {0, 0, 0, 1};
+            root("Sun")->AddComponent<Light>()->ambient = 1;
+            GameObject* outer = root("Outer");
+            outer->transform.localScale = c.scale;
+            if (c.kind == MeshKind::Wedge) outer->transform.SetLocalEulerAngles({0, 180, 0});
+            auto* mr = outer->AddComponent<MeshRenderer>();
+            mr->mesh = c.kind;
+            mr->size = glm::vec3(3);
+            mr->color = mr->secondColor = {0.1f, 0.2f, 1, 1};
+            // Low and behind the middle: inside every kind, the wedge's slope included.
+            GameObject* in = root("Inner");
+            in->transform.SetPosition({0, -0.75f, 0.75f});
+            auto* inner = in->AddComponent<MeshRenderer>();
+            inner->size = glm::vec3(0.4f);
+            inner->color = {1, 0, 0, 1};
+            return true;
+        });
+        const auto p = Shot("closed");
+        ASSERT_EQ(p.w, 640);
+        const uint8_t* mid = p.At(320, 214); // where the red box would show
+        EXPECT_GT(mid[2], 150) << "the outer mesh's blue";
+        EXPECT_LT(mid[0], 100) << "not the red box inside";
+    }
+}

@@ -228,7 +228,7 @@ TEST(SdlQuality, LevelsChangeWhatIsDrawnAndMultisamplingWaitsForACostlyApply) {
     EXPECT_EQ(q.Names().size(), 5u);
 }
 
-// Each level draws something the one below it does not; a software renderer starts at Medium.
+// Each level draws something the one below it does not; a software renderer starts at Very Low.
 TEST(SdlQuality, EveryLevelDiffersFromTheOneBelowAndSlowRenderersStartLower) {
     for (int level = 1; level < int(SdlQuality().Names().size()); ++level) {
         const RenderSettings a = SdlQuality::ForLevel(level - 1), b = SdlQuality::ForLevel(level);

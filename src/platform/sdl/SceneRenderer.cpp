@@ -9,33 +9,60 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <tuple>
 
 namespace Platform {
 
 namespace {
+// Each mesh is one instance of its kind's vertices: its matrices, colours and how it is coloured
+// come with the instance, so every mesh of a kind (and texture) goes in one draw.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNormalMat0;
+layout(location = 8) in vec3 aNormalMat1;
+layout(location = 9) in vec3 aNormalMat2;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in vec4 aColor2;
+layout(location = 12) in vec4 aEmissionMode; // emission, then 0 plain, 1 chequered, 2 textured
+layout(location = 13) in vec4 aSizeCells;    // the mesh's size, then its chequer cells
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec2 vUv;
 out vec4 vLightPos;
+flat out vec4 vColor;
+flat out vec4 vColor2;
+flat out vec3 vEmission;
+flat out int vMode;
+flat out float vCells;
+flat out vec3 vSize;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal;
     vLocal = aPos;
     vUv = aUv;
     vLightPos = uLightViewProj * w;
+    vColor = aColor;
+    vColor2 = aColor2;
+    vEmission = aEmissionMode.xyz;
+    vMode = int(aEmissionMode.w);
+    vCells = aSizeCells.w;
+    vSize = aSizeCells.xyz;
     gl_Position = uViewProj * w;
 }
 )";
@@ -46,12 +73,12 @@ in vec3 vNormal;
 in vec3 vLocal;
 in vec2 vUv;
 in vec4 vLightPos;
-uniform vec4 uColor;
-uniform vec4 uColor2;
-uniform vec3 uEmission;
-uniform int uMode;          // 0 plain, 1 chequered, 2 textured
-uniform float uCells;
-uniform vec3 uSize;
+flat in vec4 vColor;
+flat in vec4 vColor2;
+flat in vec3 vEmission;
+flat in int vMode;
+flat in float vCells;
+flat in vec3 vSize;
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform float uAmbient;
@@ -72,24 +99,24 @@ float Shadow() {
 }
 
 void main() {
-    vec4 base = uColor;
-    if (uMode == 1) {
+    vec4 base = vColor;
+    if (vMode == 1) {
         // Squares over the two largest sides of the mesh, checkerCells along the longer one.
         vec2 p; vec2 s;
-        if (uSize.y <= min(uSize.x, uSize.z)) { p = vLocal.xz; s = uSize.xz; }
-        else if (uSize.z <= uSize.x) { p = vLocal.xy; s = uSize.xy; }
-        else { p = vLocal.zy; s = uSize.zy; }
-        float cell = max(s.x, s.y) / max(uCells, 1.0);
+        if (vSize.y <= min(vSize.x, vSize.z)) { p = vLocal.xz; s = vSize.xz; }
+        else if (vSize.z <= vSize.x) { p = vLocal.xy; s = vSize.xy; }
+        else { p = vLocal.zy; s = vSize.zy; }
+        float cell = max(s.x, s.y) / max(vCells, 1.0);
         vec2 index = floor((p + 0.5) * s / cell + 1e-4);
-        if (mod(index.x + index.y, 2.0) >= 1.0) base = uColor2;
-    } else if (uMode == 2) {
+        if (mod(index.x + index.y, 2.0) >= 1.0) base = vColor2;
+    } else if (vMode == 2) {
         base *= texture(uTexture, vUv);
     }
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float shadow = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
     float sky = 0.8 + 0.2 * n.y;
-    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + uEmission;
+    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission;
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
 }
@@ -97,9 +124,12 @@ void main() {
 
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0); }
 )";
 const char* kDepthFragment = R"(#version 330 core
 void main() {}
@@ -200,16 +230,78 @@ std::vector<float> SphereVertices() {
     return v;
 }
 
+// Shares the vertices of a triangle list that are bit for bit the same, and winds every triangle
+// the same way round as seen from the side its vertices' normals point to (out of a closed mesh):
+// the way most of the list's triangles already are, so few corners change places. The triangles
+// and their order stay those of the list.
+SceneRenderer::MeshData ShareVertices(const std::vector<float>& list) {
+    SceneRenderer::MeshData out;
+    std::map<std::array<uint32_t, 8>, uint32_t> seen;
+    const size_t count = list.size() / 8;
+    out.indices.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::array<uint32_t, 8> key;
+        std::memcpy(key.data(), &list[i * 8], sizeof key);
+        const auto [it, added] = seen.try_emplace(key, uint32_t(out.vertices.size() / 8));
+        if (added) out.vertices.insert(out.vertices.end(), &list[i * 8], &list[i * 8 + 8]);
+        out.indices.push_back(it->second);
+    }
+    auto at = [&out](uint32_t index, int offset) {
+        const float* f = &out.vertices[size_t(index) * 8 + size_t(offset)];
+        return glm::vec3(f[0], f[1], f[2]);
+    };
+    // +1 where a triangle turns counter-clockwise (right-handed) seen from outside, -1 where it
+    // turns the other way, 0 for triangles without area (a sphere's poles).
+    std::vector<int> turn(out.indices.size() / 3);
+    int sum = 0;
+    for (size_t t = 0; t < turn.size(); ++t) {
+        const uint32_t a = out.indices[t * 3], b = out.indices[t * 3 + 1], c = out.indices[t * 3 + 2];
+        const float d = glm::dot(glm::cross(at(b, 0) - at(a, 0), at(c, 0) - at(a, 0)), at(a, 3) + at(b, 3) + at(c, 3));
+        turn[t] = d > 0 ? 1 : d < 0 ? -1 : 0;
+        sum += turn[t];
+    }
+    out.clockwise = sum < 0;
+    for (size_t t = 0; t < turn.size(); ++t)
+        if (turn[t] == (out.clockwise ? 1 : -1)) std::swap(out.indices[t * 3 + 1], out.indices[t * 3 + 2]);
+    return out;
+}
+
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 } // namespace
 
-SceneRenderer::Mesh SceneRenderer::Upload(const std::vector<float>& vertices) {
+std::vector<float> SceneRenderer::Triangles(MeshKind kind) {
+    switch (kind) {
+    case MeshKind::Box:
+    case MeshKind::Checker:
+        return BoxVertices();
+    case MeshKind::Cylinder:
+        return CylinderVertices();
+    case MeshKind::Plane:
+        return PlaneVertices();
+    case MeshKind::Sphere:
+        return SphereVertices();
+    case MeshKind::Wedge:
+        return WedgeVertices();
+    }
+    return BoxVertices();
+}
+
+SceneRenderer::MeshData SceneRenderer::Shared(MeshKind kind) { return ShareVertices(Triangles(kind)); }
+
+bool SceneRenderer::Closed(MeshKind kind) { return kind != MeshKind::Plane; }
+
+SceneRenderer::Mesh SceneRenderer::Upload(const MeshData& data) const {
     Mesh m;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
@@ -217,16 +309,25 @@ SceneRenderer::Mesh SceneRenderer::Upload(const std::vector<float>& vertices) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
+    // The per-mesh values come from the instance buffer, one record per instance.
+    for (GLuint i = 3; i <= 13; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+    PointInstances(0);
     glBindVertexArray(0);
-    m.count = GLsizei(vertices.size() / 8);
+    m.count = GLsizei(data.indices.size());
+    m.clockwise = data.clockwise;
     return m;
 }
 
 SceneRenderer::~SceneRenderer() {
     for (auto& m : meshes_) {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ebo) glDeleteBuffers(1, &m.ebo);
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
     }
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
     if (depthProgram_) glDeleteProgram(depthProgram_);
     msaa_.Release();
@@ -238,13 +339,10 @@ bool SceneRenderer::Init() {
     program_ = Gl::MakeProgram("scene", kVertex, kFragment);
     depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
     if (!program_ || !depthProgram_) return false;
-    const auto box = BoxVertices();
-    meshes_[int(MeshKind::Box)] = Upload(box);
-    meshes_[int(MeshKind::Cylinder)] = Upload(CylinderVertices());
-    meshes_[int(MeshKind::Plane)] = Upload(PlaneVertices());
-    meshes_[int(MeshKind::Checker)] = Upload(box);
-    meshes_[int(MeshKind::Sphere)] = Upload(SphereVertices());
-    meshes_[int(MeshKind::Wedge)] = Upload(WedgeVertices());
+    glGenBuffers(1, &instanceVbo_);
+    for (MeshKind kind :
+         {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
+        meshes_[int(kind)] = Upload(Shared(kind));
     return true;
 }
 
@@ -293,13 +391,25 @@ bool SceneRenderer::Outside(const glm::mat4& clip, const glm::mat4& model) {
     return outAll != 0;
 }
 
+void SceneRenderer::PointInstances(size_t first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(Instance);
+    auto at = [first](size_t offset) { return reinterpret_cast<void*>(first * sizeof(Instance) + offset); };
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + i * 16));
+    for (GLuint i = 0; i < 3; ++i)
+        glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + i * 12));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color2)));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emissionMode)));
+    glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, sizeCells)));
+}
+
 void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
                               const glm::vec3& cameraPos) {
     const GLuint p = shadowPass ? depthProgram_ : program_;
     glUseProgram(p);
-    const GLint model = glGetUniformLocation(p, "uModel");
     glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    GLint normalMat = -1, color = -1, color2 = -1, emission = -1, mode = -1, cells = -1, size = -1;
     if (!shadowPass) {
         glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(lightDir_));
@@ -315,39 +425,74 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.texture : 0);
         glActiveTexture(GL_TEXTURE0);
-        normalMat = glGetUniformLocation(p, "uNormalMat");
-        color = glGetUniformLocation(p, "uColor");
-        color2 = glGetUniformLocation(p, "uColor2");
-        emission = glGetUniformLocation(p, "uEmission");
-        mode = glGetUniformLocation(p, "uMode");
-        cells = glGetUniformLocation(p, "uCells");
-        size = glGetUniformLocation(p, "uSize");
     }
-    size_t drawn = 0;
+
+    // The meshes this pass draws, in the sorted order, as runs that share a mesh kind and the
+    // drawing state (culled side, texture, blending): each run is one instanced draw.
+    std::vector<Run>& runs = runs_;
+    runs.clear();
+    instances_.clear();
+    auto sameRun = [shadowPass](const Item& a, const Item& b) {
+        return a.kind == b.kind && a.front == b.front && (shadowPass || (a.texture == b.texture && a.blend == b.blend));
+    };
     for (const Item& item : items_) {
         const MeshRenderer& mr = *item.renderer;
         if (shadowPass && mr.color.a < 0.5f) continue; // see-through things cast no shadow
         if (Outside(viewProj, item.model)) continue;
-        ++drawn;
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (runs.empty() || !sameRun(*runs.back().first, item)) runs.push_back({&item, instances_.size(), 0});
+        ++runs.back().count;
+        Instance& in = instances_.emplace_back();
+        std::memcpy(in.model, glm::value_ptr(item.model), sizeof in.model);
         if (!shadowPass) {
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
-            glUniformMatrix3fv(normalMat, 1, GL_FALSE, glm::value_ptr(n));
-            glUniform4f(color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-            glUniform4f(color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
-            glUniform3f(emission, mr.emission.r, mr.emission.g, mr.emission.b);
+            std::memcpy(in.normal, glm::value_ptr(n), sizeof in.normal);
             const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
-            glUniform1i(mode, mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0);
-            glUniform1f(cells, float(mr.checkerCells));
-            glUniform3fv(size, 1, glm::value_ptr(mr.size));
-            glBindTexture(GL_TEXTURE_2D, textures_.Get(textured ? mr.texture.Get() : nullptr).texture);
+            const float mode = mr.mesh == MeshKind::Checker ? 1.0f : textured ? 2.0f : 0.0f;
+            const float values[16] = {mr.color.r,       mr.color.g,       mr.color.b,       mr.color.a,
+                                      mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a,
+                                      mr.emission.r,    mr.emission.g,    mr.emission.b,    mode,
+                                      mr.size.x,        mr.size.y,        mr.size.z,        float(mr.checkerCells)};
+            std::memcpy(in.color, values, sizeof values);
         }
-        const Mesh& m = meshes_[std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge))];
+    }
+    (shadowPass ? shadowDrawn_ : drawn_) = instances_.size();
+    if (runs.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
+
+    // Culling and blending change only when the next run needs otherwise.
+    GLenum cullFront = 0; // 0: both sides drawn
+    bool blend = true;
+    glDisable(GL_CULL_FACE);
+    for (const Run& run : runs) {
+        const Item& item = *run.first;
+        if (item.front != cullFront) {
+            if (item.front == 0)
+                glDisable(GL_CULL_FACE);
+            else {
+                if (cullFront == 0) glEnable(GL_CULL_FACE);
+                glFrontFace(item.front);
+            }
+            cullFront = item.front;
+        }
+        if (!shadowPass) {
+            if (item.blend != blend) {
+                if (item.blend)
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
+                blend = item.blend;
+            }
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        }
+        const Mesh& m = meshes_[item.kind];
         glBindVertexArray(m.vao);
-        glDrawArrays(GL_TRIANGLES, 0, m.count);
+        PointInstances(run.start);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
     }
     glBindVertexArray(0);
-    (shadowPass ? shadowDrawn_ : drawn_) = drawn;
+    glDisable(GL_CULL_FACE);
+    if (!shadowPass) glEnable(GL_BLEND);
 }
 
 void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height, const RenderSettings& settings) {
@@ -365,15 +510,35 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     }
 
     for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
-    // Small opaque things first, then larger ones, nearest first among equals, see-through ones
-    // last, farthest first: cars and markings hide the road and the road hides the ground, so the depth test
-    // rejects most of what lies behind before it is shaded.
+    if (std::getenv("NOMESH")) items_.clear();
+    // How each mesh is drawn. A closed opaque mesh hides the inner side of its faces, so only the
+    // outer side is drawn; a mirroring matrix turns the faces' winding round. See-through meshes
+    // show their far side through the near one, and planes are seen from both sides. Blending an
+    // alpha of one leaves the colour as it is, so opaque untextured meshes skip it.
+    for (Item& it : items_) {
+        const MeshRenderer& mr = *it.renderer;
+        it.kind = std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge));
+        const bool opaque = mr.color.a >= 1.0f;
+        const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
+        const float det = glm::determinant(glm::mat3(it.model));
+        it.front = !opaque || !Closed(MeshKind(it.kind)) || det == 0 || !std::isfinite(det) ? 0
+                   : (det > 0) != meshes_[it.kind].clockwise                                ? GL_CW
+                                                                                            : GL_CCW;
+        it.blend = !opaque || textured;
+        it.texture = textures_.Get(textured ? mr.texture.Get() : nullptr).texture;
+    }
+    // Opaque meshes by kind and drawing state, so they go in few draws; within each, small things
+    // first, then larger ones, nearest first among equals: cars and markings hide the road and the
+    // road hides the ground, so the depth test rejects most of what lies behind before it is shaded.
+    // See-through ones last, farthest first, as blending needs.
     const glm::vec3 eye = glm::vec3(BlendedWorld(camera->gameObject(), blend)[3]);
     auto key = [&](const Item& it) {
         const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
         const float distance = glm::length(glm::vec3(it.model[3]) - eye);
         const bool seeThrough = it.renderer->color.a < 1.0f; // blended far to near
-        return std::tuple(seeThrough, seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f))),
+        return std::tuple(seeThrough, seeThrough ? 0 : it.kind, seeThrough ? 0u : it.texture,
+                          seeThrough ? 0u : it.front, seeThrough ? false : it.blend,
+                          seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f))),
                           seeThrough ? -distance : distance);
     };
     std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
@@ -405,7 +570,8 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved
     // in whole texels so the shadows' edges do not crawl as the camera moves.
     glm::mat4 lightViewProj(1.0f);
-    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && shadowMap_.Ensure(settings.shadowMapSize);
+    const bool shadows = !std::getenv("NOSHADOW") && settings.shadows && settings.shadowMapSize > 0 &&
+                         shadowMap_.Ensure(settings.shadowMapSize);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);

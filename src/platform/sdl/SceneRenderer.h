@@ -3,19 +3,23 @@
 // its first Light (one directional light plus ambient), with depth test, optional shadow map and
 // distance fog into the camera's background colour. Objects moved by the last physics step are
 // drawn blended between their two step poses (Time::blend), so motion is smooth at any frame rate.
+// Software renderers pay for every draw call and every triangle, so meshes share their vertices,
+// closed opaque meshes show only their outer faces, and each run of meshes of one kind and drawing
+// state goes in one instanced draw.
 #pragma once
+#include "platform/Render.h"
 #include "platform/sdl/GlUtil.h"
 #include "platform/sdl/SdlDisplay.h"
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace Platform {
 
 class Scene;
 class GameObject;
-class MeshRenderer;
 class TextureCache;
 
 class SceneRenderer {
@@ -41,24 +45,60 @@ public:
     // light projection times view), so nothing of it can reach the picture.
     static bool Outside(const glm::mat4& clip, const glm::mat4& model);
 
+    // A mesh made in code: vertices of position, normal and texture place (eight floats each) and
+    // its triangles, three indices each.
+    struct MeshData {
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+        bool clockwise = false; // the triangles turn clockwise (right-handed) seen from outside
+    };
+    // Every triangle of a mesh kind, three whole vertices each, in drawing order.
+    static std::vector<float> Triangles(MeshKind kind);
+    // The same triangles over shared vertices, all wound the same way round seen from outside.
+    static MeshData Shared(MeshKind kind);
+    // A closed mesh shows only the outer sides of its faces, so the inner ones need not be drawn.
+    static bool Closed(MeshKind kind);
+
 private:
     struct Mesh {
-        GLuint vao = 0, vbo = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
+        bool clockwise = false;
     };
     struct Item {
         const MeshRenderer* renderer;
         glm::mat4 model;
+        int kind = 0;
+        GLenum front = 0; // the winding that faces the eye, or 0 where both sides are drawn
+        GLuint texture = 0;
+        bool blend = true;
+    };
+    // One mesh's values for the instanced draw (vertex attributes 3 to 13).
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4], color2[4];
+        float emissionMode[4]; // emission, then how it is coloured: 0 plain, 1 chequered, 2 textured
+        float sizeCells[4];    // size, then chequer cells
+    };
+    // A run of instances in the sorted order that share a mesh kind and the drawing state.
+    struct Run {
+        const Item* first;
+        size_t start, count;
     };
     void Collect(const GameObject& o, const glm::mat4& parent, float blend);
     void DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
                    const glm::vec3& cameraPos);
-    static Mesh Upload(const std::vector<float>& vertices);
+    Mesh Upload(const MeshData& data) const;
+    // Points the bound mesh's instance attributes at the instance buffer from record first on.
+    void PointInstances(size_t first) const;
 
     TextureCache& textures_;
-    GLuint program_ = 0, depthProgram_ = 0;
+    GLuint program_ = 0, depthProgram_ = 0, instanceVbo_ = 0;
     Mesh meshes_[6];
     std::vector<Item> items_;
+    std::vector<Instance> instances_;
+    std::vector<Run> runs_;
     Gl::Target msaa_, resolved_;
     Gl::DepthTarget shadowMap_;
     glm::vec3 lightDir_{0.3f, -1, 0.5f};

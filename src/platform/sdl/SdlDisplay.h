@@ -115,10 +115,11 @@ public:
     static RenderSettings ForLevel(int level);
     int StartLevel() const override { return slow_ ? kSlowRendererStartLevel : -1; }
     // Told once the GL context exists: a renderer known to be slow (software rasterisers) starts,
-    // and stays until the player chooses, at a level it holds at 60 frames a second on two cores.
+    // and stays until the player chooses, at the cheapest level: the one nearest 60 frames a second
+    // on two cores.
     void SetRenderer(const std::string& glRenderer);
     static bool IsSlowRenderer(const std::string& glRenderer);
-    static constexpr int kSlowRendererStartLevel = 2; // Medium
+    static constexpr int kSlowRendererStartLevel = 0; // Very Low
     // True when the last vertical-sync request was refused (the loop then paces itself).
     bool VSyncRefused() const { return vSyncRefused_; }
 
