@@ -1,17 +1,21 @@
 // velotrix_frame_bench: frame-time figures of the desktop renderer, printed as name=value lines.
-//   race_median_ms, race_p99_ms    the race view (scene + race screen) at 1280 x 720
+//   race_median_ms, race_p99_ms    the race view (scene + race screen) at 1280 x 720, windowed, timed
+//                                  from the start signal on with the player's car on the gas
 //   empty_median_ms                a clear-and-swap frame in the same window
 //   race_over_empty, p99_over_median
 //   startup_ms                     launch to the first shown frame of the game's window: the game's own
 //                                  start-up (content check, engine, window, scene 0), as velotrix runs it
-//   bare_window_startup_ms         launch to the first shown frame of a bare SDL window
+//   bare_window_startup_ms         launch to the first shown frame of a bare SDL window of the same size
+//                                  as the game's first window (a first start opens full screen)
 //   startup_ratio
 //   rss_mb, bare_window_rss_mb     resident memory right after that first frame, game and bare window
 //   rss_over_bare_mb
 //   startup_files, startup_file_reads   content files read in that launch, and reads of them in all
 //                                  (equal when every file is read once)
 //   race_rss_mb, race_rss_over_bare_mb  resident memory in the race view, after its timed frames (the
-//                                  race is started as the game starts it, content check included)
+//                                  race is started as the game starts it, content check included),
+//   race_bare_window_rss_mb        against a bare window of the race view's size
+//   race_window, first_window      the sizes of the race view's window and of the first shown frame
 //   quality_level                  the level the race view was drawn at
 //   race_meshes, race_ui_quads, race_ui_draws, race_scene   what the last race-view frame drew, and where
 //   race_meshes_drawn, race_drawn_fraction   meshes of race_meshes not culled as outside the camera's view
@@ -23,7 +27,7 @@
 // Usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]
 // VELOTRIX_BENCH_SPLIT=1 also prints the engine frame, drawing and showing apart (median ms).
 // Without $DISPLAY it draws through SDL's offscreen driver. Startup is measured in fresh processes
-// (this program run again with --child), the median of three launches each.
+// (this program run again with --child), the median of five launches each.
 #include <epoxy/gl.h>
 
 #include "data/GameAssets.h"
@@ -32,6 +36,7 @@
 #include "platform/Log.h"
 #include "platform/sdl/SdlBackend.h"
 #include "race/DirectStart.h"
+#include "race/GameManager.h"
 #include "vehicle/VehicleController.h"
 
 #include <SDL.h>
@@ -191,14 +196,14 @@ std::unique_ptr<SdlBackend> MakeBackend(Engine& engine) {
 
 // Child: launch to first frame of a bare window or of the game's window, in milliseconds, then the
 // resident memory at that moment in MB, then the content files read and the reads in all.
-int Child(const std::string& what, long long launchNs, const Options& o) {
+int Child(const std::string& what, long long launchNs, const Options& o, int width, int height) {
     if (what == "bare") {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_Window* w =
-            SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, SDL_WINDOW_OPENGL);
+            SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);
         if (!w) return 1;
         SDL_GLContext c = SDL_GL_CreateContext(w);
         if (!c) return 1;
@@ -206,7 +211,7 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(w);
         glFinish();
-        std::printf("%.3f %.1f 0 0\n", double(NowNs() - launchNs) / 1e6, ResidentMb());
+        std::printf("%.3f %.1f 0 0 %d %d\n", double(NowNs() - launchNs) / 1e6, ResidentMb(), width, height);
         SDL_GL_DeleteContext(c);
         SDL_DestroyWindow(w);
         SDL_Quit();
@@ -223,7 +228,8 @@ int Child(const std::string& what, long long launchNs, const Options& o) {
     glFinish();
     const double ms = double(NowNs() - launchNs) / 1e6;
     const auto [files, reads] = ContentReads();
-    std::printf("%.3f %.1f %zu %lld\n", ms, ResidentMb(), files, reads);
+    const DisplayMode window = engine->display().CurrentResolution();
+    std::printf("%.3f %.1f %zu %lld %d %d\n", ms, ResidentMb(), files, reads, window.width, window.height);
     return 0;
 }
 
@@ -231,20 +237,23 @@ struct Launched {
     double ms = 0;
     double rssMb = 0;
     double files = 0, reads = 0;
+    int width = 0, height = 0; // the window's size at its first frame
 };
 
-Launched Launch(const std::string& self, const std::string& what, const Options& o) {
+Launched Launch(const std::string& self, const std::string& what, const Options& o, int width = 1280,
+                int height = 720) {
     std::vector<double> runs, rss, files, reads;
-    for (int i = 0; i < 3; ++i) {
-        const std::string cmd = "'" + self + "' --child " + what + " " + std::to_string(NowNs()) + " --content '" +
-                                o.content + "'" + (o.scene.empty() ? "" : " --scene '" + o.scene + "'") +
-                                " 2>/dev/null";
+    int w = 0, h = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::string cmd = "'" + self + "' --child " + what + " " + std::to_string(NowNs()) + " --size " +
+                                std::to_string(width) + "x" + std::to_string(height) + " --content '" + o.content +
+                                "'" + (o.scene.empty() ? "" : " --scene '" + o.scene + "'") + " 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) continue;
         std::array<char, 64> buf{};
         const bool got = fgets(buf.data(), int(buf.size()), p) != nullptr;
         double ms = 0, mb = 0, f = 0, r = 0;
-        const bool parsed = got && std::sscanf(buf.data(), "%lf %lf %lf %lf", &ms, &mb, &f, &r) == 4;
+        const bool parsed = got && std::sscanf(buf.data(), "%lf %lf %lf %lf %d %d", &ms, &mb, &f, &r, &w, &h) == 6;
         if (pclose(p) == 0 && parsed) {
             runs.push_back(ms);
             rss.push_back(mb);
@@ -252,7 +261,7 @@ Launched Launch(const std::string& self, const std::string& what, const Options&
             reads.push_back(r);
         }
     }
-    return {Percentile(runs, 0.5), Percentile(rss, 0.5), Percentile(files, 0.5), Percentile(reads, 0.5)};
+    return {Percentile(runs, 0.5), Percentile(rss, 0.5), Percentile(files, 0.5), Percentile(reads, 0.5), w, h};
 }
 
 } // namespace
@@ -261,6 +270,7 @@ int main(int argc, char** argv) {
     Options o;
     std::string child;
     long long launchNs = 0;
+    int childWidth = 1280, childHeight = 720;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -275,6 +285,8 @@ int main(int argc, char** argv) {
         else if (a == "--child") {
             child = next();
             launchNs = std::atoll(next().c_str());
+        } else if (a == "--size") {
+            if (std::sscanf(next().c_str(), "%dx%d", &childWidth, &childHeight) != 2) return 2;
         } else {
             std::fprintf(stderr,
                          "usage: velotrix_frame_bench [--content DIR] [--scene NAME] [--frames N] [--quality LEVEL]\n");
@@ -282,7 +294,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!child.empty()) return Child(child, launchNs, o);
+    if (!child.empty()) return Child(child, launchNs, o, childWidth, childHeight);
 
     Log::SetSink([](LogLevel, const std::string&) {}); // the figures are the output
     TempDataFolder data;
@@ -299,6 +311,20 @@ int main(int argc, char** argv) {
     // and a scene's settings set-up applies the stored level: the asked one is set after it.
     engine->RunFrame(1.0 / 60);
     if (o.quality >= 0) engine->quality().SetLevel(o.quality, true);
+    // A first start opens full screen at the display's size: the race view is measured in a window of
+    // the bare window's size. Until the start signal the race shows the opponent search and the
+    // countdown over the scene, so the timed frames begin at the signal, the player holding the gas
+    // (the view then runs down the strip).
+    engine->display().SetResolution(1280, 720, ScreenMode::Windowed, 0);
+    engine->input().KeyChanged("W", true);
+    for (int i = 0; i < 60 * 30; ++i) {
+        const auto* race = engine->ActiveScene().FindComponent<Korvane::Velotrix::GameManager>();
+        if (!race || race->gameStarted) break;
+        backend->PollEvents(*engine);
+        engine->RunFrame(1.0 / 60);
+        backend->Draw(*engine);
+        backend->Present(*engine);
+    }
 
     auto timeFrames = [&](auto&& frame) {
         std::vector<double> ms;
@@ -337,6 +363,7 @@ int main(int argc, char** argv) {
     const size_t meshesDrawn = backend->LastDrawnMeshCount(), shadowDrawn = backend->LastShadowMeshCount();
     const size_t uiDraws = backend->LastUiDrawCount();
     const int level = engine->quality().Level();
+    const DisplayMode raceWindow = engine->display().CurrentResolution();
     const std::string sceneName = engine->ActiveScene().Name();
     backend.reset();
     engine.reset();
@@ -344,7 +371,11 @@ int main(int argc, char** argv) {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
-    const Launched game = Launch(exe, "startup", o), bareWindow = Launch(exe, "bare", o);
+    const Launched game = Launch(exe, "startup", o);
+    const Launched bareWindow =
+        Launch(exe, "bare", o, game.width > 0 ? game.width : 1280, game.height > 0 ? game.height : 720);
+    const bool sameSize = raceWindow.width == bareWindow.width && raceWindow.height == bareWindow.height;
+    const Launched raceBareWindow = sameSize ? bareWindow : Launch(exe, "bare", o, raceWindow.width, raceWindow.height);
     const double startup = game.ms, bare = bareWindow.ms;
 
     std::printf("race_median_ms=%.3f\n", raceMedian);
@@ -360,12 +391,15 @@ int main(int argc, char** argv) {
     std::printf("rss_over_bare_mb=%.1f\n", game.rssMb - bareWindow.rssMb);
     std::printf("startup_files=%.0f\nstartup_file_reads=%.0f\n", game.files, game.reads);
     std::printf("race_rss_mb=%.1f\n", raceRss);
-    std::printf("race_rss_over_bare_mb=%.1f\n", raceRss - bareWindow.rssMb);
+    std::printf("race_bare_window_rss_mb=%.1f\n", raceBareWindow.rssMb);
+    std::printf("race_rss_over_bare_mb=%.1f\n", raceRss - raceBareWindow.rssMb);
     std::printf("race_meshes=%zu\nrace_ui_quads=%zu\nrace_ui_draws=%zu\n", meshes, quads, uiDraws);
     std::printf("race_meshes_drawn=%zu\n", meshesDrawn);
     std::printf("race_drawn_fraction=%.3f\n", meshes > 0 ? double(meshesDrawn) / double(meshes) : 0.0);
     std::printf("race_shadow_meshes_drawn=%zu\n", shadowDrawn);
     std::printf("quality_level=%d\n", level);
+    std::printf("race_window=%dx%d\nfirst_window=%dx%d\n", raceWindow.width, raceWindow.height, game.width,
+                game.height);
     std::printf("race_scene=%s\n", sceneName.c_str());
     return 0;
 }
