@@ -115,8 +115,8 @@ public:
     static RenderSettings ForLevel(int level);
     int StartLevel() const override { return slow_ ? kSlowRendererStartLevel : -1; }
     // Told once the GL context exists: a renderer known to be slow (software rasterisers) starts,
-    // and stays until the player chooses, at the cheapest level: the one nearest 60 frames a second
-    // on two cores.
+    // and stays until the player chooses, at the cheapest level: the one that holds 60 frames a
+    // second in a race on two cores (velotrix_frame_bench with LP_NUM_THREADS=2).
     void SetRenderer(const std::string& glRenderer);
     static bool IsSlowRenderer(const std::string& glRenderer);
     static constexpr int kSlowRendererStartLevel = 0; // Very Low
