@@ -65,6 +65,14 @@ void WriteDial(const std::filesystem::path& file) {
     SDL_FreeSurface(s);
 }
 
+// A new top-level object of a scene made in code.
+GameObject* AddRoot(Scene& scene, const char* name) {
+    auto o = std::make_unique<GameObject>(name);
+    GameObject* raw = o.get();
+    scene.AddRoot(std::move(o));
+    return raw;
+}
+
 class Offscreen : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
@@ -175,12 +183,7 @@ TEST_F(Offscreen, DashboardNeedleAtAKnownAngleLandsWhereItShould) {
 // corners filled, one top corner empty.
 TEST_F(Offscreen, EmissionGlowsInTheDarkAndAWedgeShowsItsSlope) {
     Open({}, [](Scene& scene) {
-        auto root = [&scene](const char* name) {
-            auto o = std::make_unique<GameObject>(name);
-            GameObject* raw = o.get();
-            scene.AddRoot(std::move(o));
-            return raw;
-        };
+        auto root = [&scene](const char* name) { return AddRoot(scene, name); };
         GameObject* cam = root("Camera");
         cam->transform.SetPosition({0, 0, -5});
         auto* camera = cam->AddComponent<Camera>();
@@ -468,12 +471,7 @@ TEST_F(Offscreen, ClosedMeshesHideWhatIsInsideThemMirroredOrNot) {
         backend_.reset();
         engine_.reset();
         Open({}, [&](Scene& scene) {
-            auto root = [&scene](const char* name) {
-                auto o = std::make_unique<GameObject>(name);
-                GameObject* raw = o.get();
-                scene.AddRoot(std::move(o));
-                return raw;
-            };
+            auto root = [&scene](const char* name) { return AddRoot(scene, name); };
             GameObject* cam = root("Camera");
             cam->transform.SetPosition({0, 0, -6});
             auto* camera = cam->AddComponent<Camera>();
