@@ -146,25 +146,30 @@ Transform::ParentPose Transform::PoseOfParent() const {
     return {true, parent->transform.LocalToWorld(), ParentRotation(parent)};
 }
 
-void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) { LookAt(target, PoseOfParent(), worldUp); }
+glm::vec3 Transform::PositionUnder(const ParentPose& parent) const {
+    return parent.parented ? glm::vec3(parent.toWorld * glm::vec4(localPosition, 1.0f)) : localPosition;
+}
 
-void Transform::LookAt(const glm::vec3& target, const ParentPose& parent, const glm::vec3& worldUp) {
-    // Position() and SetRotation() with the parent's pose given.
-    const glm::vec3 position =
-        parent.parented ? glm::vec3(parent.toWorld * glm::vec4(localPosition, 1.0f)) : localPosition;
-    const glm::vec3 dir = target - position;
-    if (glm::length(dir) < 1e-6f) return;
-    const glm::vec3 f = glm::normalize(dir);
-    glm::vec3 up = worldUp;
-    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    const ParentPose parent = PoseOfParent();
+    LookAlong(target - PositionUnder(parent), parent, worldUp);
+}
+
+void Transform::LookAlong(const glm::vec3& forward, const ParentPose& parent, const glm::vec3& worldUp) {
+    const float length2 = glm::dot(forward, forward);
+    if (length2 < 1e-12f) return;
+    const glm::vec3 f = forward / std::sqrt(length2);
+    // Straight up or down along worldUp, the up axis is taken from +Z instead.
+    const float along = glm::dot(f, worldUp);
+    const glm::vec3 up = along * along > 0.9999f * 0.9999f * glm::dot(worldUp, worldUp) ? glm::vec3(0, 0, 1) : worldUp;
     // Basis with +Z forward, +Y up, +X right (right = up x forward).
     const glm::vec3 r = glm::normalize(glm::cross(up, f));
-    const glm::vec3 u = glm::cross(f, r);
     glm::mat3 m;
     m[0] = r;
-    m[1] = u;
+    m[1] = glm::cross(f, r);
     m[2] = f;
     const glm::quat world = glm::quat_cast(m);
+    // SetRotation with the parent's rotation at hand.
     const bool unturned = !parent.parented || IsIdentity(parent.rotation);
     localRotation = glm::normalize(unturned ? world : glm::inverse(parent.rotation) * world);
 }

@@ -67,8 +67,11 @@ public:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     ParentPose PoseOfParent() const;
-    // LookAt with the parent's pose already at hand: the same result.
-    void LookAt(const glm::vec3& target, const ParentPose& parent, const glm::vec3& worldUp = {0, 1, 0});
+    // The world position, with the parent's pose at hand.
+    glm::vec3 PositionUnder(const ParentPose& parent) const;
+    // Turns the object so its forward axis points along forward (a world direction), with up as close
+    // to worldUp as possible, with the parent's pose at hand.
+    void LookAlong(const glm::vec3& forward, const ParentPose& parent, const glm::vec3& worldUp = {0, 1, 0});
     // Rotates by Euler angles (degrees) about the object's own axes.
     void Rotate(const glm::vec3& degrees);
     // Rotates about a world axis through the object's position.

@@ -15,13 +15,21 @@ using namespace VehicleMath;
 namespace {
 // Turns each object about its own X axis by the turn whose quaternion is (x = s, w = c): the product
 // of each local rotation with that one-axis turn, written out (half the products of a full one).
+// Wheels usually stand alike (the shipped cars' are all unturned), so one that stands as the one
+// before it takes that one's result: the same product, worked out once.
 void TurnAboutLocalX(const std::vector<Platform::Ref<Platform::GameObject>>& objects, float c, float s) {
+    bool worked = false;
+    glm::quat from{}, to{};
     for (const auto& object : objects) {
         Platform::GameObject* o = object.Get();
         if (!o) continue;
         const glm::quat p = o->transform.localRotation;
-        o->transform.localRotation =
-            glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+        if (!worked || p != from) {
+            from = p;
+            to = glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+            worked = true;
+        }
+        o->transform.localRotation = to;
     }
 }
 } // namespace
@@ -144,9 +152,7 @@ void VehicleController::FaceLabelsToCamera() {
         }
         // Forward along the line from the camera through the label, so its readable back faces the
         // camera: what looking at the camera and then half a turn about the label's up axis gives.
-        const glm::vec3 position =
-            tag.parented ? glm::vec3(tag.toWorld * glm::vec4(t->localPosition, 1.0f)) : t->localPosition;
-        t->LookAt(position + (position - eye), tag);
+        t->LookAlong(t->PositionUnder(tag) - eye, tag);
     }
 }
 

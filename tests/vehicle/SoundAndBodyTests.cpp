@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace Korvane::Velotrix {
@@ -226,30 +227,35 @@ TEST(Wheels, TurnThirtyDegreesPerStepAtSpeedHundredOnceRolling) {
 }
 
 // Along the road the wheels take a shortcut product; it must give what Rotate gives, from any pose
-// the wheel starts in, and a car turned off the road takes the general way.
+// the wheel starts in, and a car turned off the road takes the general way. Wheels that stand alike
+// share one product, and one standing otherwise between them must not pass its result on.
 TEST(Wheels, SpinEqualsARotateAboutTheCarsOwnAxisFromAnyStartingPose) {
-    const glm::vec3 starts[] = {{0, 0, 0}, {10, 0, 0}, {0, 90, 0}, {15, 30, 45}};
-    for (float carYaw : {0.0f, 30.0f}) {
-        CarRig rig;
-        auto* car = rig.AddCar("car", {300});
-        car->transform().SetLocalEulerAngles({0, carYaw, 0});
-        for (size_t i = 0; i < car->wheels.size(); ++i) car->wheels[i]->transform.SetLocalEulerAngles(starts[i]);
-        rig.Boot();
-        rig.race->gameStarted = true;
-        rig.race->playerGoodStart = true;
-        car->currentSpeed = 100;
-        std::vector<glm::quat> expected;
-        for (const auto& w : car->wheels) {
-            Platform::GameObject copy("copy");
-            copy.transform.localRotation = w->transform.localRotation;
-            copy.transform.Rotate(car->transform().Right() * 30.0f);
-            expected.push_back(copy.transform.localRotation);
+    using Starts = std::array<glm::vec3, 4>;
+    const Starts startSets[] = {{{{0, 0, 0}, {10, 0, 0}, {0, 90, 0}, {15, 30, 45}}},
+                                {{{0, 0, 0}, {0, 0, 0}, {15, 30, 45}, {0, 0, 0}}}};
+    for (const Starts& starts : startSets)
+        for (float carYaw : {0.0f, 30.0f}) {
+            CarRig rig;
+            auto* car = rig.AddCar("car", {300});
+            car->transform().SetLocalEulerAngles({0, carYaw, 0});
+            ASSERT_EQ(car->wheels.size(), starts.size());
+            for (size_t i = 0; i < car->wheels.size(); ++i) car->wheels[i]->transform.SetLocalEulerAngles(starts[i]);
+            rig.Boot();
+            rig.race->gameStarted = true;
+            rig.race->playerGoodStart = true;
+            car->currentSpeed = 100;
+            std::vector<glm::quat> expected;
+            for (const auto& w : car->wheels) {
+                Platform::GameObject copy("copy");
+                copy.transform.localRotation = w->transform.localRotation;
+                copy.transform.Rotate(car->transform().Right() * 30.0f);
+                expected.push_back(copy.transform.localRotation);
+            }
+            car->FixedUpdate();
+            for (size_t i = 0; i < car->wheels.size(); ++i)
+                EXPECT_NEAR(std::fabs(glm::dot(car->wheels[i]->transform.localRotation, expected[i])), 1.0f, 1e-6f)
+                    << "car yaw " << carYaw << ", wheel " << i;
         }
-        car->FixedUpdate();
-        for (size_t i = 0; i < car->wheels.size(); ++i)
-            EXPECT_NEAR(std::fabs(glm::dot(car->wheels[i]->transform.localRotation, expected[i])), 1.0f, 1e-6f)
-                << "car yaw " << carYaw << ", wheel " << i;
-    }
 }
 
 TEST(Labels, OpponentLabelsTurnTheirReadableFaceToTheCamera) {
