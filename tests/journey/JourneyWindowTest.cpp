@@ -166,6 +166,17 @@ protected:
     }
 
     RaceSeen Race(const std::string& tag);
+    // Start in the main menu, the race, then Exit on the results back to the garage's main menu.
+    RaceSeen RaceFromTheGarage(const std::string& tag) {
+        ClickUntil(
+            "Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
+        RaceSeen seen = Race(tag);
+        if (HasFatalFailure()) return seen;
+        ClickUntil(
+            "Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
+            "back in the garage");
+        return seen;
+    }
 
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<SdlBackend> backend_;
@@ -175,7 +186,7 @@ protected:
     bool keepShots_ = false;
 };
 
-// One race from the garage's Start button to the results, driven as a player who watches the needle:
+// One race from the opponent search to the results, driven as a player who watches the needle:
 // W held through the countdown and let go or pressed again to keep the needle in the start window,
 // E when the needle reaches the shift window, Space once after the first shift.
 RaceSeen Journey::Race(const std::string& tag) {
@@ -327,15 +338,10 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
     std::string kindBought;
     int stagePrice = -1;
     for (int round = 1; round <= 3 && kindBought.empty(); ++round) {
-        ClickUntil(
-            "Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
-        races.push_back(Race("race" + std::to_string(round)));
+        races.push_back(RaceFromTheGarage("race" + std::to_string(round)));
         if (HasFatalFailure()) return;
         money += races.back().money;
         score += races.back().score;
-        ClickUntil(
-            "Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
-            "back in the garage");
         ClickUntil(
             "Main Menu/Buttons/Upgrades", [&] { return Shown("Upgrades"); }, "the upgrade page");
         Frames(20);
@@ -368,15 +374,10 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
         "Upgrades/Back", [&] { return Shown("Main Menu"); }, "the main menu");
 
     // The second race on the upgraded car, then back and out.
-    ClickUntil(
-        "Main Menu/Buttons/Start", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
-    races.push_back(Race("race_upgraded"));
+    races.push_back(RaceFromTheGarage("race_upgraded"));
     if (HasFatalFailure()) return;
     money += races.back().money;
     score += races.back().score;
-    ClickUntil(
-        "Game Over/Exit", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
-        "back in the garage");
     ClickUntil(
         "Main Menu/Buttons/Profile", [&] { return Shown("Profile"); }, "the profile page");
     EXPECT_EQ(Label("Profile/Money"), std::to_string(money));

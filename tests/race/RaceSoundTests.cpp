@@ -38,6 +38,15 @@ void Push(RaceSession& s, Platform::InputEvent::Kind kind, const std::string& pa
     s.engine.input().Push(e);
 }
 
+// Frames until the race has spawned the cars (after the opponent search); null when it never does.
+GameManager* RunToCars(RaceSession& s) {
+    for (int f = 0; f < 600; ++f) {
+        s.Frame();
+        if (GameManager* race = s.Race(); race && race->playerController) return race;
+    }
+    return nullptr;
+}
+
 // Runs frames until the race has started (the start signal), at most a minute of game time.
 bool RunToStart(RaceSession& s) {
     for (int f = 0; f < 3600; ++f) {
@@ -69,12 +78,8 @@ TEST(RaceSound, TheCountdownBeepsOnEveryNumberAndAgainAtGo) {
 TEST(RaceSound, APausedCountdownDoesNotBeepAgain) {
     RaceSession s("beeps-pause", 7, 3);
     ASSERT_TRUE(s.Start("Race City"));
-    GameManager* race = nullptr;
-    for (int f = 0; f < 600 && !(race && race->playerController); ++f) {
-        s.Frame();
-        race = s.Race();
-    }
-    ASSERT_TRUE(race && race->playerController);
+    GameManager* race = RunToCars(s);
+    ASSERT_TRUE(race);
     s.Frame();
     const size_t before = Starts(s, "Game Manager").size();
     race->Pause();
@@ -92,12 +97,8 @@ TEST(RaceSound, ButtonPressesClickInTheRaceAndAfterARestart) {
     auto* ui = s.engine.FindComponent<Korvane::Velotrix::UIManager>();
     ASSERT_NE(ui, nullptr);
     const std::string root = ui->gameObject().Path();
-    GameManager* race = nullptr;
-    for (int f = 0; f < 600 && !(race && race->playerController); ++f) {
-        s.Frame();
-        race = s.Race();
-    }
-    ASSERT_TRUE(race && race->playerController);
+    GameManager* race = RunToCars(s);
+    ASSERT_TRUE(race);
     // The gas button answers a press (it has no click handler of its own), the pause button a click.
     Push(s, Platform::InputEvent::Kind::WidgetPress, "Race Screen/Dashboard 1/Gas");
     s.Frame();
@@ -129,12 +130,8 @@ TEST(RaceSound, ButtonPressesClickInTheRaceAndAfterARestart) {
 TEST(RaceSound, ClicksSoundThroughThePause) {
     RaceSession s("click-pause", 7, 3);
     ASSERT_TRUE(s.Start("Race City"));
-    GameManager* race = nullptr;
-    for (int f = 0; f < 600 && !(race && race->playerController); ++f) {
-        s.Frame();
-        race = s.Race();
-    }
-    ASSERT_TRUE(race && race->playerController);
+    GameManager* race = RunToCars(s);
+    ASSERT_TRUE(race);
     auto* ui = s.engine.FindComponent<Korvane::Velotrix::UIManager>();
     ASSERT_TRUE(ui && ui->buttonClickAudioSource);
     Push(s, Platform::InputEvent::Kind::WidgetClick, "Race Screen/Pause");
