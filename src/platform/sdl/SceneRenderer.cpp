@@ -510,7 +510,6 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     }
 
     for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
-    if (std::getenv("NOMESH")) items_.clear();
     // How each mesh is drawn. A closed opaque mesh hides the inner side of its faces, so only the
     // outer side is drawn; a mirroring matrix turns the faces' winding round. See-through meshes
     // show their far side through the near one, and planes are seen from both sides. Blending an
@@ -570,8 +569,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved
     // in whole texels so the shadows' edges do not crawl as the camera moves.
     glm::mat4 lightViewProj(1.0f);
-    const bool shadows = !std::getenv("NOSHADOW") && settings.shadows && settings.shadowMapSize > 0 &&
-                         shadowMap_.Ensure(settings.shadowMapSize);
+    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && shadowMap_.Ensure(settings.shadowMapSize);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
