@@ -15,13 +15,14 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace Platform {
 
 namespace {
-// Each mesh is one instance of its kind's vertices: its matrices, colours and how it is coloured
-// come with the instance, so every mesh of a kind (and texture) goes in one draw.
+// Each mesh is one instance of its kind's vertices: its matrices and colours come with the
+// instance, so every mesh of a kind (and texture) goes in one draw.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -35,7 +36,7 @@ layout(location = 8) in vec3 aNormalMat1;
 layout(location = 9) in vec3 aNormalMat2;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aColor2;
-layout(location = 12) in vec4 aEmissionMode; // emission, then 0 plain, 1 chequered, 2 textured
+layout(location = 12) in vec3 aEmission;
 layout(location = 13) in vec4 aSizeCells;    // the mesh's size, then its chequer cells
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -47,7 +48,6 @@ out vec4 vLightPos;
 flat out vec4 vColor;
 flat out vec4 vColor2;
 flat out vec3 vEmission;
-flat out int vMode;
 flat out float vCells;
 flat out vec3 vSize;
 void main() {
@@ -59,15 +59,17 @@ void main() {
     vLightPos = uLightViewProj * w;
     vColor = aColor;
     vColor2 = aColor2;
-    vEmission = aEmissionMode.xyz;
-    vMode = int(aEmissionMode.w);
+    vEmission = aEmission;
     vCells = aSizeCells.w;
     vSize = aSizeCells.xyz;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// The fragment shader comes in one build per way of colouring (MODE 0 plain, 1 chequered,
+// 2 textured) and with or without SHADOWS: software renderers run every branch of a shader for
+// every pixel, so each build holds only the work its meshes need.
+const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
@@ -76,13 +78,11 @@ in vec4 vLightPos;
 flat in vec4 vColor;
 flat in vec4 vColor2;
 flat in vec3 vEmission;
-flat in int vMode;
 flat in float vCells;
 flat in vec3 vSize;
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform float uAmbient;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
@@ -91,16 +91,19 @@ uniform float uFogStart;
 uniform float uFogEnd;
 out vec4 outColor;
 
+#if SHADOWS
 float Shadow() {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One comparison with linear filtering: the driver blends the four nearest texels.
     return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
+#endif
 
 void main() {
     vec4 base = vColor;
-    if (vMode == 1) {
+#if MODE == 1
+    {
         // Squares over the two largest sides of the mesh, checkerCells along the longer one.
         vec2 p; vec2 s;
         if (vSize.y <= min(vSize.x, vSize.z)) { p = vLocal.xz; s = vSize.xz; }
@@ -109,12 +112,17 @@ void main() {
         float cell = max(s.x, s.y) / max(vCells, 1.0);
         vec2 index = floor((p + 0.5) * s / cell + 1e-4);
         if (mod(index.x + index.y, 2.0) >= 1.0) base = vColor2;
-    } else if (vMode == 2) {
-        base *= texture(uTexture, vUv);
     }
+#elif MODE == 2
+    base *= texture(uTexture, vUv);
+#endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    float shadow = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
+#if SHADOWS
+    float shadow = mix(0.35, 1.0, Shadow());
+#else
+    float shadow = 1.0;
+#endif
     float sky = 0.8 + 0.2 * n.y;
     vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission;
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
@@ -328,7 +336,9 @@ SceneRenderer::~SceneRenderer() {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
     }
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-    if (program_) glDeleteProgram(program_);
+    for (auto& modes : programs_)
+        for (Program& program : modes)
+            if (program.id) glDeleteProgram(program.id);
     if (depthProgram_) glDeleteProgram(depthProgram_);
     msaa_.Release();
     resolved_.Release();
@@ -336,14 +346,25 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init() {
-    program_ = Gl::MakeProgram("scene", kVertex, kFragment);
+    // The plain build stands for the others: if it cannot be built, no scene can be drawn.
     depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
-    if (!program_ || !depthProgram_) return false;
+    if (!SceneProgram(0, false) || !depthProgram_) return false;
     glGenBuffers(1, &instanceVbo_);
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
         meshes_[int(kind)] = Upload(Shared(kind));
     return true;
+}
+
+GLuint SceneRenderer::SceneProgram(int mode, bool shadows) {
+    Program& program = programs_[mode][shadows ? 1 : 0];
+    if (!program.tried) {
+        program.tried = true;
+        const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
+                                     (shadows ? "1" : "0") + "\n" + kFragment;
+        program.id = Gl::MakeProgram("scene", kVertex, fragment.c_str());
+    }
+    return program.id;
 }
 
 glm::mat4 SceneRenderer::BlendedLocal(const GameObject& o, float blend) {
@@ -401,27 +422,33 @@ void SceneRenderer::PointInstances(size_t first) const {
         glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + i * 12));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color2)));
-    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emissionMode)));
+    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, sizeCells)));
 }
 
 void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
                               const glm::vec3& cameraPos) {
-    const GLuint p = shadowPass ? depthProgram_ : program_;
-    glUseProgram(p);
-    glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    if (!shadowPass) {
+    // The camera pass switches between the builds of the scene program as the runs' colouring
+    // changes; each one it takes up gets this pass's values.
+    GLuint current = 0;
+    auto use = [&](GLuint p) {
+        if (p == current) return;
+        current = p;
+        glUseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        if (shadowPass) return;
         glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(lightDir_));
         glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(lightColor_));
         glUniform1f(glGetUniformLocation(p, "uAmbient"), ambient_);
-        glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
         glUniform3fv(glGetUniformLocation(p, "uCameraPos"), 1, glm::value_ptr(cameraPos));
         glUniform3fv(glGetUniformLocation(p, "uFogColor"), 1, glm::value_ptr(fogColor_));
         glUniform1f(glGetUniformLocation(p, "uFogStart"), fogStart_);
         glUniform1f(glGetUniformLocation(p, "uFogEnd"), fogEnd_);
         glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
         glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+    };
+    if (!shadowPass) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.texture : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -433,7 +460,8 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
     runs.clear();
     instances_.clear();
     auto sameRun = [shadowPass](const Item& a, const Item& b) {
-        return a.kind == b.kind && a.front == b.front && (shadowPass || (a.texture == b.texture && a.blend == b.blend));
+        return a.kind == b.kind && a.front == b.front &&
+               (shadowPass || (a.texture == b.texture && a.mode == b.mode && a.blend == b.blend));
     };
     for (const Item& item : items_) {
         const MeshRenderer& mr = *item.renderer;
@@ -446,11 +474,9 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         if (!shadowPass) {
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
             std::memcpy(in.normal, glm::value_ptr(n), sizeof in.normal);
-            const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
-            const float mode = mr.mesh == MeshKind::Checker ? 1.0f : textured ? 2.0f : 0.0f;
             const float values[16] = {mr.color.r,       mr.color.g,       mr.color.b,       mr.color.a,
                                       mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a,
-                                      mr.emission.r,    mr.emission.g,    mr.emission.b,    mode,
+                                      mr.emission.r,    mr.emission.g,    mr.emission.b,    0,
                                       mr.size.x,        mr.size.y,        mr.size.z,        float(mr.checkerCells)};
             std::memcpy(in.color, values, sizeof values);
         }
@@ -466,6 +492,9 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
     glDisable(GL_CULL_FACE);
     for (const Run& run : runs) {
         const Item& item = *run.first;
+        const GLuint program = shadowPass ? depthProgram_ : SceneProgram(item.mode, shadows);
+        if (!program) continue;
+        use(program);
         if (item.front != cullFront) {
             if (item.front == 0)
                 glDisable(GL_CULL_FACE);
@@ -519,6 +548,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         it.kind = std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge));
         const bool opaque = mr.color.a >= 1.0f;
         const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
+        it.mode = mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0;
         const float det = glm::determinant(glm::mat3(it.model));
         it.front = !opaque || !Closed(MeshKind(it.kind)) || det == 0 || !std::isfinite(det) ? 0
                    : (det > 0) != meshes_[it.kind].clockwise                                ? GL_CW
@@ -535,7 +565,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
         const float distance = glm::length(glm::vec3(it.model[3]) - eye);
         const bool seeThrough = it.renderer->color.a < 1.0f; // blended far to near
-        return std::tuple(seeThrough, seeThrough ? 0 : it.kind, seeThrough ? 0u : it.texture,
+        return std::tuple(seeThrough, seeThrough ? 0 : it.kind, seeThrough ? 0u : it.texture, seeThrough ? 0 : it.mode,
                           seeThrough ? 0u : it.front, seeThrough ? false : it.blend,
                           seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f))),
                           seeThrough ? -distance : distance);

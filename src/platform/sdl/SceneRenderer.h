@@ -71,6 +71,7 @@ private:
         int kind = 0;
         GLenum front = 0; // the winding that faces the eye, or 0 where both sides are drawn
         GLuint texture = 0;
+        int mode = 0; // how it is coloured: 0 plain, 1 chequered, 2 textured
         bool blend = true;
     };
     // One mesh's values for the instanced draw (vertex attributes 3 to 13).
@@ -78,8 +79,8 @@ private:
         float model[16];
         float normal[9];
         float color[4], color2[4];
-        float emissionMode[4]; // emission, then how it is coloured: 0 plain, 1 chequered, 2 textured
-        float sizeCells[4];    // size, then chequer cells
+        float emission[4];  // the fourth is not used
+        float sizeCells[4]; // size, then chequer cells
     };
     // A run of instances in the sorted order that share a mesh kind and the drawing state.
     struct Run {
@@ -90,11 +91,19 @@ private:
     void DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
                    const glm::vec3& cameraPos);
     Mesh Upload(const MeshData& data) const;
+    // The scene program for a way of colouring, with or without shadows, built the first time it
+    // is asked for; 0 if it cannot be built.
+    GLuint SceneProgram(int mode, bool shadows);
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
 
     TextureCache& textures_;
-    GLuint program_ = 0, depthProgram_ = 0, instanceVbo_ = 0;
+    struct Program {
+        GLuint id = 0;
+        bool tried = false;
+    };
+    Program programs_[3][2]; // by mode, then shadows
+    GLuint depthProgram_ = 0, instanceVbo_ = 0;
     Mesh meshes_[6];
     std::vector<Item> items_;
     std::vector<Instance> instances_;
