@@ -499,3 +499,53 @@ TEST_F(Offscreen, ClosedMeshesHideWhatIsInsideThemMirroredOrNot) {
         EXPECT_LT(mid[0], 100) << "not the red box inside";
     }
 }
+
+// Plain, textured and chequered meshes each have their own build of the scene program, with and
+// without shadows: at every level each one draws in its own colour and no build fails.
+TEST_F(Offscreen, EveryWayOfColouringAMeshDrawsAtEveryLevel) {
+    const auto file = TempFolder("colouring") / "green.png";
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+    auto picture = std::make_shared<Platform::Picture>();
+    picture->file = file.string();
+    picture->width = picture->height = 8;
+    LogCapture log;
+    Open({}, [&](Scene& scene) {
+        GameObject* cam = AddRoot(scene, "Camera");
+        cam->transform.SetPosition({0, 0, -6});
+        cam->AddComponent<Camera>()->background = {0, 0, 0, 1};
+        AddRoot(scene, "Sun")->AddComponent<Light>()->ambient = 1;
+        auto box = [&](const char* name, float x, MeshKind kind, Color color) {
+            GameObject* o = AddRoot(scene, name);
+            o->transform.SetPosition({x, 0, 0});
+            auto* mr = o->AddComponent<MeshRenderer>();
+            mr->mesh = kind;
+            mr->size = glm::vec3(1.5f);
+            mr->color = mr->secondColor = color;
+            return mr;
+        };
+        box("Plain", -2, MeshKind::Box, {1, 0, 0, 1});
+        box("Textured", 0, MeshKind::Box, {1, 1, 1, 1})->texture = AssetRef<Platform::Picture>(picture);
+        box("Chequered", 2, MeshKind::Checker, {0, 0, 1, 1});
+        return true;
+    });
+    const int levels = int(engine_->quality().Names().size());
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        engine_->quality().SetLevel(level, true);
+        const auto p = Shot("colouring");
+        ASSERT_EQ(p.w, 640);
+        const int xs[3] = {216, 320, 424};
+        for (int i = 0; i < 3; ++i) {
+            const uint8_t* px = p.At(xs[i], 180);
+            for (int c = 0; c < 3; ++c)
+                if (c == i)
+                    EXPECT_GT(px[c], 150) << "mesh " << i << " channel " << c;
+                else
+                    EXPECT_LT(px[c], 40) << "mesh " << i << " channel " << c;
+        }
+    }
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+}
