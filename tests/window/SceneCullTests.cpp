@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Platform;
 
 namespace {
@@ -46,4 +48,40 @@ TEST(SceneCull, TheShadowBoxSkipsWhatLiesOutsideItOnEverySide) {
     EXPECT_TRUE(SceneRenderer::Outside(light, Box({60, 0, 0}, {2, 2, 2})));
     EXPECT_TRUE(SceneRenderer::Outside(light, Box({0, 0, -60}, {2, 2, 2})));
     EXPECT_TRUE(SceneRenderer::Outside(light, Box({0, 200, 0}, {2, 2, 2}))) << "above the box";
+}
+
+// The measure that picks the coarse sphere: a ball's radius in pixels of the target. On the view's
+// axis it is never below the ball's true projected radius and close above it, whichever way the
+// camera stands; through the shadow map's box it is the radius in texels; a ball that reaches the
+// eye counts as endless, so it keeps the full mesh.
+TEST(SceneCull, PixelRadiusMeasuresABallInPixelsOfTheTarget) {
+    constexpr int kHeight = 360;
+    const glm::vec3 eye{10, 2, -5}, look = glm::normalize(glm::vec3(1, -0.2f, 2));
+    const glm::mat4 clip = CameraClip() * glm::lookAtLH(eye, eye + look, glm::vec3(0, 1, 0));
+    const float focal = 1 / std::tan(glm::radians(30.0f)); // clip units per unit of depth
+    struct Case {
+        const char* what;
+        float distance;
+        glm::vec3 size;
+        float radius;
+    };
+    const Case cases[] = {
+        {"a 2 m ball 20 m ahead", 20, {2, 2, 2}, 1},
+        {"the same ball 200 m ahead", 200, {2, 2, 2}, 1},
+        {"a flat ball counts its longest axis", 50, {1, 6, 2}, 3},
+    };
+    for (const Case& c : cases) {
+        const glm::mat4 model = Box(eye + look * c.distance, c.size);
+        const float truth =
+            c.radius / std::sqrt(c.distance * c.distance - c.radius * c.radius) * focal * 0.5f * float(kHeight);
+        const float got = SceneRenderer::PixelRadius(clip, model, kHeight);
+        EXPECT_GE(got, truth) << c.what;
+        EXPECT_LE(got, truth * 1.1f) << c.what;
+    }
+    EXPECT_TRUE(std::isinf(SceneRenderer::PixelRadius(clip, Box(eye + look * 0.5f, {2, 2, 2}), kHeight)))
+        << "around the eye";
+
+    const glm::mat4 light = glm::orthoLH_NO(-40.0f, 40.0f, -40.0f, 40.0f, -150.0f, 150.0f) *
+                            glm::lookAtLH(glm::vec3(0), glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
+    EXPECT_NEAR(SceneRenderer::PixelRadius(light, Box({10, 0, 10}, {4, 4, 4}), 512), 2 * 512 / 80.0f, 1e-3f);
 }

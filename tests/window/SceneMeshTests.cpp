@@ -13,8 +13,14 @@
 using namespace Platform;
 
 namespace {
-const MeshKind kKinds[] = {MeshKind::Box,     MeshKind::Cylinder, MeshKind::Plane,
-                           MeshKind::Checker, MeshKind::Sphere,   MeshKind::Wedge};
+// Every mesh the renderer uploads: each kind, and the coarse sphere drawn for small spheres.
+struct Form {
+    MeshKind kind;
+    bool coarse;
+};
+const Form kForms[] = {{MeshKind::Box, false},     {MeshKind::Cylinder, false}, {MeshKind::Plane, false},
+                       {MeshKind::Checker, false}, {MeshKind::Sphere, false},   {MeshKind::Wedge, false},
+                       {MeshKind::Sphere, true}};
 
 using Bits = std::array<uint32_t, 8>;
 Bits VertexBits(const float* v) {
@@ -30,10 +36,10 @@ glm::vec3 Position(const SceneRenderer::MeshData& m, uint32_t index) {
 } // namespace
 
 TEST(SceneMesh, SharedVerticesDrawTheSameTrianglesBitForBit) {
-    for (MeshKind kind : kKinds) {
-        SCOPED_TRACE(int(kind));
-        const std::vector<float> list = SceneRenderer::Triangles(kind);
-        const SceneRenderer::MeshData m = SceneRenderer::Shared(kind);
+    for (const auto [kind, coarse] : kForms) {
+        SCOPED_TRACE(testing::Message() << int(kind) << (coarse ? " coarse" : ""));
+        const std::vector<float> list = SceneRenderer::Triangles(kind, coarse);
+        const SceneRenderer::MeshData m = SceneRenderer::Shared(kind, coarse);
         ASSERT_EQ(list.size() % 24, 0u);
         ASSERT_EQ(m.indices.size() * 8, list.size());
         EXPECT_LT(m.vertices.size(), list.size()) << "no vertex was shared";
@@ -57,10 +63,10 @@ TEST(SceneMesh, SharedVerticesDrawTheSameTrianglesBitForBit) {
 // round mesh meet at points computed from 0 and from a full turn. And every face looks away from
 // the mesh's middle the way the mesh's winding says.
 TEST(SceneMesh, ClosedMeshesAreWoundOneWayRoundWithoutGaps) {
-    for (MeshKind kind : kKinds) {
+    for (const auto [kind, coarse] : kForms) {
         if (!SceneRenderer::Closed(kind)) continue;
-        SCOPED_TRACE(int(kind));
-        const SceneRenderer::MeshData m = SceneRenderer::Shared(kind);
+        SCOPED_TRACE(testing::Message() << int(kind) << (coarse ? " coarse" : ""));
+        const SceneRenderer::MeshData m = SceneRenderer::Shared(kind, coarse);
         glm::vec3 middle(0);
         for (size_t i = 0; i < m.vertices.size() / 8; ++i) middle += Position(m, uint32_t(i));
         middle /= float(m.vertices.size() / 8);
@@ -86,5 +92,21 @@ TEST(SceneMesh, ClosedMeshesAreWoundOneWayRoundWithoutGaps) {
             const auto back = edges.find({edge.second, edge.first});
             EXPECT_TRUE(back != edges.end() && back->second == 1) << "an edge with one face only";
         }
+    }
+}
+
+// The coarse sphere stands in for the full one where a sphere is small: the same ball of radius 0.5
+// with outward normals, a quarter of the triangles, and wound the same way round, since the culled
+// side chosen for a sphere serves both.
+TEST(SceneMesh, TheCoarseSphereIsTheSameBallWithAQuarterOfTheTriangles) {
+    const SceneRenderer::MeshData full = SceneRenderer::Shared(MeshKind::Sphere);
+    const SceneRenderer::MeshData coarse = SceneRenderer::Shared(MeshKind::Sphere, true);
+    EXPECT_EQ(coarse.indices.size() * 4, full.indices.size());
+    EXPECT_EQ(coarse.clockwise, full.clockwise);
+    for (size_t i = 0; i < coarse.vertices.size() / 8; ++i) {
+        const glm::vec3 p = Position(coarse, uint32_t(i));
+        const float* n = &coarse.vertices[i * 8 + 3];
+        EXPECT_NEAR(glm::length(p), 0.5f, 1e-5f) << "vertex " << i;
+        EXPECT_NEAR(glm::distance(glm::vec3(n[0], n[1], n[2]), p * 2.0f), 0.0f, 1e-5f) << "vertex " << i;
     }
 }

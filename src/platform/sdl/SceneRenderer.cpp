@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -216,18 +217,20 @@ std::vector<float> PlaneVertices() { // the XZ square of side 1, facing +Y
     return v;
 }
 
-std::vector<float> SphereVertices() {
+// A sphere of radius 0.5 in stacks from the top pole down and slices round Y.
+std::vector<float> SphereVertices(int stacks, int slices) {
     std::vector<float> v;
-    constexpr int kStacks = 12, kSlices = 24;
-    auto point = [](int i, int j) {
-        const float th = glm::pi<float>() * float(i) / kStacks, ph = glm::two_pi<float>() * float(j) / kSlices;
+    auto point = [stacks, slices](int i, int j) {
+        const float th = glm::pi<float>() * float(i) / float(stacks),
+                    ph = glm::two_pi<float>() * float(j) / float(slices);
         return glm::vec3(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
     };
-    for (int i = 0; i < kStacks; ++i)
-        for (int j = 0; j < kSlices; ++j) {
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
             const glm::vec3 a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
-            const glm::vec2 ta{float(j) / kSlices, float(i) / kStacks}, tb{ta.x, float(i + 1) / kStacks};
-            const glm::vec2 tc{float(j + 1) / kSlices, tb.y}, td{tc.x, ta.y};
+            const glm::vec2 ta{float(j) / float(slices), float(i) / float(stacks)},
+                tb{ta.x, float(i + 1) / float(stacks)};
+            const glm::vec2 tc{float(j + 1) / float(slices), tb.y}, td{tc.x, ta.y};
             Vertex(v, a * 0.5f, a, ta);
             Vertex(v, b * 0.5f, b, tb);
             Vertex(v, c * 0.5f, c, tc);
@@ -277,7 +280,7 @@ SceneRenderer::MeshData ShareVertices(const std::vector<float>& list) {
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 } // namespace
 
-std::vector<float> SceneRenderer::Triangles(MeshKind kind) {
+std::vector<float> SceneRenderer::Triangles(MeshKind kind, bool coarse) {
     switch (kind) {
     case MeshKind::Box:
     case MeshKind::Checker:
@@ -287,14 +290,16 @@ std::vector<float> SceneRenderer::Triangles(MeshKind kind) {
     case MeshKind::Plane:
         return PlaneVertices();
     case MeshKind::Sphere:
-        return SphereVertices();
+        return coarse ? SphereVertices(6, 12) : SphereVertices(12, 24);
     case MeshKind::Wedge:
         return WedgeVertices();
     }
     return BoxVertices();
 }
 
-SceneRenderer::MeshData SceneRenderer::Shared(MeshKind kind) { return ShareVertices(Triangles(kind)); }
+SceneRenderer::MeshData SceneRenderer::Shared(MeshKind kind, bool coarse) {
+    return ShareVertices(Triangles(kind, coarse));
+}
 
 bool SceneRenderer::Closed(MeshKind kind) { return kind != MeshKind::Plane; }
 
@@ -353,6 +358,7 @@ bool SceneRenderer::Init() {
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
         meshes_[int(kind)] = Upload(Shared(kind));
+    meshes_[kCoarseSphere] = Upload(Shared(MeshKind::Sphere, true));
     return true;
 }
 
@@ -395,6 +401,23 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
     for (const auto& child : o.Children()) Collect(*child, world, blend);
 }
 
+float SceneRenderer::PixelRadius(const glm::mat4& clip, const glm::mat4& model, int targetHeight) {
+    // The ball's radius is half the model's longest axis. A view that does not scale keeps lengths,
+    // so clip's y row scales a length across the view as the projection does, and its w row tells
+    // how much nearer the ball's front is than its centre (nothing for an orthographic projection).
+    const glm::mat3 axes(model);
+    const float radius = 0.5f * std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
+    const glm::vec3 yRow(clip[0][1], clip[1][1], clip[2][1]), wRow(clip[0][3], clip[1][3], clip[2][3]);
+    const float nearW = (clip * model[3]).w - radius * glm::length(wRow);
+    if (!(nearW > 0)) return std::numeric_limits<float>::infinity();
+    return radius * glm::length(yRow) / nearW * 0.5f * float(targetHeight);
+}
+
+int SceneRenderer::MeshFor(int kind, const glm::mat4& clip, const glm::mat4& model, int targetHeight) {
+    return kind == int(MeshKind::Sphere) && PixelRadius(clip, model, targetHeight) < kCoarseSphereRadius ? kCoarseSphere
+                                                                                                         : kind;
+}
+
 bool SceneRenderer::Outside(const glm::mat4& clip, const glm::mat4& model) {
     // Every mesh lies within the unit box around its origin. The six sides of the clip volume are
     // w + x >= 0, w - x >= 0 and so on; each is linear in the position, so a box whose eight corners
@@ -426,8 +449,8 @@ void SceneRenderer::PointInstances(size_t first) const {
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, sizeCells)));
 }
 
-void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
-                              const glm::vec3& cameraPos) {
+void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass,
+                              const glm::mat4& lightViewProj, bool shadows, const glm::vec3& cameraPos) {
     // The camera pass switches between the builds of the scene program as the runs' colouring
     // changes; each one it takes up gets this pass's values.
     GLuint current = 0;
@@ -454,20 +477,24 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
         glActiveTexture(GL_TEXTURE0);
     }
 
-    // The meshes this pass draws, in the sorted order, as runs that share a mesh kind and the
-    // drawing state (culled side, texture, blending): each run is one instanced draw.
+    // The meshes this pass draws, in the sorted order, as runs that share a mesh and the drawing
+    // state (culled side, texture, blending): each run is one instanced draw. The camera pass chose
+    // each sphere's mesh before sorting; the shadow map chooses by the sphere's size in its texels,
+    // as its blurred edges show the coarse outline no more than the picture does.
     std::vector<Run>& runs = runs_;
     runs.clear();
     instances_.clear();
-    auto sameRun = [shadowPass](const Item& a, const Item& b) {
-        return a.kind == b.kind && a.front == b.front &&
+    auto sameRun = [shadowPass](const Run& run, const Item& b, int mesh) {
+        const Item& a = *run.first;
+        return run.mesh == mesh && a.front == b.front &&
                (shadowPass || (a.texture == b.texture && a.mode == b.mode && a.blend == b.blend));
     };
     for (const Item& item : items_) {
         const MeshRenderer& mr = *item.renderer;
         if (shadowPass && mr.color.a < 0.5f) continue; // see-through things cast no shadow
         if (Outside(viewProj, item.model)) continue;
-        if (runs.empty() || !sameRun(*runs.back().first, item)) runs.push_back({&item, instances_.size(), 0});
+        const int mesh = shadowPass ? MeshFor(item.kind, viewProj, item.model, targetHeight) : item.mesh;
+        if (runs.empty() || !sameRun(runs.back(), item, mesh)) runs.push_back({&item, mesh, instances_.size(), 0});
         ++runs.back().count;
         Instance& in = instances_.emplace_back();
         std::memcpy(in.model, glm::value_ptr(item.model), sizeof in.model);
@@ -514,7 +541,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, bool shadowPass, const 
             }
             glBindTexture(GL_TEXTURE_2D, item.texture);
         }
-        const Mesh& m = meshes_[item.kind];
+        const Mesh& m = meshes_[run.mesh];
         glBindVertexArray(m.vao);
         PointInstances(run.start);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
@@ -539,13 +566,28 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     }
 
     for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
-    // How each mesh is drawn. A closed opaque mesh hides the inner side of its faces, so only the
-    // outer side is drawn; a mirroring matrix turns the faces' winding round. See-through meshes
+
+    // The camera: its blended pose without scale; +Z looks forward (a left-handed view).
+    const glm::mat4 camWorld = BlendedWorld(camera->gameObject(), blend);
+    const glm::vec3 camPos = glm::vec3(camWorld[3]);
+    glm::mat4 camRot(1.0f);
+    for (int i = 0; i < 3; ++i) camRot[i] = glm::vec4(glm::normalize(glm::vec3(camWorld[i])), 0);
+    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), camPos) * camRot);
+    const int sw = std::max(1, int(std::lround(float(width) * settings.renderScale)));
+    const int sh = std::max(1, int(std::lround(float(height) * settings.renderScale)));
+    const glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), float(sw) / float(sh),
+                              std::max(camera->nearClip, 0.001f), std::max(camera->farClip, camera->nearClip + 0.01f));
+    const glm::mat4 viewProj = proj * view;
+
+    // How each mesh is drawn. A sphere small in the picture is drawn coarse. A closed opaque mesh
+    // hides the inner side of its faces, so only the outer side is drawn; a mirroring matrix turns the faces' winding round. See-through meshes
     // show their far side through the near one, and planes are seen from both sides. Blending an
     // alpha of one leaves the colour as it is, so opaque untextured meshes skip it.
     for (Item& it : items_) {
         const MeshRenderer& mr = *it.renderer;
         it.kind = std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge));
+        it.mesh = MeshFor(it.kind, viewProj, it.model, sh);
         const bool opaque = mr.color.a >= 1.0f;
         const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
         it.mode = mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0;
@@ -556,16 +598,15 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         it.blend = !opaque || textured;
         it.texture = textures_.Get(textured ? mr.texture.Get() : nullptr).texture;
     }
-    // Opaque meshes by kind and drawing state, so they go in few draws; within each, small things
+    // Opaque meshes by mesh and drawing state, so they go in few draws; within each, small things
     // first, then larger ones, nearest first among equals: cars and markings hide the road and the
     // road hides the ground, so the depth test rejects most of what lies behind before it is shaded.
     // See-through ones last, farthest first, as blending needs.
-    const glm::vec3 eye = glm::vec3(BlendedWorld(camera->gameObject(), blend)[3]);
     auto key = [&](const Item& it) {
         const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
-        const float distance = glm::length(glm::vec3(it.model[3]) - eye);
+        const float distance = glm::length(glm::vec3(it.model[3]) - camPos);
         const bool seeThrough = it.renderer->color.a < 1.0f; // blended far to near
-        return std::tuple(seeThrough, seeThrough ? 0 : it.kind, seeThrough ? 0u : it.texture, seeThrough ? 0 : it.mode,
+        return std::tuple(seeThrough, seeThrough ? 0 : it.mesh, seeThrough ? 0u : it.texture, seeThrough ? 0 : it.mode,
                           seeThrough ? 0u : it.front, seeThrough ? false : it.blend,
                           seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f))),
                           seeThrough ? -distance : distance);
@@ -582,19 +623,6 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         lightColor_ = {1, 1, 1};
         ambient_ = 0.35f;
     }
-
-    // The camera: its blended pose without scale; +Z looks forward (a left-handed view).
-    const glm::mat4 camWorld = BlendedWorld(camera->gameObject(), blend);
-    const glm::vec3 camPos = glm::vec3(camWorld[3]);
-    glm::mat4 camRot(1.0f);
-    for (int i = 0; i < 3; ++i) camRot[i] = glm::vec4(glm::normalize(glm::vec3(camWorld[i])), 0);
-    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), camPos) * camRot);
-    const int sw = std::max(1, int(std::lround(float(width) * settings.renderScale)));
-    const int sh = std::max(1, int(std::lround(float(height) * settings.renderScale)));
-    const glm::mat4 proj =
-        glm::perspectiveLH_NO(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), float(sw) / float(sh),
-                              std::max(camera->nearClip, 0.001f), std::max(camera->farClip, camera->nearClip + 0.01f));
-    const glm::mat4 viewProj = proj * view;
 
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved
     // in whole texels so the shadows' edges do not crawl as the camera moves.
@@ -621,7 +649,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
-        DrawItems(lightViewProj, true, lightViewProj, false, camPos);
+        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, false, camPos);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -633,7 +661,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    DrawItems(viewProj, false, lightViewProj, shadows, camPos);
+    DrawItems(viewProj, sh, false, lightViewProj, shadows, camPos);
     glDisable(GL_DEPTH_TEST);
 
     if (haveTarget) {

@@ -44,6 +44,16 @@ public:
     // True when the mesh's box lies wholly outside one side of the clip volume of clip (a view or
     // light projection times view), so nothing of it can reach the picture.
     static bool Outside(const glm::mat4& clip, const glm::mat4& model);
+    // The radius in pixels, in a target targetHeight pixels high, of the ball around the mesh's
+    // sphere (radius 0.5 round its origin) seen through clip (a perspective or orthographic
+    // projection times a view that does not scale), taken at the ball's nearest depth: a little
+    // more than its true size in the middle of the view. Infinite when the ball reaches the eye.
+    static float PixelRadius(const glm::mat4& clip, const glm::mat4& model, int targetHeight);
+    // Spheres smaller than this many pixels in radius are drawn with the coarse sphere. Its outline
+    // has 12 corners and bends inward between them by 3.4% of the radius, the full sphere's 24 by
+    // 0.9%, so below 24 pixels the two differ by under a pixel even where the edges of a 60 degree
+    // view stretch a ball by half as much again; both are lit per pixel from smooth normals.
+    static constexpr float kCoarseSphereRadius = 24;
 
     // A mesh made in code: vertices of position, normal and texture place (eight floats each) and
     // its triangles, three indices each.
@@ -52,10 +62,12 @@ public:
         std::vector<uint32_t> indices;
         bool clockwise = false; // the triangles turn clockwise (right-handed) seen from outside
     };
-    // Every triangle of a mesh kind, three whole vertices each, in drawing order.
-    static std::vector<float> Triangles(MeshKind kind);
+    // Every triangle of a mesh kind, three whole vertices each, in drawing order. Coarse asks for
+    // the sphere with a quarter of the triangles, drawn where it is small in the picture; the
+    // other kinds have one form only.
+    static std::vector<float> Triangles(MeshKind kind, bool coarse = false);
     // The same triangles over shared vertices, all wound the same way round seen from outside.
-    static MeshData Shared(MeshKind kind);
+    static MeshData Shared(MeshKind kind, bool coarse = false);
     // A closed mesh shows only the outer sides of its faces, so the inner ones need not be drawn.
     static bool Closed(MeshKind kind);
 
@@ -69,6 +81,7 @@ private:
         const MeshRenderer* renderer;
         glm::mat4 model;
         int kind = 0;
+        int mesh = 0;     // which of meshes_ the pass draws it with: its kind's, or the coarse sphere
         GLenum front = 0; // the winding that faces the eye, or 0 where both sides are drawn
         GLuint texture = 0;
         int mode = 0; // how it is coloured: 0 plain, 1 chequered, 2 textured
@@ -85,11 +98,14 @@ private:
     // A run of instances in the sorted order that share a mesh kind and the drawing state.
     struct Run {
         const Item* first;
+        int mesh;
         size_t start, count;
     };
     void Collect(const GameObject& o, const glm::mat4& parent, float blend);
-    void DrawItems(const glm::mat4& viewProj, bool shadowPass, const glm::mat4& lightViewProj, bool shadows,
-                   const glm::vec3& cameraPos);
+    // The mesh a pass through clip into a target targetHeight pixels high draws a mesh kind with.
+    static int MeshFor(int kind, const glm::mat4& clip, const glm::mat4& model, int targetHeight);
+    void DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass, const glm::mat4& lightViewProj,
+                   bool shadows, const glm::vec3& cameraPos);
     Mesh Upload(const MeshData& data) const;
     // The scene program for a way of colouring, with or without shadows, built the first time it
     // is asked for; 0 if it cannot be built.
@@ -104,7 +120,8 @@ private:
     };
     Program programs_[3][2]; // by mode, then shadows
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
-    Mesh meshes_[6];
+    static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
+    Mesh meshes_[7];
     std::vector<Item> items_;
     std::vector<Instance> instances_;
     std::vector<Run> runs_;
