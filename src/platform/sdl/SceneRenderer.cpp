@@ -581,9 +581,10 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     const glm::mat4 viewProj = proj * view;
 
     // How each mesh is drawn. A sphere small in the picture is drawn coarse. A closed opaque mesh
-    // hides the inner side of its faces, so only the outer side is drawn; a mirroring matrix turns the faces' winding round. See-through meshes
-    // show their far side through the near one, and planes are seen from both sides. Blending an
-    // alpha of one leaves the colour as it is, so opaque untextured meshes skip it.
+    // hides the inner side of its faces, so only the outer side is drawn; a mirroring matrix turns
+    // the faces' winding round. See-through meshes show their far side through the near one, and
+    // planes are seen from both sides. Blending an alpha of one leaves the colour as it is, so
+    // opaque untextured meshes skip it.
     for (Item& it : items_) {
         const MeshRenderer& mr = *it.renderer;
         it.kind = std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge));
