@@ -95,7 +95,7 @@ private:
         float emission[4];  // the fourth is not used
         float sizeCells[4]; // size, then chequer cells
     };
-    // A run of instances in the sorted order that share a mesh kind and the drawing state.
+    // A run of instances in the sorted order that share a mesh and the drawing state.
     struct Run {
         const Item* first;
         int mesh;
