@@ -38,7 +38,7 @@ layout(location = 9) in vec3 aNormalMat2;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aColor2;
 layout(location = 12) in vec3 aEmission;
-layout(location = 13) in vec4 aSizeCells;    // the mesh's size, then its chequer cells
+layout(location = 13) in vec4 aSizeCells; // the mesh's size, then its chequer cells
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -598,19 +598,21 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
                                                                                             : GL_CCW;
         it.blend = !opaque || textured;
         it.texture = textures_.Get(textured ? mr.texture.Get() : nullptr).texture;
+        // The sort's measures, worked out once here rather than in every comparison.
+        it.seeThrough = mr.color.a < 1.0f;
+        const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
+        const float distance = glm::length(glm::vec3(it.model[3]) - camPos);
+        it.sizeClass = it.seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f)));
+        it.order = it.seeThrough ? -distance : distance;
     }
     // Opaque meshes by mesh and drawing state, so they go in few draws; within each, small things
     // first, then larger ones, nearest first among equals: cars and markings hide the road and the
     // road hides the ground, so the depth test rejects most of what lies behind before it is shaded.
     // See-through ones last, farthest first, as blending needs.
-    auto key = [&](const Item& it) {
-        const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
-        const float distance = glm::length(glm::vec3(it.model[3]) - camPos);
-        const bool seeThrough = it.renderer->color.a < 1.0f; // blended far to near
+    auto key = [](const Item& it) {
+        const bool seeThrough = it.seeThrough; // blended far to near
         return std::tuple(seeThrough, seeThrough ? 0 : it.mesh, seeThrough ? 0u : it.texture, seeThrough ? 0 : it.mode,
-                          seeThrough ? 0u : it.front, seeThrough ? false : it.blend,
-                          seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f))),
-                          seeThrough ? -distance : distance);
+                          seeThrough ? 0u : it.front, seeThrough ? false : it.blend, it.sizeClass, it.order);
     };
     std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
     fogColor_ = Rgb(bg);

@@ -86,6 +86,9 @@ private:
         GLuint texture = 0;
         int mode = 0; // how it is coloured: 0 plain, 1 chequered, 2 textured
         bool blend = true;
+        bool seeThrough = false; // drawn last, far to near
+        float sizeClass = 0;     // opaque ones: the power of two of its size, small first
+        float order = 0;         // distance from the eye, negated for see-through ones
     };
     // One mesh's values for the instanced draw (vertex attributes 3 to 13).
     struct Instance {
