@@ -549,3 +549,60 @@ TEST_F(Offscreen, EveryWayOfColouringAMeshDrawsAtEveryLevel) {
     }
     EXPECT_EQ(log.Count(), 0) << log.Text();
 }
+
+// Pictures and texts outside any canvas hang in the world: each is drawn facing the viewer over its
+// place, a picture one world unit across at its scale; one behind the eye, hidden, or without a
+// picture shows nothing.
+TEST_F(Offscreen, LabelsInTheWorldAreDrawnOverTheirPlace) {
+    const auto folder = TempFolder("labels");
+    auto picture = [&](const char* name, uint8_t r, uint8_t g) {
+        const auto file = folder / (std::string(name) + ".png");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, 0, 255));
+        IMG_SavePNG(s, file.string().c_str());
+        SDL_FreeSurface(s);
+        auto p = std::make_shared<Platform::Picture>();
+        p->file = file.string();
+        p->width = p->height = 8;
+        return AssetRef<Platform::Picture>(p);
+    };
+    const auto green = picture("green", 0, 255), red = picture("red", 255, 0);
+    LogCapture log;
+    Open({}, [&](Scene& scene) {
+        GameObject* cam = AddRoot(scene, "Camera");
+        cam->transform.SetPosition({0, 0, -6});
+        cam->AddComponent<Camera>()->background = {0, 0, 0, 1};
+        auto label = [&](const char* name, glm::vec3 at) {
+            GameObject* o = AddRoot(scene, name);
+            o->transform.SetPosition(at);
+            return o;
+        };
+        label("Tag", {0, 0, 0})->AddComponent<RawImage>()->texture = green;
+        label("Behind", {0, 0, -12})->AddComponent<RawImage>()->texture = red;
+        GameObject* hidden = label("Hidden", {2, 0, 0});
+        hidden->AddComponent<RawImage>()->texture = red;
+        hidden->SetActive(false);
+        label("No picture", {-2, 0, 0})->AddComponent<RawImage>();
+        Text* name = label("Name", {0, -1.5f, 0})->AddComponent<Text>();
+        name->text = "AI";
+        name->fontSize = 40;
+        name->color = {1, 1, 1, 1};
+        return true;
+    });
+    const auto p = Shot("labels");
+    ASSERT_EQ(p.w, 640);
+    // Six units from a 60 degree view 360 pixels high, a world unit is about 52 pixels.
+    for (int x : {320, 300, 340}) EXPECT_GT(p.At(x, 180)[1], 200) << "inside the picture at x " << x;
+    for (int x : {280, 360}) EXPECT_LT(p.At(x, 180)[1], 40) << "outside the picture at x " << x;
+    int bright = 0, redSeen = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const uint8_t* px = p.At(x, y);
+            if (px[0] > 100 && px[1] < 60) ++redSeen;
+            if (y > 240 && y < 276 && px[0] > 150 && px[1] > 150 && px[2] > 150) ++bright;
+        }
+    EXPECT_EQ(redSeen, 0) << "a label behind the eye or hidden was drawn";
+    EXPECT_GT(bright, 20) << "the text below the picture was not drawn";
+    for (int x : {200, 216, 232}) EXPECT_LT(p.At(x, 180)[0], 40) << "a picture-less label drew a rectangle";
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+}

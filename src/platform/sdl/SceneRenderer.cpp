@@ -2,6 +2,7 @@
 
 #include "platform/Render.h"
 #include "platform/Scene.h"
+#include "platform/Widgets.h"
 #include "platform/sdl/TextureCache.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -389,16 +390,34 @@ static glm::mat4 BlendedWorld(const GameObject& o, float blend) {
     return o.Parent() ? BlendedWorld(*o.Parent(), blend) * local : local;
 }
 
-void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float blend) {
+void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
     const glm::mat4 world = parent * BlendedLocal(o, blend);
+    onCanvas = onCanvas || o.GetComponent<Canvas>();
     for (const auto& c : o.Components()) {
-        auto* mr = dynamic_cast<const MeshRenderer*>(c.get());
-        if (!mr || !mr->enabled) continue;
-        items_.push_back(
-            {mr, world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size)});
+        if (!c->enabled) continue;
+        if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get()))
+            items_.push_back(
+                {mr, world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size)});
+        else if (!onCanvas && (dynamic_cast<const RawImage*>(c.get()) || dynamic_cast<const Text*>(c.get())))
+            labelItems_.push_back({static_cast<const Graphic*>(c.get()), world});
     }
-    for (const auto& child : o.Children()) Collect(*child, world, blend);
+    for (const auto& child : o.Children()) Collect(*child, world, blend, onCanvas);
+}
+
+void SceneRenderer::PlaceLabels(const glm::mat4& viewProj, float projY, int width, int height) {
+    std::vector<std::pair<float, WorldLabel>> placed;
+    for (const LabelItem& l : labelItems_) {
+        const glm::vec4 clip = viewProj * l.world[3];
+        if (!(clip.w > 0.0f) || clip.z > clip.w) continue; // behind the eye, or beyond the far plane
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        if (std::abs(ndc.x) > 2.0f || std::abs(ndc.y) > 2.0f) continue; // well outside the view
+        const float scale = glm::length(glm::vec3(l.world[1]));         // the label's height in world units
+        const glm::vec2 centre{(ndc.x * 0.5f + 0.5f) * float(width), (0.5f - ndc.y * 0.5f) * float(height)};
+        placed.push_back({clip.w, {l.graphic, centre, scale * projY * 0.5f * float(height) / clip.w}});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& p : placed) labels_.push_back(p.second);
 }
 
 float SceneRenderer::PixelRadius(const glm::mat4& clip, const glm::mat4& model, int targetHeight) {
@@ -557,6 +576,8 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     glDisable(GL_SCISSOR_TEST);
     glClearColor(bg.r, bg.g, bg.b, 1);
     items_.clear();
+    labelItems_.clear();
+    labels_.clear();
     drawn_ = shadowDrawn_ = 0;
     if (!camera || width <= 0 || height <= 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -565,7 +586,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         return;
     }
 
-    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend);
+    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend, false);
 
     // The camera: its blended pose without scale; +Z looks forward (a left-handed view).
     const glm::mat4 camWorld = BlendedWorld(camera->gameObject(), blend);
@@ -579,6 +600,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         glm::perspectiveLH_NO(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), float(sw) / float(sh),
                               std::max(camera->nearClip, 0.001f), std::max(camera->farClip, camera->nearClip + 0.01f));
     const glm::mat4 viewProj = proj * view;
+    PlaceLabels(viewProj, proj[1][1], width, height);
 
     // How each mesh is drawn. A sphere small in the picture is drawn coarse. A closed opaque mesh
     // hides the inner side of its faces, so only the outer side is drawn; a mirroring matrix turns

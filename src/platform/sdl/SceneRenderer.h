@@ -5,11 +5,13 @@
 // drawn blended between their two step poses (Time::blend), so motion is smooth at any frame rate.
 // Software renderers pay for every draw call and every triangle, so meshes share their vertices,
 // closed opaque meshes show only their outer faces, and each run of meshes of one kind and drawing
-// state goes in one instanced draw.
+// state goes in one instanced draw. It also places the scene's labels in the world for the UI
+// renderer to draw (WorldLabel.h).
 #pragma once
 #include "platform/Render.h"
 #include "platform/sdl/GlUtil.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/WorldLabel.h"
 
 #include <glm/glm.hpp>
 
@@ -38,6 +40,9 @@ public:
     size_t LastDrawnCount() const { return drawn_; }
     // Meshes the last Draw sent to the shadow map: those that cast a shadow inside the light's box.
     size_t LastShadowDrawnCount() const { return shadowDrawn_; }
+    // The labels in the world (pictures and texts not on a canvas) that the last Draw's camera sees,
+    // farthest first.
+    const std::vector<WorldLabel>& Labels() const { return labels_; }
 
     // The world matrix of an object drawn at blend between its last two physics poses.
     static glm::mat4 BlendedLocal(const GameObject& o, float blend);
@@ -104,7 +109,11 @@ private:
         int mesh;
         size_t start, count;
     };
-    void Collect(const GameObject& o, const glm::mat4& parent, float blend);
+    // Gathers the meshes, and the labels of objects not under a canvas, of o and its children.
+    void Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas);
+    // Places the gathered labels in a window width × height pixels through viewProj (proj times
+    // view, whose projection's y scale is projY).
+    void PlaceLabels(const glm::mat4& viewProj, float projY, int width, int height);
     // The mesh a pass through clip into a target targetHeight pixels high draws a mesh kind with.
     static int MeshFor(int kind, const glm::mat4& clip, const glm::mat4& model, int targetHeight);
     void DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass, const glm::mat4& lightViewProj,
@@ -128,6 +137,12 @@ private:
     std::vector<Item> items_;
     std::vector<Instance> instances_;
     std::vector<Run> runs_;
+    struct LabelItem {
+        const Graphic* graphic;
+        glm::mat4 world;
+    };
+    std::vector<LabelItem> labelItems_;
+    std::vector<WorldLabel> labels_;
     Gl::Target msaa_, resolved_;
     Gl::DepthTarget shadowMap_;
     glm::vec3 lightDir_{0.3f, -1, 0.5f};

@@ -322,7 +322,7 @@ void SdlBackend::Draw(Engine&) {
     Scene& scene = engine_.ActiveScene();
     scene_->Draw(scene, engine_.time().blend, width_, height_, quality_->Settings());
     engine_.ui().Layout(scene, width_, height_);
-    ui_->Draw(scene, width_, height_, Seconds());
+    ui_->Draw(scene, width_, height_, Seconds(), scene_->Labels());
     text_->EndFrame();
 }
 

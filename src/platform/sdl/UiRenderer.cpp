@@ -159,7 +159,8 @@ void UiRenderer::Triangle(GLuint texture, const glm::vec2 p[3], const glm::vec2 
     }
 }
 
-void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds) {
+void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds,
+                      const std::vector<WorldLabel>& labels) {
     if (!program_) return;
     width_ = width;
     height_ = height;
@@ -175,6 +176,7 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds)
     glBindVertexArray(vao_);
     boundTexture_ = text_.Atlas();
     boundClip_.reset();
+    for (const WorldLabel& label : labels) DrawLabel(label);
 
     for (Canvas* canvas : Ui::Canvases(scene)) {
         const GameObject& root = canvas->gameObject();
@@ -343,6 +345,31 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
         x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m};
     if (tt)
         Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
+}
+
+void UiRenderer::DrawLabel(const WorldLabel& label) {
+    if (auto* img = dynamic_cast<const RawImage*>(label.graphic)) {
+        const TextureCache::Entry& tex = textures_.Get(img->texture.Get());
+        const float side = label.unitPixels;                                 // one world unit across
+        if (tex.texture == textures_.White().texture || side < 1.0f) return; // no picture to show
+        Quad(tex.texture, {label.centre.x - side * 0.5f, label.centre.y - side * 0.5f, side, side}, {0, 0, 1, 1},
+             img->color, Affine{});
+    } else if (auto* t = dynamic_cast<const Text*>(label.graphic)) {
+        // Rendered at an even pixel size of at most 96 and stretched to the exact one, so a label
+        // moving nearer or farther is not rendered anew at every pixel of its size.
+        const float px = float(t->fontSize) * label.unitPixels / 100.0f; // 100 font units to the world unit
+        if (px < 4.0f) return;                                           // too small to read
+        const int rendered = std::min(96, 2 * int(std::lround(px * 0.5f)));
+        const TextTexture* tt = text_.Get(t->text, rendered, t->bold, t->color, 1, 0);
+        if (!tt) return;
+        const float k = px / float(rendered), w = float(tt->width) * k, h = float(tt->height) * k;
+        const Rect r{label.centre.x - w * 0.5f, label.centre.y - h * 0.5f, w, h};
+        const Rect uv{tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0};
+        // A soft dark copy behind it keeps the text readable over sky, sand and road alike.
+        const float o = std::max(1.0f, px / 16.0f);
+        Quad(tt->texture, {r.x + o, r.y + o, w, h}, uv, {0, 0, 0, 0.6f * t->color.a}, Affine{});
+        Quad(tt->texture, r, uv, {1, 1, 1, t->color.a}, Affine{});
+    }
 }
 
 void UiRenderer::DrawCarets(double seconds) {

@@ -1,11 +1,13 @@
-// Draws the widget trees of a scene over the 3D picture: every canvas in Ui::Canvases order,
-// each object's graphics before its children (so children lie on top), images with tint, sprite
-// and fill, raw images, text labels, button state colours and sprite swaps, the text field's
-// caret, the open drop-down's list, and scroll views clipped to their rectangle. An object's local
-// Z angle turns it (and its children) about its pivot: positive angles turn counter-clockwise, as
-// a dashboard needle expects. Reads the layout that Ui::Layout wrote; changes nothing in the scene.
+// Draws the widget trees of a scene over the 3D picture, after the labels in the world (WorldLabel.h):
+// every canvas in Ui::Canvases order, each object's graphics before its children (so children lie
+// on top), images with tint, sprite and fill, raw images, text labels, button state colours and
+// sprite swaps, the text field's caret, the open drop-down's list, and scroll views clipped to their
+// rectangle. An object's local Z angle turns it (and its children) about its pivot: positive angles
+// turn counter-clockwise, as a dashboard needle expects. Reads the layout that Ui::Layout wrote;
+// changes nothing in the scene.
 #pragma once
 #include "platform/Widgets.h"
+#include "platform/sdl/WorldLabel.h"
 
 #include <epoxy/gl.h>
 
@@ -29,9 +31,9 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
     bool Init();
 
-    // Draws every active canvas of a laid-out scene into the bound framebuffer of width × height
-    // pixels. seconds is real time, for the caret's blink.
-    void Draw(const Scene& scene, int width, int height, double seconds);
+    // Draws the labels in the world, then every active canvas of a laid-out scene, into the bound
+    // framebuffer of width × height pixels. seconds is real time, for the caret's blink.
+    void Draw(const Scene& scene, int width, int height, double seconds, const std::vector<WorldLabel>& labels = {});
     // Quads drawn by the last Draw (for the frame figures).
     size_t LastQuadCount() const { return quads_; }
     size_t LastDrawCount() const { return draws_; }
@@ -62,6 +64,8 @@ private:
     void DrawImage(const GameObject& o, const Image& img, const Rect& r, const Affine& m);
     void DrawRawImage(const RawImage& img, const Rect& r, const Affine& m);
     void DrawText(const Text& t, const Rect& r, const Affine& m, float scale);
+    // A label in the world: a picture it has or a text that is not empty, centred on its place.
+    void DrawLabel(const WorldLabel& label);
     void DrawCarets(double seconds);
     void DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale);
     void Quad(GLuint texture, const Rect& r, const Rect& uv, const Color& c, const Affine& m);
