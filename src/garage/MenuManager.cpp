@@ -3,6 +3,7 @@
 
 #include "data/GameActions.h"
 #include "data/PreferenceKeys.h"
+#include "garage/DemoInfo.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
@@ -122,6 +123,7 @@ void MenuManager::Awake() {
         if (ui->menuUI.mainMenu.upgradeButton) ui->menuUI.mainMenu.upgradeButton->interactable = hasCar;
     }
     actionListener_ = engine.input().AddActionListener([this](Platform::Action a, bool down) { OnAction(a, down); });
+    BindNavigation();
 }
 
 void MenuManager::Start() {
@@ -283,6 +285,9 @@ Platform::Button* MenuManager::DefaultButton() const {
     if (!ui) return nullptr;
     const MenuUI& menu = ui->menuUI;
     if (openPage_ == "menu") {
+        // A first-run board over the menu asks to be read first.
+        if (const auto* boards = Platform::Engine::Get().FindComponent<DemoInfo>())
+            if (boards->resume && boards->resume->gameObject().ActiveInHierarchy()) return boards->resume.Get();
         Platform::Button* start = menu.mainMenu.startGameButton.Get();
         return start && start->interactable ? start : menu.mainMenu.selectCarButton.Get();
     }
@@ -294,6 +299,36 @@ Platform::Button* MenuManager::DefaultButton() const {
     return nullptr;
 }
 
+// The garage is all menus: the focus ring is on, starts on the open page's main button, and Left and
+// Right browse the cars in the shop and the kinds in the upgrade shop.
+void MenuManager::BindNavigation() {
+    Platform::UiNavigation& nav = Platform::Engine::Get().ui().navigation;
+    const Platform::Ref<MenuManager> self(this);
+    nav.menuShown = nullptr;
+    nav.defaultFocus = [self]() -> Platform::GameObject* {
+        const MenuManager* m = self.Get();
+        Platform::Button* b = m ? m->DefaultButton() : nullptr;
+        return b ? &b->gameObject() : nullptr;
+    };
+    nav.onSideways = [self](int direction) {
+        MenuManager* m = self.Get();
+        return m && m->Browse(direction);
+    };
+}
+
+bool MenuManager::Browse(int direction) {
+    if (!gameAssets || !IsActiveAndEnabled()) return false;
+    if (openPage_ == "cars") {
+        ChangeCar(direction > 0 ? "+" : "-");
+        return true;
+    }
+    if (openPage_ == "upgrade") {
+        StepUpgradeKind(direction);
+        return true;
+    }
+    return false;
+}
+
 void MenuManager::OnAction(Platform::Action action, bool down) {
     if (!down || !gameAssets || !IsActiveAndEnabled()) return;
     auto& engine = Platform::Engine::Get();
@@ -303,6 +338,8 @@ void MenuManager::OnAction(Platform::Action action, bool down) {
             OpenMenu("profile");
         else if (openPage_ != "menu")
             OpenMenu("menu");
+    } else if (action == GameAction::ShiftUp || action == GameAction::ShiftDown) {
+        Browse(action == GameAction::ShiftUp ? 1 : -1); // the shoulder buttons
     } else if (action == GameAction::Confirm) {
         // The button under the pointer on the open page, else the page's default button.
         Platform::Button* target = nullptr;

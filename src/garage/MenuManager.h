@@ -89,6 +89,8 @@ public:
     // Upgrade shop (MenuUpgrades.cpp).
     void ChooseUpgrade(const std::string& type, bool showMenu);
     void BuyUpgrade();
+    // Chooses the next (+1) or previous (-1) upgrade kind, with wrap-around.
+    void StepUpgradeKind(int direction);
 
     // Profile (MenuProfile.cpp).
     void SetName(const std::string& name);
@@ -125,6 +127,10 @@ private:
     // Keyboard: Back (and Escape) leaves a sub-page as its back button does, Confirm presses a button.
     void OnAction(Platform::Action action, bool down);
     Platform::Button* DefaultButton() const;
+    // Hands the focus ring the page's main button and the pages' Left/Right.
+    void BindNavigation();
+    // Left (-1) or Right (+1) on the open page: the next car or upgrade kind; false elsewhere.
+    bool Browse(int direction);
 
     int _currentCarInMenuIndex = -1;
     int _currentUpgradeSlot = 0;

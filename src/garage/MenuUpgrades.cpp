@@ -53,6 +53,11 @@ void MenuManager::ChooseUpgrade(const std::string& type, bool showMenu) {
     if (showMenu) UpdateUpgradeMenu();
 }
 
+void MenuManager::StepUpgradeKind(int direction) {
+    const int slot = ((_currentUpgradeSlot + direction) % kKinds + kKinds) % kKinds;
+    ChooseUpgrade(kUpgradeKinds[slot].text, true);
+}
+
 void MenuManager::UpdateUpgradeMenu() {
     VehicleController* car = CarOnShow();
     UIManager* ui = currentUIManager.Get();

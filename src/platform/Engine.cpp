@@ -340,6 +340,7 @@ void Engine::DispatchInput() {
         using K = InputEvent::Kind;
         switch (ev.kind) {
         case K::PointerDown:
+            ui_.PointerAt(ev.x, ev.y);
             ui_.PointerDown(ui_.HitTest(*scene_, ev.x, ev.y));
             break;
         case K::PointerUp:
@@ -367,8 +368,8 @@ void Engine::DispatchInput() {
                 ui_.Backspace();
             } else if (ui_.Focused() && down && ev.path == "Return") {
                 ui_.Submit();
-            } else {
-                input_.KeyChanged(ev.path, down);
+            } else if (!ui_.navigation.Key(ui_, *scene_, ev.path, down)) {
+                input_.KeyChanged(ev.path, down); // what the focus ring does not take is an action
             }
             break;
         }

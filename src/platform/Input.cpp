@@ -19,9 +19,27 @@ const std::set<std::string>& KnownKeys() {
                                  "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt"})
             k.insert(name);
         for (int i = 1; i <= 12; ++i) k.insert("F" + std::to_string(i));
-        for (const char* pad :
-             {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder", "RightShoulder",
-              "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger"})
+        for (const char* pad : {"A",
+                                "B",
+                                "X",
+                                "Y",
+                                "Back",
+                                "Guide",
+                                "Start",
+                                "LeftStick",
+                                "RightStick",
+                                "LeftShoulder",
+                                "RightShoulder",
+                                "DpadUp",
+                                "DpadDown",
+                                "DpadLeft",
+                                "DpadRight",
+                                "LeftTrigger",
+                                "RightTrigger",
+                                "LeftStickUp",
+                                "LeftStickDown",
+                                "LeftStickLeft",
+                                "LeftStickRight"})
             k.insert(std::string("Pad ") + pad);
         return k;
     }();

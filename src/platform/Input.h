@@ -61,7 +61,8 @@ struct InputEvent {
 };
 
 // Key names are physical positions ("W", "Up", "Space", "Escape") and pad buttons ("Pad A",
-// "Pad RightTrigger", "Pad RightShoulder", "Pad Start", ...).
+// "Pad RightTrigger", "Pad RightShoulder", "Pad Start", ...; the left stick pushed far to a side is
+// "Pad LeftStickUp", "Pad LeftStickDown", "Pad LeftStickLeft" or "Pad LeftStickRight").
 class Bindings {
 public:
     Bindings(); // the registered defaults

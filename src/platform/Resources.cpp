@@ -34,6 +34,7 @@ TypeRegistry::TypeRegistry() {
     RegisterComponent<Button>();
     RegisterComponent<InputField>();
     RegisterComponent<Dropdown>();
+    RegisterComponent<Slider>();
     RegisterComponent<ScrollRect>();
     RegisterComponent<LayoutGroup>();
     RegisterComponent<MeshRenderer>();

@@ -69,9 +69,16 @@ const std::map<std::string, Syntax>& Grammar() {
         {"frames", {1, 1, false}},        {"wait-active", {2, 3, false}},  {"expect-text", {2, 2, true}},
         {"expect-active", {2, 2, false}}, {"expect-pref", {2, 2, false}},  {"screenshot", {1, 1, true}},
         {"quit", {0, 0, false}},          {"log", {1, 1, true}},           {"expect-interactable", {2, 2, false}},
-        {"expect-file", {2, 2, true}},    {"expect-scene", {1, 2, false}},
+        {"expect-file", {2, 2, true}},    {"expect-scene", {1, 2, false}}, {"expect-focus", {1, 1, true}},
     };
     return g;
+}
+
+// "Main Menu/Buttons/Start": the names from the top of the object's tree, for messages.
+std::string PathOf(const GameObject& o) {
+    std::string path = o.name;
+    for (const GameObject* p = o.Parent(); p; p = p->Parent()) path = p->name + "/" + path;
+    return path;
 }
 
 bool ParseNumber(const std::string& s, double* out) {
@@ -280,6 +287,12 @@ bool ScriptRunner::Execute(const Command& c, Engine& engine, Presenter* presente
         if (!engine.prefs().HasKey(c.args[0])) return Fail(c, "no stored preference \"" + c.args[0] + "\"");
         const int seen = engine.prefs().GetInt(c.args[0]);
         if (seen != want) return Fail(c, "expected " + std::to_string(want) + " but saw " + std::to_string(seen));
+    } else if (c.name == "expect-focus") {
+        GameObject* o = widget(c.args[0]);
+        if (!o) return false;
+        engine.ui().Layout(scene, engine.WindowWidth(), engine.WindowHeight());
+        const GameObject* seen = engine.ui().navigation.Focus(engine.ui(), scene);
+        if (seen != o) return Fail(c, "the focus is on \"" + (seen ? PathOf(*seen) : std::string("nothing")) + "\"");
     } else if (c.name == "expect-interactable") {
         GameObject* o = widget(c.args[0]);
         if (!o) return false;

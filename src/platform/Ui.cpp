@@ -6,6 +6,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace Platform {
 
@@ -317,9 +318,18 @@ void Ui::PointerDown(GameObject* target) {
     if (!Usable(s)) s = nullptr;
     // A press anywhere but on the field being edited ends its editing.
     if (focused_ && (!s || s != static_cast<Selectable*>(focused_.Get()))) EndEdit();
+    const bool pointerKnown = std::exchange(pointerKnown_, false);
     if (!s) return;
+    navigation.PointerOver(&s->gameObject());
     pressed_ = &s->gameObject();
     s->pressed = true;
+    if (auto* slider = dynamic_cast<Slider*>(s); slider && pointerKnown) {
+        const RectTransform* rt = slider->gameObject().GetComponent<RectTransform>();
+        const Rect r = rt ? rt->screenRect : Rect{};
+        if (r.w > 0)
+            slider->SetValue(slider->minValue +
+                             std::clamp((pointerX_ - r.x) / r.w, 0.0f, 1.0f) * (slider->maxValue - slider->minValue));
+    }
     if (auto* b = dynamic_cast<Button*>(s)) {
         if (onButtonPressed) onButtonPressed(*b);
         b->onPointerDown.Invoke();
@@ -345,6 +355,8 @@ void Ui::PointerUp(GameObject* target) {
 }
 
 void Ui::PointerMove(GameObject* target) {
+    pointerKnown_ = false;
+    if (Selectable* any = NearestWith<Selectable>(target)) navigation.PointerOver(&any->gameObject());
     Selectable* s = NearestWith<Selectable>(target);
     if (!Usable(s)) s = nullptr;
     GameObject* now = s ? &s->gameObject() : nullptr;
@@ -393,6 +405,13 @@ void Ui::Backspace() {
 void Ui::Submit() { EndEdit(); }
 
 bool Ui::TypeInto(GameObject* target, const std::string& text) {
+    if (Slider* sl = NearestWith<Slider>(target)) {
+        float v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (!Usable(sl) || ec != std::errc() || end != text.data() + text.size()) return false;
+        sl->SetValue(v);
+        return true;
+    }
     if (Dropdown* d = NearestWith<Dropdown>(target)) return Usable(d) && ChooseOption(*d, text);
     InputField* f = NearestWith<InputField>(target);
     if (!Usable(f)) return false;
@@ -410,6 +429,7 @@ void Ui::Reset() {
     pressed_.Reset();
     hovered_.Reset();
     focused_.Reset();
+    navigation.Reset();
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 // scroll views. A click is a press and a release on the same interactable widget.
 // Owned by the Engine; the backend feeds it events through the input queue and reads the layout.
 #pragma once
+#include "platform/UiNavigation.h"
 #include "platform/Widgets.h"
 
 #include <functional>
@@ -17,6 +18,8 @@ class Ui {
 public:
     // Lays out every canvas of the scene for a window of width × height pixels.
     void Layout(const Scene& scene, int width, int height);
+    // Lays out again for the window size of the last layout (after pages were shown or hidden).
+    void Relayout(const Scene& scene) { Layout(scene, static_cast<int>(width_), static_cast<int>(height_)); }
     // The canvases of the scene, lowest sort order first (the drawing order).
     static std::vector<Canvas*> Canvases(const Scene& scene);
     // The widget (Selectable or ScrollRect object) under a window point; nullptr if none.
@@ -25,6 +28,12 @@ public:
     // when the path starts with the canvas's own name.
     static GameObject* FindByPath(const Scene& scene, const std::string& path);
 
+    // Where the pointer is, in window pixels (a press on a slider sets the value there).
+    void PointerAt(float x, float y) {
+        pointerX_ = x;
+        pointerY_ = y;
+        pointerKnown_ = true;
+    }
     void PointerDown(GameObject* target);
     void PointerUp(GameObject* target);
     void PointerMove(GameObject* target);
@@ -49,10 +58,15 @@ public:
     // game hangs its button click sound on, so no button needs a sound of its own.
     std::function<void(Button&)> onButtonPressed;
 
+    // The focus ring of keyboard and pad.
+    UiNavigation navigation;
+
 private:
     void EndEdit();                // the focused field loses focus and raises onEndEdit
     void ReleasePressed();         // the pressed widget is released (pointer up, no click)
     float width_ = 0, height_ = 0; // window size of the last layout, pixels
+    float pointerX_ = 0, pointerY_ = 0;
+    bool pointerKnown_ = false; // false for a scripted press on a widget: a slider keeps its value
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;
     Ref<InputField> focused_;

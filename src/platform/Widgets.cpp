@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -80,6 +81,17 @@ void Dropdown::Fields(FieldVisitor& v) {
     Field(v, "options", options);
     Field(v, "value", value);
     Field(v, "captionText", captionText);
+}
+
+void Slider::Fields(FieldVisitor& v) {
+    SelectableFields(v);
+    Field(v, "minValue", minValue);
+    Field(v, "maxValue", maxValue);
+    Field(v, "value", value);
+    Field(v, "step", step);
+    Field(v, "fill", fill);
+    Field(v, "valueText", valueText);
+    Field(v, "valueSuffix", valueSuffix);
 }
 
 void ScrollRect::Fields(FieldVisitor& v) {
@@ -263,6 +275,21 @@ void Dropdown::SetValue(int i) {
     value = next;
     if (captionText && last >= 0) captionText->text = options[static_cast<size_t>(value)];
     if (changed) onValueChanged.Invoke(value);
+}
+
+void Slider::ShowValue(float v) {
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = std::clamp(std::isfinite(v) ? v : lo, lo, hi);
+    if (step > 0) v = std::clamp(lo + std::round((v - lo) / step) * step, lo, hi);
+    value = v;
+    if (fill) fill->fillAmount = hi > lo ? (v - lo) / (hi - lo) : 1.0f;
+    if (valueText) valueText->text = std::to_string(static_cast<int>(std::lround(v))) + valueSuffix;
+}
+
+void Slider::SetValue(float v) {
+    const float before = value;
+    ShowValue(v);
+    if (value != before) onValueChanged.Invoke(value);
 }
 
 void ScrollRect::ScrollBy(float amount) {

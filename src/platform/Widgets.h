@@ -212,6 +212,27 @@ public:
     bool expanded = false;
 };
 
+// A value from minValue to maxValue shown by the fill amount of an image and, when given, a label
+// ("80 %": the value and valueSuffix). Left/Right on the focus ring step it; a press sets it where the
+// pointer is along its width.
+class Slider final : public Selectable {
+    VELOTRIX_COMPONENT(Slider)
+public:
+    float minValue = 0;
+    float maxValue = 100;
+    float value = 100;
+    float step = 5; // one key press; values are whole steps from minValue
+    Ref<Image> fill;
+    Ref<Text> valueText;
+    std::string valueSuffix = " %";
+    UiEvent<float> onValueChanged;
+    void Fields(FieldVisitor& v) override;
+    // Sets the value (clamped, rounded to a step), shows it, raises onValueChanged when it changed.
+    void SetValue(float v);
+    // Shows the value without raising onValueChanged (the game writing a stored setting back).
+    void ShowValue(float v);
+};
+
 class ScrollRect final : public Component {
     VELOTRIX_COMPONENT(ScrollRect)
 public:

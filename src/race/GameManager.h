@@ -214,6 +214,12 @@ private:
     void OnAction(int action, bool down);
     void OnFocusLost();
     bool CanPause() const;
+    // Menus over the race: the pause menu (with the settings page) and the results. While one is up
+    // the keys move the focus ring; otherwise they drive.
+    bool ResultsShown() const;
+    bool MenuShown() const { return pause || ResultsShown(); }
+    void BindNavigation();
+    Platform::GameObject* DefaultFocus() const;
 
     // Placing a car: ray cast down from the spawn point, raised 0.01; spawn yaw turned by -rotationOffset.
     VehicleController* PlaceCar(const SpawnPoint& spawn, const VehicleController& carTemplate);

@@ -123,8 +123,20 @@ void GameManager::OnAction(int action, bool down) {
     case GameAction::Nitro:
         if (down && !pause) EnableNitro();
         break;
-    case GameAction::Pause:
-        if (down && CanPause()) Pause();
+    case GameAction::Pause: // Escape: pause, and resume from the pause menu; leave the results
+        if (down && ResultsShown())
+            Exit();
+        else if (down && CanPause())
+            Pause();
+        break;
+    case GameAction::Back: // Backspace, pad B: what the open page's back button does
+        if (!down) break;
+        if (ResultsShown())
+            Exit();
+        else if (pause && isOptionsMenuOpened)
+            SwitchMenu("pause");
+        else if (pause)
+            Pause();
         break;
     default:
         break;
@@ -137,7 +149,43 @@ void GameManager::OnFocusLost() {
     if (!pause && CanPause()) Pause();
 }
 
+bool GameManager::ResultsShown() const {
+    const UIManager* ui = currentUIManager.Get();
+    const Platform::GameObject* page = ui ? ui->inGameUI.gameOver.mainObject.Get() : nullptr;
+    return page && page->ActiveInHierarchy();
+}
+
+// The focus ring starts on Resume in the pause menu, on Back in its settings page and on Restart on
+// the results; with none of them up the keys drive the car.
+Platform::GameObject* GameManager::DefaultFocus() const {
+    const UIManager* ui = currentUIManager.Get();
+    if (!ui) return nullptr;
+    const Platform::Button* b = nullptr;
+    if (ResultsShown())
+        b = ui->inGameUI.gameOver.restart.Get();
+    else if (pause && isOptionsMenuOpened)
+        b = ui->menuUI.settingsMenu.backButton.Get();
+    else if (pause)
+        b = ui->inGameUI.pauseMenu.resumeButton.Get();
+    return b ? &b->gameObject() : nullptr;
+}
+
+void GameManager::BindNavigation() {
+    Platform::UiNavigation& nav = Engine::Get().ui().navigation;
+    const Platform::Ref<GameManager> self(this);
+    nav.menuShown = [self] {
+        const GameManager* gm = self.Get();
+        return gm && gm->MenuShown();
+    };
+    nav.defaultFocus = [self] {
+        const GameManager* gm = self.Get();
+        return gm ? gm->DefaultFocus() : nullptr;
+    };
+    nav.onSideways = nullptr;
+}
+
 void GameManager::BindInputActions() {
+    BindNavigation();
     Platform::Input& input = Engine::Get().input();
     const Platform::Ref<GameManager> self(this);
     actionListener_ = input.AddActionListener([self](Action a, bool down) {

@@ -182,6 +182,25 @@ void SdlBackend::ReleasePad(int instance) {
     padHeld_.erase(instance);
 }
 
+// The left stick pushed past the trigger threshold towards a side is that side's key until it comes
+// back inside the release threshold, so the menus' focus ring moves one step a push.
+void SdlBackend::StickMoved(int instance, int axis, int value) {
+    const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    const char* low = x ? "Pad LeftStickLeft" : "Pad LeftStickUp";
+    const char* high = x ? "Pad LeftStickRight" : "Pad LeftStickDown";
+    for (const char* name : {low, high}) {
+        const int along = name == low ? -value : value;
+        bool& held = padHeld_[instance][name];
+        if (!held && along > SdlKeys::kTriggerDown) {
+            held = true;
+            PushKey(name, true);
+        } else if (held && along < SdlKeys::kTriggerUp) {
+            held = false;
+            PushKey(name, false);
+        }
+    }
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
     // Mouse coordinates are in window units; the layout is in drawable pixels.
     int ww = 1, wh = 1;
@@ -286,7 +305,12 @@ void SdlBackend::Handle(const SDL_Event& e) {
         break;
     }
     case SDL_CONTROLLERAXISMOTION: {
-        const std::string name = SdlKeys::PadTriggerName(SDL_GameControllerAxis(e.caxis.axis));
+        const auto axis = SDL_GameControllerAxis(e.caxis.axis);
+        if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            StickMoved(e.caxis.which, axis, e.caxis.value);
+            break;
+        }
+        const std::string name = SdlKeys::PadTriggerName(axis);
         if (name.empty()) break;
         bool& held = padHeld_[e.caxis.which][name];
         if (!held && e.caxis.value > SdlKeys::kTriggerDown) {
@@ -322,7 +346,10 @@ void SdlBackend::Draw(Engine&) {
     Scene& scene = engine_.ActiveScene();
     scene_->Draw(scene, engine_.time().blend, width_, height_, quality_->Settings());
     engine_.ui().Layout(scene, width_, height_);
-    ui_->Draw(scene, width_, height_, Seconds(), scene_->Labels());
+    std::optional<Rect> ring;
+    if (const GameObject* o = engine_.ui().navigation.Ring(engine_.ui(), scene))
+        if (const auto* rt = o->GetComponent<RectTransform>()) ring = rt->screenRect;
+    ui_->Draw(scene, width_, height_, Seconds(), scene_->Labels(), ring);
     text_->EndFrame();
 }
 

@@ -88,6 +88,7 @@ private:
     void Handle(const SDL_Event& e);
     void PushKey(const std::string& name, bool down);
     void ReleasePad(int instance);
+    void StickMoved(int instance, int axis, int value); // axis: SDL_CONTROLLER_AXIS_LEFTX or LEFTY
     void UpdateSize();
     void ToggleWindowMode();
     void Pace();

@@ -159,8 +159,8 @@ void UiRenderer::Triangle(GLuint texture, const glm::vec2 p[3], const glm::vec2 
     }
 }
 
-void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds,
-                      const std::vector<WorldLabel>& labels) {
+void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds, const std::vector<WorldLabel>& labels,
+                      const std::optional<Rect>& focusRing) {
     if (!program_) return;
     width_ = width;
     height_ = height;
@@ -196,6 +196,7 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds,
         DrawCarets(seconds);
         for (const auto& l : openLists_) DrawDropdownList(*l.dropdown, l.rect, l.m, l.scale);
     }
+    if (focusRing) DrawFocusRing(*focusRing);
     Flush();
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -385,6 +386,22 @@ void UiRenderer::DrawCarets(double seconds) {
         Solid({x + 1, y + d.lineHeight * 0.1f, 2, d.lineHeight * 0.8f}, Color{t->color.r, t->color.g, t->color.b, 1},
               d.m);
     }
+}
+
+// A light frame just outside the widget, thick enough to see at a glance on any button colour, with
+// a dark edge inside it so it also shows on light buttons.
+void UiRenderer::DrawFocusRing(const Rect& r) {
+    Use(boundTexture_, std::nullopt);
+    const float t = std::max(3.0f, float(height_) / 240.0f);
+    const auto frame = [&](float out, float thick, const Color& c) {
+        const Rect o{r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out};
+        Solid({o.x, o.y, o.w, thick}, c, Affine{});
+        Solid({o.x, o.y + o.h - thick, o.w, thick}, c, Affine{});
+        Solid({o.x, o.y + thick, thick, o.h - 2 * thick}, c, Affine{});
+        Solid({o.x + o.w - thick, o.y + thick, thick, o.h - 2 * thick}, c, Affine{});
+    };
+    frame(t + 1, t, Color{1.0f, 0.86f, 0.3f, 1.0f});
+    frame(1, 1, Color{0.05f, 0.05f, 0.08f, 0.9f});
 }
 
 void UiRenderer::DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale) {

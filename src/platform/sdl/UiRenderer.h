@@ -32,8 +32,10 @@ public:
     bool Init();
 
     // Draws the labels in the world, then every active canvas of a laid-out scene, into the bound
-    // framebuffer of width × height pixels. seconds is real time, for the caret's blink.
-    void Draw(const Scene& scene, int width, int height, double seconds, const std::vector<WorldLabel>& labels = {});
+    // framebuffer of width × height pixels, and last the keyboard's focus ring around a window
+    // rectangle when there is one. seconds is real time, for the caret's blink.
+    void Draw(const Scene& scene, int width, int height, double seconds, const std::vector<WorldLabel>& labels = {},
+              const std::optional<Rect>& focusRing = std::nullopt);
     // Quads drawn by the last Draw (for the frame figures).
     size_t LastQuadCount() const { return quads_; }
     size_t LastDrawCount() const { return draws_; }
@@ -67,6 +69,7 @@ private:
     // A label in the world: a picture it has or a text that is not empty, centred on its place.
     void DrawLabel(const WorldLabel& label);
     void DrawCarets(double seconds);
+    void DrawFocusRing(const Rect& r);
     void DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale);
     void Quad(GLuint texture, const Rect& r, const Rect& uv, const Color& c, const Affine& m);
     // A plain rectangle: the white patch of the text atlas, so it needs no texture change.
