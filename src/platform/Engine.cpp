@@ -332,6 +332,7 @@ void Engine::RefreshLists() {
 }
 
 void Engine::DispatchInput() {
+    ui_.navigation.DropHidden();
     std::vector<InputEvent> events = input_.Drain();
     if (events.empty()) return;
     ui_.Layout(*scene_, windowWidth_, windowHeight_);

@@ -123,6 +123,11 @@ GameObject* UiNavigation::Focus(const Ui& ui, const Scene& scene) {
 
 GameObject* UiNavigation::Ring(const Ui& ui, const Scene& scene) { return shown_ ? Focus(ui, scene) : nullptr; }
 
+void UiNavigation::DropHidden() {
+    const GameObject* o = focus_.Get();
+    if (o && (o->IsDestroyed() || !o->ActiveInHierarchy() || !EnabledSelectable(o))) focus_.Reset();
+}
+
 void UiNavigation::PointerOver(GameObject* widget) {
     if (EnabledSelectable(widget)) focus_ = widget;
 }

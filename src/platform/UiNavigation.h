@@ -38,6 +38,9 @@ public:
     // The widget to draw the ring around: the focus once a navigation key has been used (a player on
     // the mouse alone sees no ring); null otherwise.
     GameObject* Ring(const Ui& ui, const Scene& scene);
+    // Engine, every frame: a ring on a widget hidden since gives way, so a page opened later starts on
+    // its main button even when nothing was drawn in between (headless).
+    void DropHidden();
     // The pointer is over a widget (or pressed it): the ring follows, so mouse and keys agree.
     void PointerOver(GameObject* widget);
     // Forgets the ring and the keys taken (scene change).

@@ -2,7 +2,8 @@
 // engine and the SDL backend) driven only by xdotool's mouse clicks and keys, from a first start with
 // no save file: the garage, the car shop, buying and selecting the first car, the race (search,
 // countdown revved with W into the start window, shifts with E, nitro with Space, results), back to
-// the garage, a stage bought on the upgrade page, a second race, and the Exit button.
+// the garage, a stage bought on the upgrade page, a second race, and the Exit button; and the same
+// game with the keyboard alone (the focus ring, Return and Escape), with no mouse event at all.
 // The test watches what the player sees (which page is up, what the labels say, where the needle
 // stands) and never sets a field of the game. Every amount it expects comes from the screen (start
 // money, price, race totals), so retuning cars and rewards does not move it. Screenshots of every
@@ -55,8 +56,12 @@ protected:
     void SetUp() override {
         if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
         // A private X server where Xvfb is at hand: other window tests on a shared display move the
-        // pointer and take the focus, which pauses a race.
-        if (!WindowTest::Shell("command -v Xvfb").empty()) unsetenv("DISPLAY");
+        // pointer and take the focus, which pauses a race. A later journey of the run reuses it.
+        static bool privateServer = false;
+        if (!privateServer && !WindowTest::Shell("command -v Xvfb").empty()) {
+            unsetenv("DISPLAY");
+            privateServer = true;
+        }
         if (!WindowTest::EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         data_ = WindowTest::TempFolder("journey-data");
@@ -84,6 +89,9 @@ protected:
         backend_ = SdlBackend::Create(*engine_, options, &error);
         ASSERT_TRUE(backend_) << error;
         ASSERT_TRUE(engine_->LoadFirstScene(0));
+        // The pointer rests in the screen's corner, over no widget, so the keyboard's journey starts
+        // with no widget under it.
+        Shell("xdotool mousemove 0 0 2>/dev/null");
         ASSERT_TRUE(backend_->Frame());
         window_ = Shell("xdotool search --sync --name '" + title_ + "' | head -n 1");
         ASSERT_FALSE(window_.empty()) << "the window did not appear";
@@ -129,6 +137,22 @@ protected:
               std::to_string(int(r.y + r.h / 2)) + " click 1");
     }
     void Key(const std::string& xKey, const char* how = "key") { Shell(std::string("xdotool ") + how + " " + xKey); }
+    // Presses a key (xdotool's name), then runs frames until the screen shows what it should bring.
+    void KeyUntil(const std::string& xKey, const std::function<bool()>& done, const std::string& what) {
+        Key(xKey);
+        ASSERT_TRUE(FramesUntil(done, 10)) << "after the key " << xKey << ": " << what;
+    }
+    // Moves the focus ring with an arrow key, n times, and lets the frames take each press.
+    void Arrow(const std::string& xKey, int n) {
+        for (int i = 0; i < n; ++i) {
+            Key(xKey);
+            Frames(3);
+        }
+    }
+    bool FocusOn(const std::string& path) {
+        Scene& scene = engine_->ActiveScene();
+        return engine_->ui().navigation.Focus(engine_->ui(), scene) == Find(path);
+    }
     // Clicks, then runs frames until the screen shows what the click should bring.
     void ClickUntil(const std::string& path, const std::function<bool()>& done, const std::string& what) {
         Click(path);
@@ -421,6 +445,69 @@ TEST_F(Journey, FirstStartShopRaceUpgradeSecondRaceAndExit) {
         EXPECT_EQ(values[i], key == carId + kind + "Stage" ? 0 : -1) << key;
     }
     EXPECT_GE(stageKeys, 5);
+}
+
+// The same game from a first start with the keyboard alone, not one mouse event: the welcome board,
+// the shop, a race, Restart on the results, a second race, Escape out of the results, a stage bought,
+// the settings page, and Quit. The focus ring starts on each page's main button.
+TEST_F(Journey, KeyboardAloneFromFirstStartToQuit) {
+    ASSERT_TRUE(FramesUntil([&] { return Shown("Main Menu"); }, 10));
+    Frames(30);
+    ASSERT_TRUE(FocusOn("Info Boards/First Board/Next")) << "the welcome board's button is not focused";
+    KeyUntil(
+        "Return", [&] { return !Shown("Info Boards/First Board"); }, "the next board");
+    KeyUntil(
+        "Return", [&] { return Shown("Car Shop"); }, "the car shop (Cars, with no car to race)");
+    Frames(20);
+    Shot("keys_shop");
+    KeyUntil(
+        "Return", [&] { return Label("Car Shop/Select/Text") == "Selected"; }, "the car bought");
+    KeyUntil(
+        "Escape", [&] { return Shown("Main Menu") && Pressable("Main Menu/Buttons/Start"); }, "the main menu");
+    EXPECT_TRUE(FocusOn("Main Menu/Buttons/Start"));
+    KeyUntil(
+        "Return", [&] { return engine_->ActiveScene().BuildIndex() != 0; }, "a race scene");
+    const RaceSeen first = Race("keys_race1");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(FocusOn("Game Over/Restart"));
+    KeyUntil(
+        "Return", [&] { return Shown("Pre Game Timer"); }, "the race again");
+    const RaceSeen second = Race("keys_race2");
+    if (HasFatalFailure()) return;
+    KeyUntil(
+        "Escape", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
+        "back in the garage");
+    for (const RaceSeen& r : {first, second}) EXPECT_TRUE(r.result == "Victory" || r.result == "Defeat") << r.result;
+
+    // Upgrades is two rows below Race; Right goes through the kinds until one can be paid.
+    Frames(5);
+    Arrow("Down", 2);
+    ASSERT_TRUE(FocusOn("Main Menu/Buttons/Upgrades"));
+    KeyUntil(
+        "Return", [&] { return Shown("Upgrades"); }, "the upgrade page");
+    Frames(20);
+    for (int kind = 0; kind < 5 && !Pressable("Upgrades/Buy"); ++kind) Arrow("Right", 1);
+    ASSERT_TRUE(Pressable("Upgrades/Buy")) << "two races paid for no first stage";
+    const std::string before = Label("Upgrades/Name");
+    KeyUntil(
+        "Return", [&] { return Label("Upgrades/Name") != before; }, "the stage bought");
+    Shot("keys_upgrade_bought");
+    KeyUntil(
+        "BackSpace", [&] { return Shown("Main Menu"); }, "the main menu");
+
+    Frames(5);
+    Arrow("Down", 4);
+    ASSERT_TRUE(FocusOn("Main Menu/Buttons/Settings"));
+    KeyUntil(
+        "Return", [&] { return Shown("Settings"); }, "the settings page");
+    Shot("keys_settings");
+    KeyUntil(
+        "Escape", [&] { return Shown("Main Menu"); }, "the main menu");
+    Frames(5);
+    Arrow("Down", 5);
+    ASSERT_TRUE(FocusOn("Main Menu/Buttons/Exit"));
+    Key("Return");
+    EXPECT_TRUE(FramesUntil([&] { return engine_->QuitRequested(); }, 5)) << "Quit did not end the game";
 }
 
 } // namespace
