@@ -475,8 +475,7 @@ TEST_F(Journey, KeyboardAloneFromFirstStartToQuit) {
     const RaceSeen second = Race("keys_race2");
     if (HasFatalFailure()) return;
     KeyUntil(
-        "Escape", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); },
-        "back in the garage");
+        "Escape", [&] { return engine_->ActiveScene().BuildIndex() == 0 && Shown("Main Menu"); }, "back in the garage");
     for (const RaceSeen& r : {first, second}) EXPECT_TRUE(r.result == "Victory" || r.result == "Defeat") << r.result;
 
     // Upgrades is two rows below Race; Right goes through the kinds until one can be paid.
