@@ -132,6 +132,7 @@ void MenuManager::Start() {
     if (gameAssets->valuesToSave.selectedCar != -1) LoadCar(gameAssets->valuesToSave.selectedCar);
     SetAvatar(gameAssets->selectedAvatar);
     ChooseUpgrade("engine", false);
+    UpdateStanding();
     if (defaultCamera) {
         mainMenuCameraPositions.position = defaultCamera->transform.Position();
         mainMenuCameraPositions.rotation = defaultCamera->transform.Rotation();
@@ -200,6 +201,7 @@ void MenuManager::OpenMenu(const std::string& type) {
     if (type == "menu") {
         currentCameraPositions = mainMenuCameraPositions;
         menu.mainMenu.ActivateAll();
+        UpdateStanding();
         bool selected = false;
         if (record.selectedCar == -1) {
             if (currentCarInMenu) Platform::Engine::Get().Destroy(currentCarInMenu.Get());

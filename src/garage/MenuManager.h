@@ -118,6 +118,8 @@ private:
 
     void SetAvatar(int index);
     void UpdateProfileMenu();
+    // The main menu's line with the player's name, money and level.
+    void UpdateStanding();
     void BuildAvatarButtons();
 
     // Writes the save record (the whole file).

@@ -130,6 +130,15 @@ void MenuManager::SetAvatar(int index) {
     }
 }
 
+void MenuManager::UpdateStanding() {
+    UIManager* ui = currentUIManager.Get();
+    if (!gameAssets || !ui || !ui->menuUI.mainMenu.standing) return;
+    GameHelper::CalculateLevel(*gameAssets);
+    const ValuesToSave& record = gameAssets->valuesToSave;
+    ui->menuUI.mainMenu.standing->text = record.nickname + "  |  $" + std::to_string(record.currentMoney) +
+                                         "  |  Level " + std::to_string(record.currentLevel + 1);
+}
+
 void MenuManager::UpdateProfileMenu() {
     if (!gameAssets) return;
     ManageValues();

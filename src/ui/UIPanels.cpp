@@ -79,13 +79,16 @@ void MainMenu::Fields(FieldVisitor& v) {
     Field(v, "exitButton", exitButton);
     Field(v, "connectionStatus", connectionStatus);
     Field(v, "regionsDropdown", regionsDropdown);
+    Field(v, "standing", standing);
 }
 
 void MainMenu::ActivateAll() {
-    Apply(*this, Act::Show, {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown")});
+    Apply(*this, Act::Show,
+          {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing")});
 }
 void MainMenu::DisableAll() {
-    Apply(*this, Act::Hide, {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Kind<Button>()});
+    Apply(*this, Act::Hide,
+          {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"), Kind<Button>()});
 }
 
 // --- SelectCarMenu ---

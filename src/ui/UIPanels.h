@@ -90,6 +90,7 @@ struct MainMenu {
     Platform::Ref<Platform::Button> exitButton;
     Platform::Ref<Platform::Text> connectionStatus;
     Platform::Ref<Platform::Dropdown> regionsDropdown;
+    Platform::Ref<Platform::Text> standing; // the player's name, money and level
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();
