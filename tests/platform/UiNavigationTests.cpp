@@ -18,9 +18,8 @@ struct Navigation : UiTest {
     void SetUp() override {
         GameAction::Register();
         engine.input().bindings = Bindings();
-        engine.input().AddActionListener([this](Action a, bool down) {
-            actions.push_back(std::string(ActionName(a)) + (down ? " down" : " up"));
-        });
+        engine.input().AddActionListener(
+            [this](Action a, bool down) { actions.push_back(std::string(ActionName(a)) + (down ? " down" : " up")); });
         canvas = MakeCanvas("Canvas");
     }
     Button* Add(const std::string& name, float x, float y) {
@@ -60,9 +59,14 @@ TEST_F(Navigation, ArrowsPadAndStickMoveTheRingByWhereWidgetsLie) {
         const char* to;
     };
     const Step steps[] = {
-        {"Right", "B"},          {"Pad DpadDown", "D"}, {"Pad LeftStickLeft", "C"}, {"Down", "E"},
+        {"Right", "B"},
+        {"Pad DpadDown", "D"},
+        {"Pad LeftStickLeft", "C"},
+        {"Down", "E"},
         {"Down", "E"}, // nothing further down: the ring stays
-        {"Pad LeftStickUp", "C"}, {"Up", "A"},           {"Left", "A"},
+        {"Pad LeftStickUp", "C"},
+        {"Up", "A"},
+        {"Left", "A"},
     };
     for (const Step& s : steps) {
         Press(s.key);
@@ -146,8 +150,7 @@ TEST_F(Navigation, LeftAndRightChangeAFocusedSliderOrDropdownElseThePage) {
     EXPECT_EQ(sideways, 1);
     Press("Down");
     EXPECT_EQ(Focus(), "Volume");
-    for (const char* key : {"Right", "Pad DpadRight", "Left", "Right", "Right", "Right", "Right", "Right"})
-        Press(key);
+    for (const char* key : {"Right", "Pad DpadRight", "Left", "Right", "Right", "Right", "Right", "Right"}) Press(key);
     EXPECT_EQ(values, (std::vector<float>{60, 70, 60, 70, 80, 90, 100})) << "clamped at the top";
     EXPECT_EQ(sideways, 1);
     Press("Return");
