@@ -14,7 +14,7 @@ TEST(NoDisplay, TheProgramExitsAtOnceAndPointsAtHeadless) {
     int status = -1;
     const std::string out = WindowTest::Shell(cmd, &status);
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("there is no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot open a display: DISPLAY is not set"), std::string::npos) << out;
     EXPECT_NE(out.find("--headless runs the game without a display"), std::string::npos) << out;
 
     // Asking for the off-screen driver is still a window run (tests and benchmarks draw that way).
