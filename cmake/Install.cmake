@@ -1,12 +1,16 @@
 # What `cmake --install` puts where (GNUInstallDirs), and the packages CPack makes of it (DEB, TGZ).
 # Every desktop file carries the one application id below.
 include(GNUInstallDirs)
-set(VELOTRIX_APP_ID "com.korvane.Velotrix")
+set(VELOTRIX_APP_ID "com.korvane.velotrix")
 set(VELOTRIX_ICON_SIZES 16 32 48 64 128 256 512)
 
 install(TARGETS velotrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The balance table is a designer's tool: it races the cars of a content folder and prints the table.
+# Installed under the game's name; stripped as install(TARGETS) strips (cmake --install --strip, cpack).
 install(PROGRAMS $<TARGET_FILE:balance> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velotrix-balance)
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velotrix-balance\")
+endif()")
 
 # Only what the game reads: the format notes and the sound checks' test tone stay in the checkout.
 install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velotrix/content
@@ -47,8 +51,9 @@ set(CPACK_PACKAGE_NAME velotrix)
 set(CPACK_PACKAGE_VENDOR "Korvane")
 set(CPACK_PACKAGE_CONTACT "Korvane Games <games@korvane.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Single-player drag-racing game")
-set(CPACK_PACKAGE_DESCRIPTION "Buy cars, install upgrade stages and race a computer-driven opponent down a
-straight road: a judged launch, hand shifting with perfect shifts, nitro, rewards and levels.")
+set(CPACK_PACKAGE_DESCRIPTION "Buy cars, install upgrade stages and race a computer-driven opponent
+down a straight road: a judged launch, hand shifting with perfect shifts, nitro,
+rewards and levels.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY velotrix)
 set(CPACK_STRIP_FILES ON)
