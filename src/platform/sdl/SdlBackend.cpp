@@ -60,9 +60,9 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // With no display SDL falls back to drawing off screen: the game would run where nobody sees it.
     // Off-screen drawing is only for a run that asks for it (SDL_VIDEODRIVER=offscreen).
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0 ||
-        !SdlDriverWasAsked(SDL_GetCurrentVideoDriver()))
-        return fail(NoDisplayReason());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        return fail(NoDisplayReason() + " (SDL: " + SDL_GetError() + ")");
+    if (!SdlDriverWasAsked(SDL_GetCurrentVideoDriver())) return fail(NoDisplayReason());
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         return fail(std::string("SDL_image has no PNG support: ") + IMG_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
