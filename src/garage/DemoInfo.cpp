@@ -13,6 +13,7 @@ void DemoInfo::Fields(Platform::FieldVisitor& v) {
     Field(v, "firstBoard", firstBoard);
     Field(v, "secondBoard", secondBoard);
     Field(v, "resume", resume);
+    Field(v, "firstBoardBody", firstBoardBody);
     Field(v, "menuManager", menuManager);
     Field(v, "showMenu", showMenu);
     Field(v, "canShowMenu", canShowMenu);
@@ -31,11 +32,18 @@ void DemoInfo::Start() {
         if (mainCanvas) mainCanvas->SetActive(true);
         if (firstBoard) firstBoard->SetActive(true);
         if (secondBoard) secondBoard->SetActive(true);
+        SayCopyKept();
         if (resume) resume->onClick.AddListener([this] { OpenNextBoard(); });
         StartRoutine(ShowInfoTimer());
     } else if (mainCanvas) {
         mainCanvas->SetActive(false);
     }
+}
+
+void DemoInfo::SayCopyKept() {
+    const MenuManager* menu = menuManager.Get();
+    if (!menu || !menu->KeptCopyAtStart() || !firstBoardBody) return;
+    firstBoardBody->text += "\nYour earlier progress was kept as a copy:\nSettings, Restore previous progress.";
 }
 
 void DemoInfo::OpenNextBoard() {

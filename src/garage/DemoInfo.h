@@ -17,6 +17,8 @@ public:
     Platform::Ref<Platform::GameObject> firstBoard;
     Platform::Ref<Platform::GameObject> secondBoard;
     Platform::Ref<Platform::Button> resume;
+    // The first board's text; it gains a line when the first-run reset kept a copy of an older file.
+    Platform::Ref<Platform::Text> firstBoardBody;
     Platform::Ref<MenuManager> menuManager;
     bool showMenu = false;
     bool canShowMenu = false;
@@ -33,6 +35,7 @@ public:
 
 private:
     bool NoCarSelected() const;
+    void SayCopyKept();
 };
 
 } // namespace Korvane::Velotrix

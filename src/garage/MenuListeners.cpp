@@ -35,7 +35,11 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
     OnClick(ui.upgradeMenu.weightButton, [m] { m->ChooseUpgrade("weight", true); });
     OnClick(ui.upgradeMenu.buyButton, [m] { m->BuyUpgrade(); });
     OnClick(ui.settingsMenu.backButton, [m] { m->OpenMenu("menu"); });
-    OnClick(ui.settingsMenu.resetButton, [m] { m->ResetAllData(); });
+    OnClick(ui.settingsMenu.resetButton, [m] { m->AskReset(); });
+    OnClick(ui.settingsMenu.resetCancel, [m] { m->AnswerReset(false); });
+    OnClick(ui.settingsMenu.resetConfirm, [m] { m->AnswerReset(true); });
+    OnClick(ui.settingsMenu.restoreButton, [m] { m->OpenRestoreList(); });
+    OnClick(ui.settingsMenu.restoreCancel, [m] { m->CloseRestoreList(); });
 }
 
 } // namespace Korvane::Velotrix

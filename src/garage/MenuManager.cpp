@@ -76,7 +76,10 @@ void MenuManager::Awake() {
     GameAssets::LoadDataFromFile(gameAssets->valuesToSave);
     ValuesToSave& record = gameAssets->valuesToSave;
     // 4. First run (or a file without stage entries).
-    if (record.installedUpgrades.Empty()) ResetAllData();
+    if (record.installedUpgrades.Empty()) {
+        ResetAllData();
+        keptCopyAtStart_ = keptCopyOnReset_;
+    }
     // A stored selection must name a car of the shop that can be shown (an older or hand-edited file,
     // or a shortened list): otherwise the race would get a car that is not there.
     const int selected = record.selectedCar;
@@ -236,6 +239,7 @@ void MenuManager::OpenMenu(const std::string& type) {
     } else if (type == "settings") {
         openAnyMenu = true;
         menu.settingsMenu.ActivateAll();
+        UpdateRestoreButton();
     }
 }
 
@@ -297,7 +301,12 @@ Platform::Button* MenuManager::DefaultButton() const {
     if (openPage_ == "upgrade") return menu.upgradeMenu.buyButton.Get();
     if (openPage_ == "profile") return menu.profileMenu.changeAvatar.Get();
     if (openPage_ == "avatars") return menu.avatarsMenu.backButton.Get();
-    if (openPage_ == "settings") return menu.settingsMenu.backButton.Get();
+    if (openPage_ == "settings") {
+        const SettingsMenu& page = menu.settingsMenu;
+        if (page.resetQuestion && page.resetQuestion->ActiveInHierarchy()) return page.resetCancel.Get();
+        if (page.restoreList && page.restoreList->ActiveInHierarchy()) return page.restoreCancel.Get();
+        return page.backButton.Get();
+    }
     return nullptr;
 }
 
@@ -336,7 +345,12 @@ void MenuManager::OnAction(Platform::Action action, bool down) {
     auto& engine = Platform::Engine::Get();
     if (action == GameAction::Back || action == GameAction::Pause) {
         // Where the page's back button leads; the main menu has nowhere to go back to.
-        if (openPage_ == "avatars")
+        const SettingsMenu* settings = currentUIManager ? &currentUIManager->menuUI.settingsMenu : nullptr;
+        if (settings && settings->resetQuestion && settings->resetQuestion->ActiveSelf())
+            AnswerReset(false); // a question over the page is answered "no" first
+        else if (settings && settings->restoreList && settings->restoreList->ActiveSelf())
+            CloseRestoreList();
+        else if (openPage_ == "avatars")
             OpenMenu("profile");
         else if (openPage_ != "menu")
             OpenMenu("menu");

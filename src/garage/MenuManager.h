@@ -19,6 +19,7 @@
 #include "vehicle/Showroom.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,17 @@ public:
     void SetName(const std::string& name);
     void ResetAllData();
 
+    // Settings page's progress (MenuSettings.cpp): the reset asks first, with Cancel focused; the
+    // restore list offers the kept copies of the save file, newest first.
+    void AskReset();
+    void AnswerReset(bool confirmed);
+    void OpenRestoreList();
+    void CloseRestoreList();
+    // Puts the listed copy back over the save file and loads the garage again with it.
+    void RestoreCopy(int index);
+    // True when the first-run reset of this launch kept a copy of an older file (the welcome board says so).
+    bool KeptCopyAtStart() const { return keptCopyAtStart_; }
+
     // Read-only views for the first-run boards, tests and the keyboard.
     int CurrentCarInMenuIndex() const { return _currentCarInMenuIndex; }
     int CurrentUpgradeSlot() const { return _currentUpgradeSlot; }
@@ -124,8 +136,10 @@ private:
 
     // Writes the save record (the whole file).
     void Save();
-    // Before a reset overwrites a save file that holds progress, keeps a copy beside it.
-    void KeepCopyBeforeReset();
+    // Before a reset overwrites a save file that holds progress, keeps a copy beside it; true when kept.
+    bool KeepCopyBeforeReset();
+    // Shows the restore button while a kept copy exists (garage only: a race shows neither).
+    void UpdateRestoreButton();
     // Keyboard: Back (and Escape) leaves a sub-page as its back button does, Confirm presses a button.
     void OnAction(Platform::Action action, bool down);
     Platform::Button* DefaultButton() const;
@@ -142,6 +156,9 @@ private:
     std::string nextRegionToConnect;
 
     std::string openPage_ = "menu";
+    bool keptCopyOnReset_ = false;
+    bool keptCopyAtStart_ = false;
+    std::vector<std::filesystem::path> restoreList_; // the copies the open restore list shows, in order
     int actionListener_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // MenuManager: the profile page (nickname, avatar, level progress), the avatar buttons and the full
 // data reset, which keeps a copy of a save file that still holds progress before overwriting it.
 #include "garage/MenuManager.h"
+#include "garage/SaveCopies.h"
 
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
@@ -33,31 +34,23 @@ bool HoldsProgress(const ValuesToSave& record) {
 }
 } // namespace
 
-void MenuManager::KeepCopyBeforeReset() {
+bool MenuManager::KeepCopyBeforeReset() {
     const auto* engine = Platform::Engine::TryGet();
-    if (!engine || engine->DataDir().empty()) return;
+    if (!engine || engine->DataDir().empty()) return false;
     const std::filesystem::path file = engine->DataDir() / GameAssets::kSaveFileName;
-    if (!Platform::FileSystem::Exists(file)) return;
+    if (!Platform::FileSystem::Exists(file)) return false;
     const auto text = Platform::FileSystem::ReadWholeFile(file);
     ValuesToSave onDisk;
-    if (!text || !GameAssets::FromJson(*text, onDisk, file.string(), nullptr) || !HoldsProgress(onDisk)) return;
-    for (int n = 1; n < 10000; ++n) {
-        const std::filesystem::path copy = file.string() + ".before-reset-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::exists(copy, ec)) continue;
-        std::filesystem::copy_file(file, copy, ec);
-        if (ec)
-            Platform::Log::Warning(file.string() + ": cannot keep a copy before the reset (" + ec.message() + ")");
-        else
-            Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() +
-                                " before the reset");
-        return;
-    }
+    if (!text || !GameAssets::FromJson(*text, onDisk, file.string(), nullptr) || !HoldsProgress(onDisk)) return false;
+    const std::filesystem::path copy = SaveCopies::Keep(file, "before-reset");
+    if (copy.empty()) return false;
+    Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() + " before the reset");
+    return true;
 }
 
 void MenuManager::ResetAllData() {
     if (!gameAssets) return;
-    KeepCopyBeforeReset();
+    keptCopyOnReset_ = KeepCopyBeforeReset();
     ValuesToSave& record = gameAssets->valuesToSave;
     record.ResetAllData();
     ManageValues();

@@ -78,6 +78,8 @@ void GameManager::SwitchMenu(const std::string& type) {
         ui->inGameUI.pauseMenu.ActivateAll();
     } else if (type == "options") {
         ui->menuUI.settingsMenu.ActivateAll();
+        // A race's settings offer neither a reset nor a restore: the race holds the garage's record.
+        if (ui->menuUI.settingsMenu.resetButton) ui->menuUI.settingsMenu.resetButton->gameObject().SetActive(false);
     }
 }
 

@@ -159,6 +159,13 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "mainObject", mainObject);
     Field(v, "backButton", backButton);
     Field(v, "resetButton", resetButton);
+    Field(v, "resetQuestion", resetQuestion);
+    Field(v, "resetCancel", resetCancel);
+    Field(v, "resetConfirm", resetConfirm);
+    Field(v, "restoreButton", restoreButton);
+    Field(v, "restoreList", restoreList);
+    Field(v, "restoreEntry", restoreEntry);
+    Field(v, "restoreCancel", restoreCancel);
     Field(v, "fullscreenMode", fullscreenMode);
     Field(v, "windowedMode", windowedMode);
     Field(v, "currentSelectedSettingsButton", currentSelectedSettingsButton);
@@ -179,7 +186,8 @@ void SettingsMenu::ActivateAll() {
 void SettingsMenu::DisableAll() {
     Apply(*this, Act::Hide,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
-           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton")});
+           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton"),
+           Path("resetQuestion"), Path("restoreButton"), Path("restoreList")});
 }
 
 // --- UpgradeMenu ---

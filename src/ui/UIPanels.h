@@ -162,6 +162,15 @@ struct SettingsMenu {
     Platform::Ref<Platform::GameObject> mainObject;
     Platform::Ref<Platform::Button> backButton;
     Platform::Ref<Platform::Button> resetButton;
+    // The question a reset asks first, over the page; Cancel is its main button.
+    Platform::Ref<Platform::GameObject> resetQuestion;
+    Platform::Ref<Platform::Button> resetCancel;
+    Platform::Ref<Platform::Button> resetConfirm;
+    // "Restore previous progress" (garage only, while a kept copy exists) and its list of copies.
+    Platform::Ref<Platform::Button> restoreButton;
+    Platform::Ref<Platform::GameObject> restoreList;
+    Platform::Ref<Platform::Button> restoreEntry; // template of an entry; stays hidden
+    Platform::Ref<Platform::Button> restoreCancel;
     SettingsButton fullscreenMode;
     SettingsButton windowedMode;
     Platform::Ref<Platform::Button> currentSelectedSettingsButton;

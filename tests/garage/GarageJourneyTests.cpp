@@ -3,10 +3,14 @@
 #include "GarageRun.h"
 
 #include "garage/DemoInfo.h"
+#include "garage/SaveCopies.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
 
 using namespace Korvane::Velotrix;
 using GarageTest::GarageRun;
@@ -27,6 +31,10 @@ TEST(GarageJourney, FirstRunResetsBeforeAnyPanelAndShowsNoCar) {
     ASSERT_TRUE(run.Play("first_run.txt"));
     EXPECT_EQ(run.Menu()->CarOnShow(), nullptr);
     EXPECT_EQ(run.Menu()->CurrentCarInMenuIndex(), -1);
+    // A first start with no older file has no copy to speak of.
+    const auto* boards = run.engine->FindComponent<DemoInfo>();
+    ASSERT_TRUE(boards && boards->firstBoardBody);
+    EXPECT_EQ(boards->firstBoardBody->text.find("kept as a copy"), std::string::npos);
 }
 
 TEST(GarageJourney, BuyingWithExactlyEnoughMoneyAndLevel) {
@@ -171,6 +179,63 @@ TEST(GarageJourney, ResetFromTheSettingsPageKeepsACopyOfTheProgress) {
     EXPECT_FALSE(GarageTest::fs::exists(run.data / "GameData.json.before-reset-2"));
 }
 
+TEST(GarageJourney, TheResetAsksFirstAndOnlyTheConfirmResets) {
+    GarageRun run("rich.json");
+    run.Launch();
+    ASSERT_TRUE(run.Play("reset_declined.txt"));
+    EXPECT_EQ(run.SaveFile(), Read(GarageTest::Fixture("rich.json")));
+    EXPECT_FALSE(GarageTest::fs::exists(run.data / "GameData.json.before-reset-1"));
+    EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.currentMoney, 10000);
+}
+
+TEST(GarageJourney, ARestorePutsBackTheExactBytesOfTheCopyAndKeepsTheCurrentFile) {
+    GarageRun run("rich.json");
+    run.Launch();
+    ASSERT_TRUE(run.Play("restore.txt"));
+    Platform::GameObject* entry =
+        Platform::Ui::FindByPath(run.engine->ActiveScene(), "Settings/Restore List/Box/Copies/Entry 1");
+    ASSERT_NE(entry, nullptr);
+    run.engine->ui().Click(entry);
+    EXPECT_EQ(run.SaveFile(), Read(GarageTest::Fixture("rich.json")));
+    EXPECT_EQ(Read(run.data / "GameData.json.before-restore-1"), GarageTest::Expected("reset.json"));
+    // The garage comes up again from the restored file.
+    run.Frames(2);
+    EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.currentMoney, 10000);
+    EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.nickname, "Ace");
+    EXPECT_NE(run.Menu()->CarOnShow(), nullptr);
+}
+
+TEST(SaveCopies, ListsTheKeptCopiesNewestFirstWithWhatTheyHold) {
+    GarageRun run;
+    const std::string rich = Read(GarageTest::Fixture("rich.json"));
+    const auto write = [&](const std::string& name, const std::string& text, int minutesAgo) {
+        std::ofstream(run.data / name) << text;
+        GarageTest::fs::last_write_time(run.data / name, GarageTest::fs::file_time_type::clock::now() -
+                                                             std::chrono::minutes(minutesAgo));
+    };
+    write("GameData.json.before-reset-1", rich, 30);
+    write("GameData.json.repaired-1", GarageTest::Expected("reset.json"), 20);
+    write("GameData.json.before-reset-2", rich, 10);
+    write("GameData.json.before-restore-1", rich, 5);
+    write("GameData.json.before-reset-3", "{ broken", 1); // does not read: not offered
+    write("GameData.json.before-reset-x", rich, 1);       // not a kept copy's name
+    write("GameData.json.corrupt-1", rich, 1);
+    write("GameData.json", rich, 0);
+    Platform::LogCapture log;
+    const auto copies = SaveCopies::List(run.data);
+    std::vector<std::string> labels;
+    for (const auto& copy : copies) labels.push_back(SaveCopies::Label(copy).substr(0, 16));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Before restore 1", "Before reset 2  ", "Repaired copy 1 ",
+                                                "Before reset 1  "}));
+    EXPECT_TRUE(log.Contains("before-reset-3"));
+    ASSERT_FALSE(copies.empty());
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(SaveCopies::Label(copies[0]), "  |  $10000  |  Level 9")) << SaveCopies::Label(copies[0]);
+    EXPECT_TRUE(endsWith(SaveCopies::Label(copies[2]), "  |  $1000  |  Level 1")) << SaveCopies::Label(copies[2]);
+}
+
 TEST(GarageJourney, AnOlderFileWithoutStagesIsCopiedAsideBeforeTheFirstRunReset) {
     GarageRun run("old_progress.json");
     // An earlier copy is never overwritten.
@@ -181,6 +246,11 @@ TEST(GarageJourney, AnOlderFileWithoutStagesIsCopiedAsideBeforeTheFirstRunReset)
     EXPECT_EQ(Read(run.data / "GameData.json.before-reset-2"), Read(GarageTest::Fixture("old_progress.json")));
     EXPECT_TRUE(log.Contains("before-reset-2"));
     EXPECT_EQ(run.SaveFile(), GarageTest::Expected("reset.json"));
+    // The welcome board says so.
+    run.Frames(1);
+    const auto* boards = run.engine->FindComponent<DemoInfo>();
+    ASSERT_TRUE(boards && boards->firstBoardBody);
+    EXPECT_NE(boards->firstBoardBody->text.find("kept as a copy"), std::string::npos);
 }
 
 TEST(GarageJourney, StartRaceHandsOverTheShownCarAndLoadsARaceScene) {

@@ -400,6 +400,9 @@ TEST(RacePause, OptionsToggledBackAndResumedFromThere) {
     EXPECT_TRUE(r.race->isOptionsMenuOpened);
     EXPECT_TRUE(r.Shown(r.ui().menuUI.settingsMenu.backButton));
     EXPECT_FALSE(r.Shown(r.ui().inGameUI.pauseMenu.resumeButton));
+    // A race's settings offer neither a reset nor a restore of the progress.
+    EXPECT_FALSE(r.Shown(r.ui().menuUI.settingsMenu.resetButton));
+    EXPECT_FALSE(r.Shown(r.ui().menuUI.settingsMenu.restoreButton));
     r.race->OptionsMenu();
     EXPECT_FALSE(r.race->isOptionsMenuOpened);
     EXPECT_TRUE(r.Shown(r.ui().inGameUI.pauseMenu.resumeButton));

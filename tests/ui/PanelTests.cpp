@@ -133,7 +133,15 @@ std::vector<PanelCase> ShowCases() {
           {"windowedMode.textPlaceholder", E::Untouched},
           {"currentSelectedSettingsButton", E::Untouched},
           {"resolutionButtonPlaceholder*", E::Untouched},
-          {"resolutionsScrollRect*", E::Untouched}}},
+          {"resolutionsScrollRect*", E::Untouched},
+          // The reset question, the restore button and its list come up only when asked for.
+          {"resetQuestion", E::Untouched},
+          {"resetCancel", E::Untouched},
+          {"resetConfirm", E::Untouched},
+          {"restoreButton", E::Untouched},
+          {"restoreList", E::Untouched},
+          {"restoreEntry", E::Untouched},
+          {"restoreCancel", E::Untouched}}},
         {"UpgradeMenu.ActivateAll",
          "menuUI.upgradeMenu.",
          [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
@@ -156,7 +164,11 @@ const std::map<std::string, Effect> kSettingsKept{{"graphicsButtons[0].textPlace
                                                   {"windowedMode.textPlaceholder", E::WithParents},
                                                   {"currentSelectedSettingsButton", E::WithParents},
                                                   {"resolutionButtonPlaceholder*", E::WithParents},
-                                                  {"resolutionsScrollRect*", E::WithParents}};
+                                                  {"resolutionsScrollRect*", E::WithParents},
+                                                  {"resetCancel", E::WithParents},
+                                                  {"resetConfirm", E::WithParents},
+                                                  {"restoreEntry", E::WithParents},
+                                                  {"restoreCancel", E::WithParents}};
 
 const std::map<std::string, Effect> kAvatarsKept{{"avatarSelectionIndicator", E::WithParents},
                                                  {"scrollRect", E::WithParents}};
