@@ -484,14 +484,32 @@ void Numbers(Canvas& c, const Scale& s, float step, float r, float height, float
 const Color kWhite{0.95f, 0.95f, 0.97f, 1};
 const Color kRed{0.92f, 0.16f, 0.12f, 1};
 
+// The colours of the tachometer's bands. Each band also has its own lightness (launch light, shift
+// middle, limiter dark), so a player who cannot tell the hues apart still tells the bands apart.
+struct BandColours {
+    Color launch, shift, limiter;
+};
+// The usual cyan, green and red.
+const BandColours kUsualBands{{0.45f, 0.92f, 1.0f, 1}, {0.05f, 0.62f, 0.22f, 1}, {0.62f, 0.03f, 0.03f, 1}};
+// The colour-blind palette: sky blue, bluish green and a dark vermillion (after Okabe and Ito), apart in
+// hue for the three common kinds of colour blindness as well as in lightness.
+const BandColours kColourBlindBands{{0.34f, 0.71f, 0.91f, 1}, {0.0f, 0.55f, 0.5f, 1}, {0.45f, 0.2f, 0.0f, 1}};
+
 // A tachometer face. The needle sweeps from -sweep (standstill) to +sweep degrees (the engaged gear's
 // limit, the top of the scale); the bands mark the dashboard's windows as fractions of that travel:
-// the launch window (cyan, inside), the perfect-shift window (green) and the limiter (red).
+// the launch window (inside), the perfect-shift window and the limiter, each edge marked in white.
 struct TachoLook {
     float topRpm, sweep;
     float launchFrom, launchTo, shiftFrom, shiftTo; // fractions of the scale
     float numberEvery;
+    BandColours bands = kUsualBands;
 };
+
+// A white mark across a band's edge, so where a band starts shows without its colour.
+void EdgeMark(Canvas& c, const Scale& s, float v, float r0, float r1) {
+    const float a = s.Angle(v);
+    c.Fill(ArcBand(128, 128, r0, r1, a - 0.7f, a + 0.7f), kWhite);
+}
 
 Canvas Tachometer(const TachoLook& k) {
     Canvas c(256, 256, Grey(0.1f));
@@ -500,15 +518,19 @@ Canvas Tachometer(const TachoLook& k) {
     const float cx = 128, cy = 128, top = k.topRpm;
     const float red = k.shiftTo * top;
     c.Fill(ArcBand(cx, cy, 109, 111, s.Angle(0), s.Angle(k.shiftFrom * top)), Grey(0.8f, 0.6f));
-    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(k.shiftFrom * top), s.Angle(red)), {0.15f, 0.85f, 0.3f, 0.9f});
-    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(red), s.Angle(top)), {0.85f, 0.08f, 0.06f, 0.95f});
-    c.Fill(ArcBand(cx, cy, 84, 89, s.Angle(k.launchFrom * top), s.Angle(k.launchTo * top)), {0.2f, 0.8f, 1.0f, 0.9f});
+    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(k.shiftFrom * top), s.Angle(red)), k.bands.shift);
+    c.Fill(ArcBand(cx, cy, 97, 111, s.Angle(red), s.Angle(top)), k.bands.limiter);
+    c.Fill(ArcBand(cx, cy, 84, 89, s.Angle(k.launchFrom * top), s.Angle(k.launchTo * top)), k.bands.launch);
     auto tickColor = [red](float v) { return v >= red ? Color{1, 0.85f, 0.8f, 1} : kWhite; };
     Ticks(c, s, 250, 104, 111, 1.6f, tickColor);
     Ticks(c, s, 500, 99, 111, 2.2f, tickColor);
     Ticks(c, s, 1000, 90, 111, 4.0f, tickColor);
     Numbers(c, s, k.numberEvery, 70, k.topRpm > 9000 ? 16.0f : 19.0f, 3.0f, 1000,
             [red](float v) { return v >= red ? kRed : kWhite; });
+    EdgeMark(c, s, k.shiftFrom * top, 95, 113);
+    EdgeMark(c, s, red, 95, 113);
+    EdgeMark(c, s, k.launchFrom * top, 82, 91);
+    EdgeMark(c, s, k.launchTo * top, 82, 91);
     return c;
 }
 
@@ -797,6 +819,10 @@ int main(int argc, char** argv) {
     pictures.push_back({"tacho_dial", Tachometer({8000, 100, 0.55f, 0.7f, 0.875f, 0.975f, 1000})});
     pictures.push_back({"speedo_dial", Speedometer({0, 300, 20, 280, 100, 10, 50, 50})});
     pictures.push_back({"tacho_dial_2", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000})});
+    // The same faces in the colour-blind palette.
+    pictures.push_back({"tacho_dial_cb", Tachometer({8000, 100, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
+    pictures.push_back(
+        {"tacho_dial_2_cb", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
     pictures.push_back({"speedo_dial_2", Speedometer({0, 360, 0, 360, 120, 10, 30, 60})});
     pictures.push_back({"nitro_dial", Nitrometer()});
     pictures.push_back({"needle", Needle()});
