@@ -820,7 +820,8 @@ int main(int argc, char** argv) {
     pictures.push_back({"speedo_dial", Speedometer({0, 300, 20, 280, 100, 10, 50, 50})});
     pictures.push_back({"tacho_dial_2", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000})});
     // The same faces in the colour-blind palette.
-    pictures.push_back({"tacho_dial_cb", Tachometer({8000, 100, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
+    pictures.push_back(
+        {"tacho_dial_cb", Tachometer({8000, 100, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
     pictures.push_back(
         {"tacho_dial_2_cb", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
     pictures.push_back({"speedo_dial_2", Speedometer({0, 360, 0, 360, 120, 10, 30, 60})});

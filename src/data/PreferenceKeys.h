@@ -14,5 +14,7 @@ inline constexpr const char* kCurrentQualityButton = "CurrentQualityButton";
 inline constexpr const char* kCurrentResolutionButton = "CurrentResolutionButton";
 // 0 = exclusive full screen, 1 = windowed (desktop only).
 inline constexpr const char* kCurrentWindowModeButton = "CurrentWindowModeButton";
+// 1 = the colour-blind palette; any other value (or none) = the usual colours.
+inline constexpr const char* kColourBlindPalette = "colourBlindPalette";
 
 } // namespace Korvane::Velotrix::PreferenceKeys

@@ -87,9 +87,8 @@ void MenuManager::RestoreCopy(int index) {
     const std::filesystem::path folder = DataFolder();
     // The copy is looked up again: the list may have been open while files changed.
     const std::vector<SaveCopies::Copy> copies = SaveCopies::List(folder);
-    const auto found = std::find_if(copies.begin(), copies.end(), [&](const SaveCopies::Copy& c) {
-        return c.path == restoreList_[size_t(index)];
-    });
+    const auto found = std::find_if(copies.begin(), copies.end(),
+                                    [&](const SaveCopies::Copy& c) { return c.path == restoreList_[size_t(index)]; });
     if (found == copies.end() || !SaveCopies::Restore(folder, *found)) {
         CloseRestoreList();
         return;

@@ -69,14 +69,15 @@ std::vector<SaveCopies::Copy> SaveCopies::List(const fs::path& folder) {
 }
 
 std::string SaveCopies::Label(const Copy& copy) {
-    const char* name = copy.kind == "repaired" ? "Repaired copy " : copy.kind == "before-restore" ? "Before restore "
-                                                                                                  : "Before reset ";
+    const char* name = copy.kind == "repaired"         ? "Repaired copy "
+                       : copy.kind == "before-restore" ? "Before restore "
+                                                       : "Before reset ";
     char date[32] = "";
     const std::time_t when = static_cast<std::time_t>(copy.keptAt);
     std::tm local{};
     if (localtime_r(&when, &local)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
-    return name + std::to_string(copy.number) + "  |  " + date + "  |  $" + std::to_string(copy.money) +
-           "  |  Level " + std::to_string(copy.level + 1);
+    return name + std::to_string(copy.number) + "  |  " + date + "  |  $" + std::to_string(copy.money) + "  |  Level " +
+           std::to_string(copy.level + 1);
 }
 
 fs::path SaveCopies::Keep(const fs::path& file, const std::string& kind) {

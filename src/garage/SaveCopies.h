@@ -14,8 +14,8 @@ class SaveCopies {
 public:
     struct Copy {
         std::filesystem::path path;
-        std::string kind; // "before-reset", "repaired" or "before-restore"
-        int number = 0;   // the N of its name
+        std::string kind;   // "before-reset", "repaired" or "before-restore"
+        int number = 0;     // the N of its name
         int64_t keptAt = 0; // seconds since 1970 (UTC), when the copy was written
         int32_t money = 0;
         int32_t level = 0; // as stored (the player sees level + 1)

@@ -180,6 +180,20 @@ std::optional<Color> ParseColorValue(std::string_view value) {
     return NamedColor(Lower(value));
 }
 
+std::vector<std::pair<Color, Color>>& TagColourSwaps() {
+    static std::vector<std::pair<Color, Color>> swaps;
+    return swaps;
+}
+
+int Byte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color Swapped(const Color& c) {
+    for (const auto& [from, to] : TagColourSwaps())
+        if (Byte(from.r) == Byte(c.r) && Byte(from.g) == Byte(c.g) && Byte(from.b) == Byte(c.b))
+            return Color{to.r, to.g, to.b, c.a};
+    return c;
+}
+
 void Append(std::vector<Text::Run>& runs, std::string_view text, const Color& color) {
     if (text.empty()) return;
     if (!runs.empty() && runs.back().color == color) {
@@ -190,6 +204,9 @@ void Append(std::vector<Text::Run>& runs, std::string_view text, const Color& co
 }
 
 } // namespace
+
+void Text::SetTagColourSwaps(std::vector<std::pair<Color, Color>> swaps) { TagColourSwaps() = std::move(swaps); }
+bool Text::TagColoursSwapped() { return !TagColourSwaps().empty(); }
 
 std::vector<Text::Run> Text::ParseColorTags(const std::string& text, const Color& base) {
     static constexpr std::string_view kOpen = "<color=";
@@ -215,7 +232,10 @@ std::vector<Text::Run> Text::ParseColorTags(const std::string& text, const Color
             const size_t nextOpen = rest.find('<', 1);
             if (end != std::string_view::npos && (nextOpen == std::string_view::npos || end < nextOpen)) {
                 opened = ParseColorValue(rest.substr(kOpen.size(), end - kOpen.size()));
-                if (opened) tagLength = end + 1;
+                if (opened) {
+                    tagLength = end + 1;
+                    opened = Swapped(*opened);
+                }
             }
         }
         if (!closes && !opened) { // not a tag we know: it stays in the text

@@ -137,6 +137,10 @@ public:
     static std::vector<Run> ParseColorTags(const std::string& text, const Color& base);
     // The text without its colour tags.
     static std::string StripTags(const std::string& text);
+    // Tag colours drawn in other colours (an accessible palette): each pair is (as tagged, as drawn).
+    // The texts keep their tags; only the runs ParseColorTags hands out change. Empty: none (default).
+    static void SetTagColourSwaps(std::vector<std::pair<Color, Color>> swaps);
+    static bool TagColoursSwapped();
 };
 
 enum class Transition : int32_t { None = 0, ColorTint = 1, SpriteSwap = 2, Animation = 3 };

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "ui/ColourPalette.h"
 
 #include <algorithm>
 
@@ -124,6 +125,13 @@ void UIManager::SetUpSettings() {
     if (!Engine::Get().platform().isMobile) {
         SetSettingsParameter(page.resolutionButtons, -1, kResolutionKey, "resolution");
         SetWindowMode(kWindowModeKey, -1);
+    }
+    ColourPalette::Apply(*this, ColourPalette::Stored());
+    if (page.paletteButton) {
+        const Platform::Ref<UIManager> root(this);
+        page.paletteButton->onClick.AddListener([root] {
+            if (root) ColourPalette::Toggle(*root.Get());
+        });
     }
 }
 

@@ -166,6 +166,7 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "restoreList", restoreList);
     Field(v, "restoreEntry", restoreEntry);
     Field(v, "restoreCancel", restoreCancel);
+    Field(v, "paletteButton", paletteButton);
     Field(v, "fullscreenMode", fullscreenMode);
     Field(v, "windowedMode", windowedMode);
     Field(v, "currentSelectedSettingsButton", currentSelectedSettingsButton);
@@ -181,13 +182,13 @@ void SettingsMenu::Fields(FieldVisitor& v) {
 void SettingsMenu::ActivateAll() {
     Apply(*this, Act::Show,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"), Path("mainObject"),
-           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton")});
+           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton"), Path("paletteButton")});
 }
 void SettingsMenu::DisableAll() {
     Apply(*this, Act::Hide,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
            Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton"),
-           Path("resetQuestion"), Path("restoreButton"), Path("restoreList")});
+           Path("resetQuestion"), Path("restoreButton"), Path("restoreList"), Path("paletteButton")});
 }
 
 // --- UpgradeMenu ---

@@ -171,6 +171,7 @@ struct SettingsMenu {
     Platform::Ref<Platform::GameObject> restoreList;
     Platform::Ref<Platform::Button> restoreEntry; // template of an entry; stays hidden
     Platform::Ref<Platform::Button> restoreCancel;
+    Platform::Ref<Platform::Button> paletteButton; // the colour-blind palette's toggle
     SettingsButton fullscreenMode;
     SettingsButton windowedMode;
     Platform::Ref<Platform::Button> currentSelectedSettingsButton;

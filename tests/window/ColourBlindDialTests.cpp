@@ -39,9 +39,8 @@ double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055)
 Vec3 Lab(const Vec3& rgb, const Matrix& vision) {
     Vec3 v{};
     for (int i = 0; i < 3; ++i)
-        v[size_t(i)] = std::clamp(vision[size_t(i)][0] * rgb[0] + vision[size_t(i)][1] * rgb[1] +
-                                      vision[size_t(i)][2] * rgb[2],
-                                  0.0, 1.0);
+        v[size_t(i)] = std::clamp(
+            vision[size_t(i)][0] * rgb[0] + vision[size_t(i)][1] * rgb[1] + vision[size_t(i)][2] * rgb[2], 0.0, 1.0);
     const double x = (0.4124 * v[0] + 0.3576 * v[1] + 0.1805 * v[2]) / 0.9505;
     const double y = 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2];
     const double z = (0.0193 * v[0] + 0.1192 * v[1] + 0.9505 * v[2]) / 1.089;
@@ -143,9 +142,8 @@ TEST(ColourBlindDials, AFaceToldApartByHueAloneFails) {
     Platform::Resources resources(VELOTRIX_CONTENT_DIR);
     const auto dials = Dials(resources);
     ASSERT_FALSE(dials.empty());
-    const Bands hueOnly = Sample(std::filesystem::path(VELOTRIX_TEST_DIR) / "window" / "fixtures" /
-                                     "tacho_dial_hue_only.png",
-                                 *dials[0].first);
+    const Bands hueOnly = Sample(
+        std::filesystem::path(VELOTRIX_TEST_DIR) / "window" / "fixtures" / "tacho_dial_hue_only.png", *dials[0].first);
     // Plain vision tells its bands apart by hue; the simulations leave two of them at one lightness.
     EXPECT_GE(Gaps(hueOnly, kNormal).second, kHueMargin);
     EXPECT_LT(Gaps(hueOnly, kDeuteranopia).first, kLightnessMargin);

@@ -124,7 +124,7 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool b
     key += '\x1f';
     key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(Byte(base.r)) + "," +
            std::to_string(Byte(base.g)) + "," + std::to_string(Byte(base.b)) + "," + std::to_string(hAlign) + "," +
-           std::to_string(wrapWidth);
+           std::to_string(wrapWidth) + (Text::TagColoursSwapped() ? "s" : "");
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         TextTexture t = Render(text, pixelSize, bold, base, hAlign, wrapWidth);
