@@ -180,9 +180,6 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void OnDestroy() {}
-    // Optional per-step hooks of the engine (none by default): a component may choose to run late.
-    virtual bool WantsUpdate() const { return true; }
-    virtual bool WantsFixedUpdate() const { return true; }
     // Whether the component's class (or one between it and Component) defines Update and
     // FixedUpdate; the engine leaves the others out of those phases (VELOTRIX_COMPONENT says it).
     struct DefinedSteps {

@@ -56,8 +56,6 @@ public:
     void BindButtonClickSound();
     // Plays the click from its start, if both the source and the clip are there.
     void PlayButtonClick();
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 
     // DisableAll of gameUI, preGameTimer, pauseMenu, gameOver, in this order.
     void HideAllInGameUI();
