@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "ToolCommandLine.h"
+
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -734,7 +736,13 @@ Canvas CarIcon(Color body) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path dir = argc > 1 ? argv[1] : "content/pictures";
+    std::string folder = "content/pictures";
+    CLI::App app{"Draws the game's interface pictures into FOLDER as PNG files (the same bytes every run)",
+                 "make_pictures"};
+    app.add_option("folder", folder, "Output folder (default: content/pictures, from the checkout)")
+        ->type_name("FOLDER");
+    if (const int code = ParseToolCommandLine(app, argc, argv); code >= 0) return code;
+    const std::filesystem::path dir = folder;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
 
