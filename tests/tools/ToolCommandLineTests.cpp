@@ -38,6 +38,8 @@ TEST(ToolCommandLine, EachToolHasItsHelpAndRefusesABadOptionInOneLine) {
         {"make_pictures", "one two", 2, "not expected: two"},
         {"make_sounds", "-h", 0, "Usage: make_sounds"},
         {"make_sounds", "--bogus", 2, "make_sounds: The following argument was not expected: --bogus"},
+        {"velotrix_race_soak", "--race 5", 2, "velotrix_race_soak: The following arguments were not expected"},
+        {"velotrix_race_soak", "--help", 0, "--limit-kb"},
     };
     for (const Case& c : cases) {
         const std::string what = c.tool + " " + c.args;
