@@ -36,6 +36,8 @@ TEST(ToolCommandLine, EachToolHasItsHelpAndRefusesABadOptionInOneLine) {
         {"make_pictures", "--help", 0, "Usage: make_pictures"},
         {"make_pictures", "--bogus", 2, "make_pictures: The following argument was not expected: --bogus"},
         {"make_pictures", "one two", 2, "not expected: two"},
+        {"make_pictures", "--icons", 2, "make_pictures: --icons"},
+        {"make_pictures", "folder --icons icons", 2, "excludes"},
         {"make_sounds", "-h", 0, "Usage: make_sounds"},
         {"make_sounds", "--bogus", 2, "make_sounds: The following argument was not expected: --bogus"},
         {"velotrix_race_soak", "--race 5", 2, "velotrix_race_soak: The following arguments were not expected"},
