@@ -65,9 +65,10 @@ public:
     // Calls the listeners in the order they subscribed. One may subscribe or remove listeners: a
     // listener removed meanwhile is not called, one added meanwhile is heard from the next raise on.
     void Raise(Args... args) const {
-        const std::vector<Entry> now = state_->listeners;
+        const std::shared_ptr<State> state = state_; // kept even if a listener ends the signal's owner
+        const std::vector<Entry> now = state->listeners;
         for (const Entry& e : now) {
-            const auto& live = state_->listeners;
+            const auto& live = state->listeners;
             if (std::any_of(live.begin(), live.end(), [&e](const Entry& l) { return l.id == e.id; }))
                 (*e.call)(args...);
         }
