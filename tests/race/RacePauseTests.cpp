@@ -171,3 +171,94 @@ TEST(RacePause, APausedRaceEndsExactlyAsTheSameRaceUnpaused) {
     };
     for (const PauseCase& c : cases) EXPECT_EQ(PlayRace(TestName(c.name), &c), unpaused) << c.name;
 }
+
+namespace {
+// A widget (or a page's own object) is on screen.
+bool Shown(const Platform::RefBase& widget) {
+    const Platform::Object* o = widget.GetObject();
+    if (const auto* object = dynamic_cast<const Platform::GameObject*>(o)) return object->ActiveInHierarchy();
+    const auto* c = dynamic_cast<const Platform::Component*>(o);
+    return c && c->gameObject().ActiveInHierarchy();
+}
+} // namespace
+
+TEST(RacePause, AFocusLossDuringTheSearchPausesItUntilThePlayerResumes) {
+    RaceTest::RaceSession s(TestName("search"), 3);
+    ASSERT_TRUE(s.Start("Race City"));
+    for (int i = 0; i < 30; ++i) s.Frame();
+    GameManager& race = *s.Race();
+    InGameUI& panels = race.currentUIManager->inGameUI;
+    ASSERT_TRUE(Shown(panels.preGameTimer.status));
+    const float searched = race.findPlayersTimer;
+    Push(s, Kind::FocusLost);
+    for (int i = 0; i < 600; ++i) s.Frame(); // ten seconds away
+    EXPECT_TRUE(race.pause);
+    EXPECT_TRUE(Shown(panels.pauseMenu.mainObject));
+    EXPECT_FALSE(race.playerController) << "no race started while the window was away";
+    EXPECT_EQ(race.findPlayersTimer, searched);
+    Push(s, Kind::WidgetClick, "Pause Menu/Resume");
+    s.Frame();
+    EXPECT_FALSE(race.pause);
+    EXPECT_TRUE(Shown(panels.preGameTimer.status)) << "the search goes on where it stood";
+    EXPECT_FALSE(Shown(panels.gameUI.mainObject));
+    for (int i = 0; i < 200 && !race.opponentController; ++i) s.Frame();
+    EXPECT_TRUE(race.opponentController);
+    EXPECT_GT(race.findPlayersTimer, 2.0f);
+    EXPECT_LT(race.findPlayersTimer, 2.0f + 1.5f / 60.0f);
+}
+
+// The settings page opened from the pause page: no reset of progress in a race, and Backspace or
+// pad B go back to the pause page as the page's back button does.
+TEST(RacePause, TheSettingsPageOverThePausePageHasNoResetAndGoesBackByKey) {
+    for (const char* back : {"Backspace", "Pad B"}) {
+        RaceTest::RaceSession s(TestName(back), 3);
+        ASSERT_TRUE(s.Start("Race City"));
+        for (int i = 0; i < 200 && !(s.Race() && s.Race()->opponentController); ++i) s.Frame();
+        GameManager& race = *s.Race();
+        UIManager& ui = *race.currentUIManager;
+        Tap(s, "Escape");
+        s.Frame();
+        Push(s, Kind::WidgetClick, "Pause Menu/Options");
+        s.Frame();
+        ASSERT_TRUE(race.isOptionsMenuOpened);
+        EXPECT_TRUE(Shown(ui.menuUI.settingsMenu.backButton));
+        EXPECT_FALSE(Shown(ui.menuUI.settingsMenu.resetButton)) << "progress is reset from the garage";
+        Tap(s, back);
+        s.Frame();
+        EXPECT_FALSE(race.isOptionsMenuOpened) << back;
+        EXPECT_TRUE(race.pause) << back;
+        EXPECT_TRUE(Shown(ui.inGameUI.pauseMenu.mainObject)) << back;
+        EXPECT_FALSE(Shown(ui.menuUI.settingsMenu.backButton)) << back;
+        Tap(s, back); // on the pause page itself Back does nothing
+        s.Frame();
+        EXPECT_TRUE(Shown(ui.inGameUI.pauseMenu.mainObject)) << back;
+    }
+}
+
+// A race scene without its spawn points shows the race screen with no cars; the keys and the pad
+// pause and resume it as the on-screen pause button does.
+TEST(RacePause, ARaceWithoutCarsPausesByKeyAndPad) {
+    for (const char* key : {"Escape", "P", "Pad Start"}) {
+        RaceTest::RaceSession s(TestName(key), 3, 5, [](RaceTest::RaceFolders& f) {
+            const fs::path file = f.content / "scenes/Race City.json";
+            auto scene = nlohmann::ordered_json::parse(RaceTest::ReadFile(file));
+            for (auto& o : scene["objects"])
+                if (o["name"] == "Game Manager") o["components"][0].erase("playerSpawnPoint");
+            std::ofstream(file) << scene.dump(1);
+        });
+        Platform::LogCapture log;
+        ASSERT_TRUE(s.Start("Race City"));
+        for (int i = 0; i < 200; ++i) s.Frame();
+        GameManager& race = *s.Race();
+        ASSERT_TRUE(log.Contains("There are not spawn points in the scene."));
+        ASSERT_TRUE(Shown(race.currentUIManager->inGameUI.gameUI.pauseButton));
+        Tap(s, key);
+        s.Frame();
+        EXPECT_TRUE(race.pause) << key;
+        EXPECT_TRUE(Shown(race.currentUIManager->inGameUI.pauseMenu.exitButton)) << key;
+        Tap(s, key);
+        s.Frame();
+        EXPECT_FALSE(race.pause) << key;
+        EXPECT_TRUE(Shown(race.currentUIManager->inGameUI.gameUI.pauseButton)) << key;
+    }
+}
