@@ -243,7 +243,7 @@ TEST(RacePause, ARaceWithoutCarsPausesByKeyAndPad) {
             const fs::path file = f.content / "scenes/Race City.json";
             auto scene = nlohmann::ordered_json::parse(RaceTest::ReadFile(file));
             for (auto& o : scene["objects"])
-                if (o["name"] == "Game Manager") o["components"][0].erase("playerSpawnPoint");
+                if (o.value("name", "") == "Game Manager") o["components"][0].erase("playerSpawnPoint");
             std::ofstream(file) << scene.dump(1);
         });
         Platform::LogCapture log;
