@@ -144,8 +144,9 @@ float Tachometer(DriveState& s, const DriveParameters& p, const DriveInputs& in,
 
 // One drive step: nitro, braking or the speed integration, the lean, the opponent's decisions.
 // After the finish: brake by 60 speed units per second down to a stop, then level the body.
-DriveEvents Brake(DriveState& s, float step) {
-    DriveEvents e;
+
+namespace {
+void StopDriving(DriveState& s, float step, DriveEvents& e) {
     e.braking = true;
     if (s.currentSpeed > 0.0f) {
         s.currentSpeed -= 60.0f * step;
@@ -153,18 +154,14 @@ DriveEvents Brake(DriveState& s, float step) {
     } else if (s.currentSpeed == 0.0f) {
         e.lean = DriveEvents::Lean::Level;
     }
-    return e;
 }
 
-DriveEvents DriveStep(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step,
-                      Platform::Random& random) {
-    DriveEvents e;
+void DriveStepInto(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step, Platform::Random& random,
+                   DriveEvents& e) {
     NitroBookkeeping(s, step, e);
     if (s.isFinished) {
-        const bool nitroOut = e.nitroOut;
-        e = Brake(s, step);
-        e.nitroOut = nitroOut;
-        return e;
+        StopDriving(s, step, e);
+        return;
     }
     const int32_t g = s.currentTransmission;
     const float limit = s.maxTransferSpeed;
@@ -191,6 +188,13 @@ DriveEvents DriveStep(DriveState& s, const DriveParameters& p, const DriveInputs
         CheckNextGear(s, p, in, random, e);
         RandomNitroChance(s, p, step, random, e);
     }
+}
+} // namespace
+
+DriveEvents DriveStep(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step,
+                      Platform::Random& random) {
+    DriveEvents e;
+    DriveStepInto(s, p, in, step, random, e);
     return e;
 }
 
@@ -206,11 +210,7 @@ DriveEvents Drive(DriveState& s, const DriveParameters& p, const DriveInputs& in
         if ((!in.started || in.paused) && !p.multiplayerCar) return e;
         if (!s.startDriving && !in.launched) return e;
         Advance(s, step, e);
-        if (!s.startDriving || p.multiplayerCar) return e;
-        const float advance = e.advance;
-        e = DriveStep(s, p, in, step, random);
-        e.advance = advance;
-        e.advanced = true;
+        if (s.startDriving && !p.multiplayerCar) DriveStepInto(s, p, in, step, random, e);
         return e;
     }
     NitroGauge(s, p, in, gauges);
@@ -222,10 +222,7 @@ DriveEvents Drive(DriveState& s, const DriveParameters& p, const DriveInputs& in
     Advance(s, step, e);
     if (!s.startDriving || in.paused) return e;
     Speedometer(s, p, in, s.currentSpeed, random, gauges);
-    const float advance = e.advance;
-    e = DriveStep(s, p, in, step, random);
-    e.advance = advance;
-    e.advanced = true;
+    DriveStepInto(s, p, in, step, random, e);
     return e;
 }
 
@@ -245,6 +242,12 @@ Shift ShiftUp(DriveState& s, const DriveParameters& p, const CarDial* dial, bool
     if (!GameHelper::IsBetween(tachoBeforeShift, dial->perfectShiftRange.x, dial->perfectShiftRange.y)) return {true, false};
     StartBoost(s, p, frameTime);
     return {true, true};
+}
+
+DriveEvents Brake(DriveState& s, float step) {
+    DriveEvents e;
+    StopDriving(s, step, e);
+    return e;
 }
 
 bool ShiftDown(DriveState& s, const DriveParameters& p) {

@@ -15,9 +15,12 @@ using namespace VehicleMath;
 namespace {
 // Turns each pose about its own X axis by the turn whose quaternion is (x = s, w = c): the product
 // of each local rotation with that one-axis turn, written out (half the products of a full one).
-void TurnAboutLocalX(std::vector<glm::quat>& poses, float c, float s) {
-    for (glm::quat& p : poses)
-        p = glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+template <class Poses> void TurnAboutLocalX(Poses& poses, float c, float s) {
+    for (auto& pose : poses) {
+        const glm::quat p = pose.now;
+        pose.before = p;
+        pose.now = glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+    }
 }
 } // namespace
 
@@ -58,8 +61,8 @@ Platform::Routine VehicleController::AddRotationAfterPerfectShift() {
 // Moves the body's angle on the lean axis toward its target along the shorter way round, in the
 // view's numbers; the next frame writes it.
 void VehicleController::BlendBodyRotation() {
-    if (!rotationPart || multiplayerCar) return;
-    const Platform::Transform& t = rotationPart->transform;
+    if (!links.body || multiplayerCar) return;
+    const Platform::Transform& t = *links.body;
     if (!bodyKnown || t.localRotation != bodyWritten) { // someone else has turned the body since
         body = {t.localRotation, t.LocalEulerAngles(), false};
         bodyWritten = t.localRotation;
@@ -91,15 +94,13 @@ void VehicleController::TakeWheelPoses() {
         const Platform::GameObject* w = wheel.Get();
         const glm::quat q = w ? w->transform.localRotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
         size_t g = 0;
-        while (g < wheelPoses.size() && wheelPoses[g] != q) ++g;
-        if (g == wheelPoses.size()) wheelPoses.push_back(q);
+        while (g < wheelPoses.size() && wheelPoses[g].now != q) ++g;
+        if (g == wheelPoses.size()) wheelPoses.push_back({q, q});
         wheelGroup.push_back(g);
     }
-    wheelPosesBefore = wheelPoses;
 }
 
 void VehicleController::SpinWheels() {
-    wheelPosesBefore = wheelPoses;
     if (wheelPoses.empty()) return;
     // The axis follows the car's pose; a car without a parent whose pose is unchanged keeps the last one.
     const Platform::Transform& car = transform();
@@ -136,7 +137,10 @@ void VehicleController::SpinWheels() {
         TurnAboutLocalX(wheelPoses, turn.w, turn.x);
         return;
     }
-    for (glm::quat& p : wheelPoses) p = glm::normalize(Platform::Transform::TurnedBy(p, turn));
+    for (WheelPose& w : wheelPoses) {
+        w.before = w.now;
+        w.now = glm::normalize(Platform::Transform::TurnedBy(w.now, turn));
+    }
 }
 
 // Once a drawn frame: the opponent's avatar and name turn their readable face toward the race camera
@@ -200,7 +204,7 @@ void VehicleController::WriteView() {
     }
     for (size_t i = 0; i < wheels.size() && i < wheelGroup.size(); ++i)
         if (Platform::GameObject* w = wheels[i].Get())
-            w->transform.SetStepRotations(wheelPosesBefore[wheelGroup[i]], wheelPoses[wheelGroup[i]]);
+            w->transform.SetStepRotations(wheelPoses[wheelGroup[i]].before, wheelPoses[wheelGroup[i]].now);
 }
 
 } // namespace Korvane::Velotrix

@@ -94,11 +94,22 @@ void VehicleController::Start() {
     TakeWheelPoses();
 }
 
-DriveInputs VehicleController::Inputs(const CarRace* race) const {
+const VehicleController::Links& VehicleController::Linked() {
+    const long long frame = Platform::Engine::Get().time().frameCount;
+    if (links.frame == frame) return links;
+    links.frame = frame;
+    links.race = gameManager.Get();
+    links.body = rotationPart ? &rotationPart->transform : nullptr;
+    links.engine = engineAudioSource.Get();
+    links.dial = links.race ? links.race->CurrentDial() : CarRace::Dial{};
+    return links;
+}
+
+DriveInputs VehicleController::Inputs(const Links& linked) const {
     DriveInputs in;
-    if (!race) return in;
-    const CarRace::State state = race->RaceState();
-    const CarRace::Dial dial = race->CurrentDial();
+    if (!linked.race) return in;
+    const CarRace::State state = linked.race->RaceState();
+    const CarRace::Dial& dial = linked.dial;
     in.dial = dial.dial;
     in.started = state.started;
     in.paused = state.paused;
@@ -119,8 +130,9 @@ void VehicleController::FixedUpdate() {
     if (isMenu) return;
     Platform::Engine& engine = Platform::Engine::Get();
     const float step = engine.time().fixedDeltaTime;
-    const CarRace* race = gameManager.Get();
-    const DriveInputs in = Inputs(race);
+    const Links& linked = Linked();
+    const CarRace* race = linked.race;
+    const DriveInputs in = Inputs(linked);
     viewPending = true;
 
     elapsed += step * bodyRotationSpeed;
@@ -135,8 +147,10 @@ void VehicleController::FixedUpdate() {
 
     // Rolling: driving, launched by the start judgement, or remote-driven.
     const bool rolling = startDriving || in.launched || (ai && race && multiplayerCar);
-    if (race && !in.paused && in.started && rolling) SpinWheels();
-    else if (!wheelPoses.empty()) wheelPosesBefore = wheelPoses;
+    if (race && !in.paused && in.started && rolling)
+        SpinWheels();
+    else
+        for (WheelPose& w : wheelPoses) w.before = w.now;
     if (!multiplayerCar) {
         const float angle =
             DriveModel::Tachometer(*this, *this, in, maxTransferSpeed, currentSpeed, step, engine.random(), gauges);

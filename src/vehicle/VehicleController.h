@@ -113,8 +113,18 @@ public:
 private:
     friend class VehicleControllerTestAccess; // single drive-model steps in tests (tests/vehicle/CarAccess.h says why)
 
+    // What a step reaches through handles, looked up once a frame (objects go only at a frame's end).
+    struct Links {
+        long long frame = -1;
+        CarRace* race = nullptr;
+        Platform::Transform* body = nullptr;
+        Platform::AudioSource* engine = nullptr;
+        CarRace::Dial dial;
+    };
+    Links links;
+    const Links& Linked();
     // The race's state and dial for a step; the frame time now for a boost begun in it.
-    DriveInputs Inputs(const CarRace* race) const;
+    DriveInputs Inputs(const Links& linked) const;
     // Drive steps (VehicleDrive.cpp): the model's step with its looks and sounds.
     void DriveStep(float step);
     void ApplyEvents(const DriveEvents& e);
@@ -160,8 +170,12 @@ private:
     Pose body, bodyBefore;                  // the body after the last step and before it
     glm::quat bodyWritten{0.0f, 0.0f, 0.0f, 0.0f}; // what the last frame wrote (another turn is noticed)
     bool bodyKnown = false;                 // body holds the body's pose
-    // Wheels that stand alike turn alike: one pose a group; wheelGroup maps each wheel to its group.
-    std::vector<glm::quat> wheelPoses, wheelPosesBefore;
+    // Wheels that stand alike turn alike: one pose a group (after the last step and before it);
+    // wheelGroup maps each wheel to its group.
+    struct WheelPose {
+        glm::quat before, now;
+    };
+    std::vector<WheelPose> wheelPoses;
     std::vector<size_t> wheelGroup;
     float enginePitch = 1, engineVolume = 0; // the engine's pitch and volume glides
     bool soundPending = false;               // the glides moved since the last frame's write

@@ -8,7 +8,7 @@ namespace Korvane::Velotrix {
 
 // The drive model's step on its own, with its looks and sounds (the tests' single steps).
 void VehicleController::DriveStep(float step) {
-    ApplyEvents(DriveModel::DriveStep(*this, *this, Inputs(gameManager.Get()), step, Platform::Engine::Get().random()));
+    ApplyEvents(DriveModel::DriveStep(*this, *this, Inputs(Linked()), step, Platform::Engine::Get().random()));
 }
 
 void VehicleController::ApplyEvents(const DriveEvents& e) {

@@ -14,16 +14,16 @@ float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const
 void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) {
     Platform::Engine& engine = Platform::Engine::Get();
     const float step = engine.time().fixedDeltaTime;
-    const DriveInputs in = Inputs(gameManager.Get());
+    const DriveInputs in = Inputs(Linked());
     const float angle = DriveModel::Tachometer(*this, *this, in, limit, speed, step, engine.random(), gauges);
     if (in.started && !isFinished)
         UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step);
 }
 
 void VehicleController::ShowSpeedometerArrowAngle(float speed) {
-    DriveModel::Speedometer(*this, *this, Inputs(gameManager.Get()), speed, Platform::Engine::Get().random(), gauges);
+    DriveModel::Speedometer(*this, *this, Inputs(Linked()), speed, Platform::Engine::Get().random(), gauges);
 }
 
-void VehicleController::ShowNitroArrowAngle() { DriveModel::NitroGauge(*this, *this, Inputs(gameManager.Get()), gauges); }
+void VehicleController::ShowNitroArrowAngle() { DriveModel::NitroGauge(*this, *this, Inputs(Linked()), gauges); }
 
 } // namespace Korvane::Velotrix

@@ -42,7 +42,7 @@ void VehicleController::PrepareSounds() {
 // (the countdown or the set-up may have changed it); the next frame writes them.
 void VehicleController::UpdateEngineSound(float angle, float redLineAngle, float step) {
     CarHelper::CalculatePredictedTransmission(gears, currentSpeed, predictedTransmission);
-    const auto* engine = engineAudioSource.Get();
+    const Platform::AudioSource* engine = Linked().engine;
     if (!engine) return;
     if (!soundPending) {
         enginePitch = engine->pitch;
