@@ -112,11 +112,14 @@ TEST(RaceSound, ButtonPressesClickInTheRaceAndAfterARestart) {
     s.Frame();
     EXPECT_EQ(Starts(s, root).size(), 2u);
 
-    // After a restart the new scene's UI root clicks.
+    // After a restart the new scene's UI root clicks. (The old controller is gone; a new one may well
+    // sit at the old one's address, so the handle, not the pointer, tells them apart.)
+    const Platform::Ref<GameManager> oldRace(race);
     race->Restart();
     s.Frame();
     s.Frame();
-    ASSERT_NE(s.Race(), race);
+    ASSERT_FALSE(oldRace);
+    ASSERT_NE(s.Race(), nullptr);
     const auto before = Recorder(s).Events().size();
     Push(s, Platform::InputEvent::Kind::WidgetClick, "Pre Game Timer/Exit");
     s.Frame();
