@@ -62,12 +62,6 @@ Platform::Routine VehicleController::AddRotationAfterPerfectShift() {
 // view's numbers; the next frame writes it.
 void VehicleController::BlendBodyRotation() {
     if (!links.body || multiplayerCar) return;
-    const Platform::Transform& t = *links.body;
-    if (!bodyKnown || t.localRotation != bodyWritten) { // someone else has turned the body since
-        body = {t.localRotation, t.LocalEulerAngles(), false};
-        bodyWritten = t.localRotation;
-        bodyKnown = true;
-    }
     bodyBefore = body;
     glm::vec3 euler = body.euler;
     float* current = AxisComponent(euler, bodyRotationAxis);
@@ -100,29 +94,24 @@ void VehicleController::TakeWheelPoses() {
     }
 }
 
+// The wheels' spin axis in world space, from the car's pose (looked up once a frame: a step moves the
+// car but never turns it).
+glm::vec3 VehicleController::WheelAxis() const {
+    const Platform::Transform& car = transform();
+    switch (wheelsRotationAxis) {
+    case CarHelper::BodyRotationAxis::X:
+        return car.Right();
+    case CarHelper::BodyRotationAxis::Y:
+        return car.Forward();
+    case CarHelper::BodyRotationAxis::Z:
+        return car.Up();
+    }
+    return glm::vec3(0.0f);
+}
+
 void VehicleController::SpinWheels() {
     if (wheelPoses.empty()) return;
-    // The axis follows the car's pose; a car without a parent whose pose is unchanged keeps the last one.
-    const Platform::Transform& car = transform();
-    const bool unparented = !gameObject().Parent();
-    if (!unparented || car.localRotation != wheelAxisPose || wheelsRotationAxis != wheelAxisChoice) {
-        switch (wheelsRotationAxis) {
-        case CarHelper::BodyRotationAxis::X:
-            wheelAxis = car.Right();
-            break;
-        case CarHelper::BodyRotationAxis::Y:
-            wheelAxis = car.Forward();
-            break;
-        case CarHelper::BodyRotationAxis::Z:
-            wheelAxis = car.Up();
-            break;
-        default:
-            wheelAxis = glm::vec3(0.0f);
-            break;
-        }
-        wheelAxisPose = unparented ? car.localRotation : glm::quat(0.0f, 0.0f, 0.0f, 0.0f);
-        wheelAxisChoice = wheelsRotationAxis;
-    }
+    const glm::vec3 wheelAxis = links.wheelAxis;
     const float degrees = currentSpeed * 0.3f;
     if (wheelAxis == glm::vec3(1.0f, 0.0f, 0.0f)) {
         // The usual case, a car along the road spinning its wheels about X: Transform::Euler of
@@ -199,8 +188,18 @@ void VehicleController::WriteView() {
     if (!viewPending) return;
     viewPending = false;
     if (rotationPart && !multiplayerCar && bodyKnown) {
-        rotationPart->transform.SetStepRotations(bodyBefore.Rotation(), body.Rotation());
-        bodyWritten = rotationPart->transform.localRotation;
+        // Each pose's rotation is worked out once: this frame's latest is the next frame's before.
+        const glm::quat before = bodyBefore.fromEuler && bodyBefore.euler == bodyWrittenEuler && bodyWrittenFromEuler
+                                     ? bodyWritten
+                                     : bodyBefore.Rotation();
+        const glm::quat now = body.fromEuler == bodyBefore.fromEuler && body.euler == bodyBefore.euler &&
+                                      body.rotation == bodyBefore.rotation
+                                  ? before
+                                  : body.Rotation();
+        rotationPart->transform.SetStepRotations(before, now);
+        bodyWritten = now;
+        bodyWrittenEuler = body.euler;
+        bodyWrittenFromEuler = body.fromEuler;
     }
     for (size_t i = 0; i < wheels.size() && i < wheelGroup.size(); ++i)
         if (Platform::GameObject* w = wheels[i].Get())

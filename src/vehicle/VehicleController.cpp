@@ -102,6 +102,14 @@ const VehicleController::Links& VehicleController::Linked() {
     links.body = rotationPart ? &rotationPart->transform : nullptr;
     links.engine = engineAudioSource.Get();
     links.dial = links.race ? links.race->CurrentDial() : CarRace::Dial{};
+    links.wheelAxis = WheelAxis();
+    // Someone else has turned the body since the last frame wrote it: the lean starts from there.
+    if (links.body && (!bodyKnown || links.body->localRotation != bodyWritten)) {
+        body = {links.body->localRotation, links.body->LocalEulerAngles(), false};
+        bodyWritten = links.body->localRotation;
+        bodyWrittenFromEuler = false;
+        bodyKnown = true;
+    }
     return links;
 }
 

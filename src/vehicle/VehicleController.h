@@ -120,6 +120,7 @@ private:
         Platform::Transform* body = nullptr;
         Platform::AudioSource* engine = nullptr;
         CarRace::Dial dial;
+        glm::vec3 wheelAxis{0.0f};
     };
     Links links;
     const Links& Linked();
@@ -142,6 +143,7 @@ private:
     Platform::Routine AddRotationAfterPerfectShift();
     void BlendBodyRotation();
     void SpinWheels();
+    glm::vec3 WheelAxis() const;
     void TakeWheelPoses();
     void FaceLabelsToCamera();
     void UpdateRemoteDriven(float frameTime);
@@ -169,6 +171,8 @@ private:
     };
     Pose body, bodyBefore;                  // the body after the last step and before it
     glm::quat bodyWritten{0.0f, 0.0f, 0.0f, 0.0f}; // what the last frame wrote (another turn is noticed)
+    glm::vec3 bodyWrittenEuler{0.0f};              // and the pose it was worked out from
+    bool bodyWrittenFromEuler = false;
     bool bodyKnown = false;                 // body holds the body's pose
     // Wheels that stand alike turn alike: one pose a group (after the last step and before it);
     // wheelGroup maps each wheel to its group.
@@ -180,10 +184,6 @@ private:
     float enginePitch = 1, engineVolume = 0; // the engine's pitch and volume glides
     bool soundPending = false;               // the glides moved since the last frame's write
     bool viewPending = false;                // a physics step ran since the last frame's write
-    // The wheels' spin axis in world space, kept while the car's pose (unparented) and axis choice hold.
-    glm::quat wheelAxisPose{0.0f, 0.0f, 0.0f, 0.0f};
-    CarHelper::BodyRotationAxis wheelAxisChoice = CarHelper::BodyRotationAxis::X;
-    glm::vec3 wheelAxis{0.0f};
 };
 
 namespace CarHelper {
