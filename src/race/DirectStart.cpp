@@ -5,8 +5,8 @@
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
-#include "vehicle/VehicleController.h" // the car records hold handles to car templates
 #include "platform/Log.h"
+#include "vehicle/VehicleController.h" // the car records hold handles to car templates
 
 namespace Korvane::Velotrix {
 
@@ -44,8 +44,8 @@ void TakeTheGaragesLists(Platform::Engine& engine, GameAssets& catalogue) {
     // keeps the garage's own default.
     nlohmann::json lists = nlohmann::json::object();
     catalogue.randomOpponents = true;
-    for (const char* field : {"cars", "opponentCars", "randomOpponents", "defaultAvatars", "scoreValues",
-                              "moneyValues", "levels"})
+    for (const char* field :
+         {"cars", "opponentCars", "randomOpponents", "defaultAvatars", "scoreValues", "moneyValues", "levels"})
         if (menu->contains(field)) lists[field] = (*menu)[field];
     Platform::ContentLoader loader(engine.resources(), file, engine.resources().Errors());
     loader.LoadFields(

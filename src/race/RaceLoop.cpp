@@ -160,7 +160,9 @@ void GameManager::PopUp(const char* text) {
 
 namespace {
 // One car's launch: blend toward the target speed; driving starts once within 1 of it.
-void BlendToward(VehicleController& car, float target, float frameTime) { DriveModel::BlendLaunch(car, target, frameTime); }
+void BlendToward(VehicleController& car, float target, float frameTime) {
+    DriveModel::BlendLaunch(car, target, frameTime);
+}
 } // namespace
 
 void GameManager::BlendLaunch(float frameTime) {

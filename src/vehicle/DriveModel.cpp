@@ -142,10 +142,8 @@ float Tachometer(DriveState& s, const DriveParameters& p, const DriveInputs& in,
     return angle;
 }
 
-// One drive step: nitro, braking or the speed integration, the lean, the opponent's decisions.
-// After the finish: brake by 60 speed units per second down to a stop, then level the body.
-
 namespace {
+// After the finish: brake by 60 speed units per second down to a stop, then level the body.
 void StopDriving(DriveState& s, float step, DriveEvents& e) {
     e.braking = true;
     if (s.currentSpeed > 0.0f) {
@@ -156,6 +154,7 @@ void StopDriving(DriveState& s, float step, DriveEvents& e) {
     }
 }
 
+// One drive step: nitro, braking or the speed integration, the lean, the opponent's decisions.
 void DriveStepInto(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step, Platform::Random& random,
                    DriveEvents& e) {
     NitroBookkeeping(s, step, e);
@@ -198,7 +197,6 @@ DriveEvents DriveStep(DriveState& s, const DriveParameters& p, const DriveInputs
     return e;
 }
 
-
 DriveEvents Drive(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step, Platform::Random& random,
                   CarGauges& gauges) {
     DriveEvents e;
@@ -239,7 +237,8 @@ Shift ShiftUp(DriveState& s, const DriveParameters& p, const CarDial* dial, bool
     s.currentTransmission += 1;
     s.maxTransferSpeed = GearLimit(p, s.currentTransmission);
     if (p.ai || !judged || !dial) return {true, false};
-    if (!GameHelper::IsBetween(tachoBeforeShift, dial->perfectShiftRange.x, dial->perfectShiftRange.y)) return {true, false};
+    if (!GameHelper::IsBetween(tachoBeforeShift, dial->perfectShiftRange.x, dial->perfectShiftRange.y))
+        return {true, false};
     StartBoost(s, p, frameTime);
     return {true, true};
 }

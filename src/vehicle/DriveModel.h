@@ -36,8 +36,8 @@ struct CarDial {
 struct DriveParameters {
     CarHelper::CarInfo carInfo;
     std::vector<CarHelper::Gear> gears;
-    bool ai = false;             // the opponent, driven by the game
-    bool multiplayerCar = false; // remote-driven: no tachometer, no drive model, no decisions
+    bool ai = false;                // the opponent, driven by the game
+    bool multiplayerCar = false;    // remote-driven: no tachometer, no drive model, no decisions
     int32_t randomNitroChance = 90; // the opponent's nitro roll lights nitro above this (0..99)
 };
 
@@ -87,10 +87,10 @@ struct DriveEvents {
     Lean lean = Lean::None;
     float leanSpeed = 0, leanLimit = 0;
     bool leanNitro = false;
-    float advance = 0;        // world units the car moved along its direction
-    bool advanced = false;    // the car moved (advance may be 0)
-    bool nitroOut = false;    // bookkeeping put nitro out (end event, nitro sound stops)
-    bool braking = false;     // a braking step (the nitro sound stops)
+    float advance = 0;     // world units the car moved along its direction
+    bool advanced = false; // the car moved (advance may be 0)
+    bool nitroOut = false; // bookkeeping put nitro out (end event, nitro sound stops)
+    bool braking = false;  // a braking step (the nitro sound stops)
     bool opponentBoost = false;
     bool opponentShift = false;
     bool nitroLit = false; // the opponent's roll lit nitro

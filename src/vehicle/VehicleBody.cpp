@@ -1,10 +1,11 @@
-// The car body on screen: the lean toward a target angle (driving, shifting, braking), the wheel spin,
-// the labels over the opponent that face the camera, and the remote-driven car's frame update.
-#include "platform/Render.h"
+// The car body on screen: the lean toward a target angle (driving, shifting, braking) and the wheel
+// spin, stepped as numbers; the once-a-frame writes of them, the labels over the opponent that face the
+// camera, and the remote-driven car's frame update.
 #include "vehicle/VehicleController.h"
 #include "vehicle/VehicleMath.h"
 
 #include "platform/Engine.h"
+#include "platform/Render.h"
 
 #include <cmath>
 
@@ -19,14 +20,13 @@ template <class Poses> void TurnAboutLocalX(Poses& poses, float c, float s) {
     for (auto& pose : poses) {
         const glm::quat p = pose.now;
         pose.before = p;
-        pose.now = glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
+        pose.now =
+            glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
     }
 }
 } // namespace
 
-glm::quat VehicleController::Pose::Rotation() const {
-    return fromEuler ? Platform::Transform::Euler(euler) : rotation;
-}
+glm::quat VehicleController::Pose::Rotation() const { return fromEuler ? Platform::Transform::Euler(euler) : rotation; }
 
 void VehicleController::RotateCarBody(float rotationAngle) {
     if (std::fabs(currentAngle - rotationAngle) > 0.1f) elapsed = 0; // a new target restarts the blend

@@ -169,11 +169,11 @@ private:
         bool fromEuler = false;
         glm::quat Rotation() const;
     };
-    Pose body, bodyBefore;                  // the body after the last step and before it
+    Pose body, bodyBefore;                         // the body after the last step and before it
     glm::quat bodyWritten{0.0f, 0.0f, 0.0f, 0.0f}; // what the last frame wrote (another turn is noticed)
     glm::vec3 bodyWrittenEuler{0.0f};              // and the pose it was worked out from
     bool bodyWrittenFromEuler = false;
-    bool bodyKnown = false;                 // body holds the body's pose
+    bool bodyKnown = false; // body holds the body's pose
     // Wheels that stand alike turn alike: one pose a group (after the last step and before it);
     // wheelGroup maps each wheel to its group.
     struct WheelPose {

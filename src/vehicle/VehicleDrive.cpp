@@ -12,8 +12,7 @@ void VehicleController::DriveStep(float step) {
 }
 
 void VehicleController::ApplyEvents(const DriveEvents& e) {
-    if (e.advanced)
-        transform().SetPosition(transform().Position() + drivingDirection * e.advance);
+    if (e.advanced) transform().SetPosition(transform().Position() + drivingDirection * e.advance);
     if (e.nitroOut) {
         if (CarRace* race = gameManager.Get()) race->Reported(CarRace::Report::EndUsingNitro);
         if (nitroAudioSource) nitroAudioSource->Stop();

@@ -16,8 +16,7 @@ void VehicleController::CalculateTachometerArrowAngle(float limit, float speed) 
     const float step = engine.time().fixedDeltaTime;
     const DriveInputs in = Inputs(Linked());
     const float angle = DriveModel::Tachometer(*this, *this, in, limit, speed, step, engine.random(), gauges);
-    if (in.started && !isFinished)
-        UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step);
+    if (in.started && !isFinished) UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step);
 }
 
 void VehicleController::ShowSpeedometerArrowAngle(float speed) {

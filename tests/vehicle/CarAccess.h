@@ -11,7 +11,9 @@ namespace Korvane::Velotrix {
 class VehicleControllerTestAccess {
 public:
     static void DriveStep(VehicleController& c, float step = 0.02f) { c.DriveStep(step); }
-    static void DrivingRotation(VehicleController& c) { c.DrivingRotation(c.currentSpeed, c.maxTransferSpeed, c.isNitro); }
+    static void DrivingRotation(VehicleController& c) {
+        c.DrivingRotation(c.currentSpeed, c.maxTransferSpeed, c.isNitro);
+    }
     // One engine sound step, written to the source at once (as the next frame would).
     static void UpdateEngineSound(VehicleController& c, float angle, float redLine, float step = 0.02f) {
         c.UpdateEngineSound(angle, redLine, step);

@@ -76,14 +76,14 @@ TEST(DriveModelAlone, FinishesAWholeRaceOnTheSameFrameAsTheGamesRace) {
     {
         Driver driver;
         for (long long f = 1; f < 60 * 120 && !race->hasPlayerFinished; ++f) {
-            const auto press = driver.Decide(car, car.gears.size(), race->gameStarted,
-                                             race->countdownValue - race->currentTimerValue);
+            const auto press =
+                driver.Decide(car, car.gears.size(), race->gameStarted, race->countdownValue - race->currentTimerValue);
             if (!race->gameStarted) race->PressGas(press.gas ? "+" : "-");
             if (press.shift) race->SwitchGear("+");
             if (press.nitro) race->EnableNitro();
             session.Frame();
-            if (race->hasPlayerFinished) game = {f, race->playerTime, car.currentSpeed, car.currentTransmission,
-                                                 race->playerPerfectStart};
+            if (race->hasPlayerFinished)
+                game = {f, race->playerTime, car.currentSpeed, car.currentTransmission, race->playerPerfectStart};
         }
     }
     ASSERT_GE(game.frame, 0) << "the game's race finished";
@@ -121,7 +121,8 @@ TEST(DriveModelAlone, FinishesAWholeRaceOnTheSameFrameAsTheGamesRace) {
                 break;
             }
             if (started) {
-                if (!alone.startDriving) DriveModel::BlendLaunch(alone, perfect ? 10.0f : good ? 6.0f : 0.0f, t.frameTime);
+                if (!alone.startDriving)
+                    DriveModel::BlendLaunch(alone, perfect ? 10.0f : good ? 6.0f : 0.0f, t.frameTime);
             } else {
                 countdownClock += t.frameTime;
                 if (countdown - countdownClock <= -0.3f) {
