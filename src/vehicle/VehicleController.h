@@ -96,15 +96,12 @@ public:
     // Read-only views of the private state, for the race screen and tests.
     float Elapsed() const { return elapsed; }
     float EstimatedSpeed() const { return estimatedSpeed; }
-    float CurrentAcceleration() const { return currentAcceleration; }
     float SwitchGearBodyRotation() const { return switchGearBodyRotation; }
     float CurrentAngle() const { return currentAngle; }
-    float NitroCounterTime() const { return nitroCounterTime; }
     bool LowerEngineSound() const { return lowerEngineSound; }
     bool IsMenu() const { return isMenu; }
     int32_t RandomNitroChanceThreshold() const { return randomNitroChance; }
     void SetRandomNitroChance(int32_t value) { randomNitroChance = value; }
-    float NetworkSpeed() const { return networkSpeed; }
     void SetNetwork(float speed, float bodyRotation) {
         networkSpeed = speed;
         networkBodyRotation = bodyRotation;
