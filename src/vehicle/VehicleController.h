@@ -112,6 +112,12 @@ private:
 
     // What a step reaches through handles, looked up once a frame (objects go only at a frame's end).
     struct Links {
+        Links() = default;
+        Links(const Links&) {} // a copy of the car (Instantiate) looks its own up
+        Links& operator=(const Links&) {
+            frame = -1;
+            return *this;
+        }
         long long frame = -1;
         CarRace* race = nullptr;
         Platform::Transform* body = nullptr;
