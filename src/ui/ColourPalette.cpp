@@ -13,8 +13,8 @@ namespace Korvane::Velotrix {
 
 namespace {
 constexpr const char* kSuffix = "_cb";
-const Platform::Color kTagRed{1, 0, 0, 1};                     // "<color=red>": a requirement not met
-const Platform::Color kTagGreen{0, 1, 33.0f / 255.0f, 1};      // "<color=#00FF21FF>": met, or won
+const Platform::Color kTagRed{1, 0, 0, 1};                // "<color=red>": a requirement not met
+const Platform::Color kTagGreen{0, 1, 33.0f / 255.0f, 1}; // "<color=#00FF21FF>": met, or won
 const Platform::Color kVermillion{0.835f, 0.369f, 0.0f, 1};
 const Platform::Color kBluishGreen{0.0f, 0.62f, 0.45f, 1};
 

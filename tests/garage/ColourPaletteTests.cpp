@@ -66,6 +66,6 @@ TEST_F(PaletteOff, OnlyTheValueOneMeansOn) {
         run.engine->prefs().SetInt(PreferenceKeys::kColourBlindPalette, c.stored);
         EXPECT_EQ(ColourPalette::Stored(), c.on) << c.stored;
     }
-    run.engine->prefs().DeleteKey(PreferenceKeys::kColourBlindPalette);
+    run.engine->prefs().DeleteAll();
     EXPECT_FALSE(ColourPalette::Stored());
 }
