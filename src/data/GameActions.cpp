@@ -12,6 +12,7 @@ void GameAction::Register() {
         {"Pause", {"Escape", "P", "Pad Start"}},
         {"Confirm", {"Return"}}, // Pad A already gives gas
         {"Back", {"Backspace", "Pad B"}},
+        {"Mute", {"M"}},
     });
 }
 

@@ -78,6 +78,9 @@ public:
     static int StoredWindowMode();
     // Puts the display in the stored window mode (full screen when none) before the list is built.
     static void TakeUpStoredWindowMode();
+
+private:
+    int muteListener_ = 0; // the M key's action listener
 };
 
 // Registers the UI's component types with the content loader.

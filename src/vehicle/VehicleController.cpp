@@ -85,6 +85,7 @@ void VehicleController::Start() {
     if (gears.empty())
         Platform::Log::Warning("Car '" + gameObject().name + "' has no gears: it cannot accelerate or shift.");
 
+    if (engineAudioSource) engineAudioSource->group = Platform::SoundGroup::Engine; // the engine volume
     currentTransmission = 0;
     currentNitro = static_cast<float>(carInfo.nitroTime);
     maxTransferSpeed = GearLimit(0);

@@ -131,6 +131,7 @@ std::vector<PanelCase> ShowCases() {
           {"resolutionButtons[1].textPlaceholder", E::Untouched},
           {"fullscreenMode.textPlaceholder", E::Untouched},
           {"windowedMode.textPlaceholder", E::Untouched},
+          {"sound.muteText", E::Untouched},
           {"currentSelectedSettingsButton", E::Untouched},
           {"resolutionButtonPlaceholder*", E::Untouched},
           {"resolutionsScrollRect*", E::Untouched}}},
@@ -154,6 +155,7 @@ const std::map<std::string, Effect> kSettingsKept{{"graphicsButtons[0].textPlace
                                                   {"resolutionButtons[1].textPlaceholder", E::WithParents},
                                                   {"fullscreenMode.textPlaceholder", E::WithParents},
                                                   {"windowedMode.textPlaceholder", E::WithParents},
+                                                  {"sound.muteText", E::WithParents},
                                                   {"currentSelectedSettingsButton", E::WithParents},
                                                   {"resolutionButtonPlaceholder*", E::WithParents},
                                                   {"resolutionsScrollRect*", E::WithParents}};
