@@ -331,7 +331,7 @@ void Ui::PointerDown(GameObject* target) {
                              std::clamp((pointerX_ - r.x) / r.w, 0.0f, 1.0f) * (slider->maxValue - slider->minValue));
     }
     if (auto* b = dynamic_cast<Button*>(s)) {
-        if (onButtonPressed) onButtonPressed(*b);
+        onButtonPressed.Raise(*b);
         b->onPointerDown.Invoke();
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/Signal.h"
 #include "ui/UIHelper.h"
 #include "ui/UIPanels.h"
 
@@ -55,8 +56,6 @@ public:
     void BindButtonClickSound();
     // Plays the click from its start, if both the source and the clip are there.
     void PlayButtonClick();
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 
     // DisableAll of gameUI, preGameTimer, pauseMenu, gameOver, in this order.
     void HideAllInGameUI();
@@ -80,7 +79,9 @@ public:
     static void TakeUpStoredWindowMode();
 
 private:
-    int muteListener_ = 0; // the M key's action listener
+    Platform::Subscription buttonClickSound_; // this root's listener on the UI's button presses
+    Platform::Subscription windowModeKey_;    // this root's listener on the display's Alt+Enter
+    int muteListener_ = 0;                    // the M key's action listener
 };
 
 // Registers the UI's component types with the content loader.

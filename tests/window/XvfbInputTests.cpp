@@ -136,13 +136,13 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     // Alt+Enter goes to whoever owns the window-mode setting, and is no key press of its own.
     Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
     int toggles = 0;
-    engine_->display().onToggleWindowMode = [&] { ++toggles; };
+    Platform::Subscription toggle = engine_->display().onToggleWindowMode.Subscribe([&] { ++toggles; });
     Shell("xdotool key alt+Return");
     EXPECT_TRUE(FramesUntil([&] { return toggles == 1; })) << "Alt+Enter did not switch the window mode";
     EXPECT_FALSE(engine_->input().IsHeld(GameAction::Confirm));
     Shell("xdotool key F11"); // as desktop games have it
     EXPECT_TRUE(FramesUntil([&] { return toggles == 2; })) << "F11 did not switch the window mode";
-    engine_->display().onToggleWindowMode = nullptr;
+    toggle.Reset();
 
     // F12 writes a PNG of the window into Velotrix/ in the Pictures folder that user-dirs.dirs names.
     const std::filesystem::path home = TempFolder("screenshot-home");
