@@ -1,4 +1,4 @@
-// GameAction: the game's input actions (driving, pause, confirm and back) and their default keys,
+// GameAction: the game's input actions (driving, pause, confirm and back, mute) and their default keys,
 // registered with the engine's action table at start-up. Includes the engine's input header.
 // Used by the race and menu controllers and by RegisterGameTypes.
 #pragma once
@@ -24,6 +24,7 @@ inline constexpr Entry kEntries[] = {
     {"Pause", {"Escape", "P", "Pad Start"}},
     {"Confirm", {"Return"}}, // Pad A already gives gas
     {"Back", {"Backspace", "Pad B"}},
+    {"Mute", {"M"}},
 };
 // The number of the action of that name; a name not in the list does not compile.
 consteval Platform::Action Named(std::string_view name) {
@@ -41,6 +42,7 @@ struct GameAction {
     static constexpr Platform::Action Pause = GameActionList::Named("Pause");
     static constexpr Platform::Action Confirm = GameActionList::Named("Confirm");
     static constexpr Platform::Action Back = GameActionList::Named("Back");
+    static constexpr Platform::Action Mute = GameActionList::Named("Mute");
     static constexpr int Count = int(std::size(GameActionList::kEntries));
 
     // Registers the list's names and default keys with the engine.

@@ -10,6 +10,10 @@
 namespace Platform {
 
 bool AudioListener::pause = false;
+float AudioListener::volume = 1.0f;
+float AudioListener::engineVolume = 1.0f;
+float AudioListener::effectsVolume = 1.0f;
+bool AudioListener::mute = false;
 
 // ---------------------------------------------------------------- WAV files
 

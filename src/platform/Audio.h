@@ -21,6 +21,9 @@ public:
     static std::shared_ptr<AudioClip> LoadWav(const std::string& bytes, std::string* error);
 };
 
+// The player's mix: which volume setting a source answers to besides the master volume.
+enum class SoundGroup : int32_t { Effects = 0, Engine = 1 };
+
 // Identity of a sound source for the device; a new source (or a copy) gets a new one, so a source
 // made where an old one stood is never taken for it.
 using VoiceId = uint64_t;
@@ -38,6 +41,8 @@ public:
     int32_t priority = 128;
     // Plays on through the global pause (menu sounds such as button clicks).
     bool ignoreListenerPause = false;
+    // Set by the game where it makes the source (a car's engine note); not stored in content.
+    SoundGroup group = SoundGroup::Effects;
 
     void Fields(FieldVisitor& v) override;
     ~AudioSource() override;
@@ -75,8 +80,19 @@ private:
 };
 
 // Global audio state: pause silences every source and resumes them where they were.
+// The mix: master, engine and effects volume (0..1 each) and mute scale what every source asks for.
+// A muted source still plays on, silent, so its pitch keeps following the game.
 struct AudioListener {
     static bool pause;
+    static float volume;
+    static float engineVolume;
+    static float effectsVolume;
+    static bool mute;
+    // What a source of the group sounds at, times its own volume.
+    static float Gain(SoundGroup group) {
+        if (mute) return 0.0f;
+        return volume * (group == SoundGroup::Engine ? engineVolume : effectsVolume);
+    }
 };
 
 // What one sound source asks of the device this frame.

@@ -480,7 +480,7 @@ void Engine::SyncAudio(float realSeconds) {
         v.clip = s->clip.Shared();
         v.loop = s->loop;
         v.playing = s->IsPlaying();
-        v.volume = s->volume;
+        v.volume = s->volume * AudioListener::Gain(s->group);
         v.pitch = s->pitch;
         v.priority = s->priority;
         v.ignorePause = s->ignoreListenerPause;

@@ -110,4 +110,53 @@ fs::path FileSystem::XdgFolder(const char* variable, const fs::path& homeFallbac
     return {};
 }
 
+// The lines look like XDG_PICTURES_DIR="$HOME/Pictures"; the value is quoted, and $HOME may only
+// start it.
+std::filesystem::path FileSystem::PicturesIn(const std::string& userDirs, const std::filesystem::path& home) {
+    std::filesystem::path found;
+    size_t start = 0;
+    while (start < userDirs.size()) {
+        size_t end = userDirs.find('\n', start);
+        if (end == std::string::npos) end = userDirs.size();
+        std::string line = userDirs.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        const std::string key = "XDG_PICTURES_DIR=";
+        const size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+        std::string value = line.substr(at + key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        value = value.substr(1, value.size() - 2);
+        std::filesystem::path path;
+        if (value.rfind("$HOME", 0) == 0) {
+            std::string rest = value.substr(5);
+            if (!rest.empty() && rest[0] != '/') continue;
+            while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+            if (home.empty() || rest.empty()) {
+                found.clear(); // "$HOME" itself: the user switched the folder off
+                continue;
+            }
+            path = home / rest;
+        } else if (!value.empty() && value[0] == '/') {
+            path = value;
+        } else {
+            continue;
+        }
+        found = path;
+    }
+    return found;
+}
+
+std::filesystem::path FileSystem::ScreenshotFolder(const std::filesystem::path& dataFolder) {
+    const char* homeVar = std::getenv("HOME");
+    const std::filesystem::path home = homeVar && *homeVar == '/' ? homeVar : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path configDir =
+        config && *config == '/' ? std::filesystem::path(config) : (home.empty() ? "" : home / ".config");
+    if (!configDir.empty())
+        if (auto text = ReadWholeFile(configDir / "user-dirs.dirs"))
+            if (auto pictures = PicturesIn(*text, home); !pictures.empty()) return pictures / "Velotrix";
+    return dataFolder.empty() ? std::filesystem::path() : dataFolder / "screenshots";
+}
+
 } // namespace Platform

@@ -33,6 +33,13 @@ public:
     // absolute path (a relative one is ignored, as the XDG rules say), else $HOME/homeFallback/velotrix;
     // empty without either. Nothing is created.
     static std::filesystem::path XdgFolder(const char* variable, const std::filesystem::path& homeFallback);
+    // Where a screenshot goes: "Velotrix" in the user's Pictures folder as user-dirs.dirs names it
+    // ($XDG_CONFIG_HOME, else ~/.config; XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path), else
+    // "screenshots" in the data folder. Nothing is created.
+    static std::filesystem::path ScreenshotFolder(const std::filesystem::path& dataFolder);
+    // The Pictures folder of a user-dirs.dirs text, with home for $HOME; empty when the text names
+    // none, names the home folder itself (the folder switched off) or a relative path.
+    static std::filesystem::path PicturesIn(const std::string& userDirs, const std::filesystem::path& home);
 };
 
 } // namespace Platform

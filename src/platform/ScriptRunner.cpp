@@ -243,8 +243,8 @@ bool ScriptRunner::Execute(const Command& c, Engine& engine, Presenter* presente
     } else if (c.name == "type") {
         GameObject* o = widget(c.args[0]);
         if (!o) return false;
-        if (!o->GetComponent<InputField>() && !o->GetComponent<Dropdown>())
-            return Fail(c, "\"" + c.args[0] + "\" is neither a text field nor a drop-down");
+        if (!o->GetComponent<InputField>() && !o->GetComponent<Dropdown>() && !o->GetComponent<Slider>())
+            return Fail(c, "\"" + c.args[0] + "\" is not a text field, a drop-down or a slider");
         InputEvent e;
         e.kind = K::TypeInto;
         e.path = c.args[0];

@@ -128,8 +128,11 @@ void UiNavigation::DropHidden() {
     if (o && (o->IsDestroyed() || !o->ActiveInHierarchy() || !EnabledSelectable(o))) focus_.Reset();
 }
 
+// The player sees where the pointer is, so from now on the ring shows and the next arrow moves it.
 void UiNavigation::PointerOver(GameObject* widget) {
-    if (EnabledSelectable(widget)) focus_ = widget;
+    if (!EnabledSelectable(widget)) return;
+    focus_ = widget;
+    shown_ = true;
 }
 
 void UiNavigation::Reset() {

@@ -35,8 +35,8 @@ public:
     // The widget with the ring, checked against the scene as laid out: a widget hidden or covered since
     // gives way to the page's main button. Null while off or with nothing to focus.
     GameObject* Focus(const Ui& ui, const Scene& scene);
-    // The widget to draw the ring around: the focus once a navigation key has been used (a player on
-    // the mouse alone sees no ring); null otherwise.
+    // The widget to draw the ring around: the focus once a navigation key has been used or the
+    // pointer has been over a widget (before that the first arrow only shows the ring); else null.
     GameObject* Ring(const Ui& ui, const Scene& scene);
     // Engine, every frame: a ring on a widget hidden since gives way, so a page opened later starts on
     // its main button even when nothing was drawn in between (headless).
@@ -56,7 +56,7 @@ private:
     void Press(Ui& ui);
     Ref<GameObject> focus_;
     std::set<std::string> taken_; // keys whose press navigation took
-    bool shown_ = false;          // a navigation key was used: the ring is drawn
+    bool shown_ = false;          // a navigation key was used or the pointer was over a widget
 };
 
 } // namespace Platform

@@ -138,12 +138,13 @@ void GameManager::OnAction(int action, bool down) {
         else if (down && CanPause())
             Pause();
         break;
-    case GameAction::Back: // Backspace, pad B: what the open page's back button does
+    case GameAction::Back: // Backspace, pad B: what the open page's back button does (settings: to the
+                           // pause page; pause: resume; results: Exit)
         if (!down) break;
         if (ResultsShown())
             Exit();
-        else if (pause && isOptionsMenuOpened)
-            SwitchMenu("pause");
+        else if (isOptionsMenuOpened)
+            OptionsMenu();
         else if (pause)
             Pause();
         break;

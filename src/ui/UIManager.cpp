@@ -1,10 +1,12 @@
 #include "ui/UIManager.h"
 
+#include "data/GameActions.h"
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
+#include "ui/SoundSettings.h"
 
 #include <algorithm>
 
@@ -43,6 +45,12 @@ void UIManager::Awake() {
     previousMenuPage = MenuPages::Avatars;
     BindWindowModeKey();
     BindButtonClickSound();
+    // M mutes and unmutes in every scene, as the settings page's switch does.
+    const Platform::Ref<UIManager> self(this);
+    muteListener_ = Engine::Get().input().AddActionListener([self](Platform::Action a, bool down) {
+        if (UIManager* ui = self.Get(); ui && down && a == GameAction::Mute)
+            SoundSettings::ToggleMute(&ui->menuUI.settingsMenu.sound);
+    });
 }
 
 void UIManager::BindButtonClickSound() {
@@ -66,6 +74,9 @@ void UIManager::BindWindowModeKey() {
 }
 
 void UIManager::OnDestroy() {
+    if (Engine* engine = Engine::TryGet(); engine && muteListener_ != 0)
+        engine->input().RemoveActionListener(muteListener_);
+    muteListener_ = 0;
     buttonClickSound_.Reset();
     windowModeKey_.Reset();
 }
@@ -108,6 +119,8 @@ void UIManager::SetUpSettings() {
     InstantiateResolutionButtons();
     UIHelper::ManageSettingsButtons(*this);
     SettingsMenu& page = menuUI.settingsMenu;
+    SoundSettings::ApplyStored();
+    SoundSettings::Bind(page.sound);
     SetSettingsParameter(page.graphicsButtons, -1, kQualityKey, "quality");
     if (!Engine::Get().platform().isMobile) {
         SetSettingsParameter(page.resolutionButtons, -1, kResolutionKey, "resolution");

@@ -81,6 +81,7 @@ public:
 private:
     Platform::Subscription buttonClickSound_; // this root's listener on the UI's button presses
     Platform::Subscription windowModeKey_;    // this root's listener on the display's Alt+Enter
+    int muteListener_ = 0;                    // the M key's action listener
 };
 
 // Registers the UI's component types with the content loader.

@@ -175,6 +175,15 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "resolutionButtonPlaceholder", resolutionButtonPlaceholder);
     Field(v, "resolutionsScrollRect", resolutionsScrollRect);
     Field(v, "firstTimeMenuOpened", firstTimeMenuOpened);
+    Field(v, "sound", sound);
+}
+
+void SoundControls::Fields(FieldVisitor& v) {
+    Field(v, "masterVolume", masterVolume);
+    Field(v, "engineVolume", engineVolume);
+    Field(v, "effectsVolume", effectsVolume);
+    Field(v, "muteButton", muteButton);
+    Field(v, "muteText", muteText);
 }
 
 // The template entry, the scroll view and the marker button are never switched: the template stays
@@ -182,13 +191,17 @@ void SettingsMenu::Fields(FieldVisitor& v) {
 void SettingsMenu::ActivateAll() {
     Apply(*this, Act::Show,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"), Path("mainObject"),
-           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton"), Path("paletteButton")});
+           Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton"), Path("paletteButton"),
+           Path("sound.masterVolume"), Path("sound.engineVolume"), Path("sound.effectsVolume"),
+           Path("sound.muteButton")});
 }
 void SettingsMenu::DisableAll() {
     Apply(*this, Act::Hide,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
            Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton"),
-           Path("resetQuestion"), Path("restoreButton"), Path("restoreList"), Path("paletteButton")});
+           Path("resetQuestion"), Path("restoreButton"), Path("restoreList"), Path("paletteButton"),
+           Path("sound.masterVolume"), Path("sound.engineVolume"), Path("sound.effectsVolume"),
+           Path("sound.muteButton")});
 }
 
 // --- UpgradeMenu ---

@@ -158,6 +158,17 @@ struct SettingsButton {
     void Fields(Platform::FieldVisitor& v);
 };
 
+// The sound controls of the settings page: three volume sliders (0..100 %) and the mute switch.
+struct SoundControls {
+    Platform::Ref<Platform::Slider> masterVolume;
+    Platform::Ref<Platform::Slider> engineVolume;
+    Platform::Ref<Platform::Slider> effectsVolume;
+    Platform::Ref<Platform::Button> muteButton;
+    Platform::Ref<Platform::Text> muteText; // "Sound: On" or "Sound: Muted"
+
+    void Fields(Platform::FieldVisitor& v);
+};
+
 struct SettingsMenu {
     Platform::Ref<Platform::GameObject> mainObject;
     Platform::Ref<Platform::Button> backButton;
@@ -180,6 +191,7 @@ struct SettingsMenu {
     SettingsButton resolutionButtonPlaceholder;    // template of a resolution entry; stays hidden
     Platform::Ref<Platform::ScrollRect> resolutionsScrollRect;
     bool firstTimeMenuOpened = false;
+    SoundControls sound;
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();

@@ -83,6 +83,7 @@ void VehicleController::Start() {
     if (gears.empty())
         Platform::Log::Warning("Car '" + gameObject().name + "' has no gears: it cannot accelerate or shift.");
 
+    if (engineAudioSource) engineAudioSource->group = Platform::SoundGroup::Engine; // the engine volume
     DriveModel::Reset(*this, *this);
     PrepareSounds();
     if (rotationPart) {

@@ -229,7 +229,7 @@ TEST(RacePause, TheSettingsPageOverThePausePageHasNoResetAndGoesBackByKey) {
         EXPECT_TRUE(race.pause) << back;
         EXPECT_TRUE(Shown(ui.inGameUI.pauseMenu.mainObject)) << back;
         EXPECT_FALSE(Shown(ui.menuUI.settingsMenu.backButton)) << back;
-        Tap(s, back); // on the pause page itself Back resumes, as Resume does
+        Tap(s, back); // on the pause page itself Back closes the menu, as Escape does: the race resumes
         s.Frame();
         EXPECT_FALSE(race.pause) << back;
         EXPECT_FALSE(Shown(ui.inGameUI.pauseMenu.mainObject)) << back;

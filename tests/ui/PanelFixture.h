@@ -42,6 +42,8 @@ public:
             object->AddComponent<Platform::InputField>();
         } else if (kind == typeid(Platform::Dropdown)) {
             object->AddComponent<Platform::Dropdown>();
+        } else if (kind == typeid(Platform::Slider)) {
+            object->AddComponent<Platform::Slider>();
         } else if (kind == typeid(Platform::AudioSource)) {
             object->AddComponent<Platform::AudioSource>();
         } else if (kind == typeid(Platform::ScrollRect)) {

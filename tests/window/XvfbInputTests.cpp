@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -138,7 +140,38 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     Shell("xdotool key alt+Return");
     EXPECT_TRUE(FramesUntil([&] { return toggles == 1; })) << "Alt+Enter did not switch the window mode";
     EXPECT_FALSE(engine_->input().IsHeld(GameAction::Confirm));
+    Shell("xdotool key F11"); // as desktop games have it
+    EXPECT_TRUE(FramesUntil([&] { return toggles == 2; })) << "F11 did not switch the window mode";
     toggle.Reset();
+
+    // F12 writes a PNG of the window into Velotrix/ in the Pictures folder that user-dirs.dirs names.
+    const std::filesystem::path home = TempFolder("screenshot-home");
+    std::filesystem::create_directories(home / "config");
+    std::ofstream(home / "config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                  << "XDG_PICTURES_DIR=\"" << (home / "Bilder").string() << "\"\n";
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    Shell("xdotool key F12");
+    const auto shot = [&] {
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(home / "Bilder/Velotrix", ec))
+            if (f.path().extension() == ".png") return f.path();
+        return std::filesystem::path();
+    };
+    EXPECT_TRUE(FramesUntil([&] { return !shot().empty(); })) << "F12 wrote no screenshot";
+    unsetenv("XDG_CONFIG_HOME");
+    if (!shot().empty()) {
+        std::ifstream png(shot(), std::ios::binary);
+        unsigned char head[24] = {};
+        png.read(reinterpret_cast<char*>(head), 24);
+        const auto be32 = [&](int at) {
+            return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]);
+        };
+        EXPECT_EQ(be32(16), backend_->Width());
+        EXPECT_EQ(be32(20), backend_->Height());
+        EXPECT_EQ(shot().filename().string().rfind("Velotrix_", 0), 0u) << shot();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
 
     // W is bound to gas by its position on the keyboard.
     Shell("xdotool keydown w");

@@ -4,6 +4,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/Engine.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/sdl/KeyNames.h"
 #include "platform/sdl/OpenAlAudio.h"
@@ -17,7 +18,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace Platform {
@@ -55,6 +58,7 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
         if (error) *error = why;
         return false;
     };
+    showFrameFigures_ = engine_.prefs().GetInt(kShowFrameFiguresKey) == 1;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The click that brings the window to the front also reaches the button under it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -266,8 +270,17 @@ void SdlBackend::Handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN: {
         const SDL_Scancode code = e.key.keysym.scancode;
-        if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+        if (((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) ||
+            code == SDL_SCANCODE_F11) {
             if (!e.key.repeat) ToggleWindowMode();
+            break;
+        }
+        if (code == SDL_SCANCODE_F12 || code == SDL_SCANCODE_F3) {
+            if (e.key.repeat) break;
+            if (code == SDL_SCANCODE_F12)
+                TakeScreenshot();
+            else
+                ToggleFrameFigures();
             break;
         }
         // Held keys repeat only where repetition means something: deleting typed text.
@@ -353,10 +366,12 @@ void SdlBackend::Draw(Engine&) {
     Scene& scene = engine_.ActiveScene();
     scene_->Draw(scene, engine_.time().blend, width_, height_, quality_->Settings());
     engine_.ui().Layout(scene, width_, height_);
-    std::optional<Rect> ring;
+    UiRenderer::Overlay overlay;
     if (const GameObject* o = engine_.ui().navigation.Ring(engine_.ui(), scene))
-        if (const auto* rt = o->GetComponent<RectTransform>()) ring = rt->screenRect;
-    ui_->Draw(scene, width_, height_, Seconds(), scene_->Labels(), ring);
+        if (const auto* rt = o->GetComponent<RectTransform>()) overlay.focusRing = rt->screenRect;
+    if (showFrameFigures_) overlay.corner = frameFigures_;
+    if (Seconds() < noticeUntil_) overlay.notice = notice_;
+    ui_->Draw(scene, width_, height_, Seconds(), scene_->Labels(), overlay);
     text_->EndFrame();
 }
 
@@ -369,13 +384,22 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* 
 }
 
 void SdlBackend::Present(Engine&) {
+    const double now = Seconds(); // every loop presents once a frame: the frame figures count here
+    CountFrame(now - lastPresent_);
+    lastPresent_ = now;
     if (!pendingScreenshot_.empty()) {
         // The picture just drawn, before it is shown.
         std::string error;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
-        if (!SaveFramebufferPng(pendingScreenshot_, width_, height_, &error))
-            Log::Warning("screenshot " + pendingScreenshot_.string() + ": " + error);
+        const bool saved = SaveFramebufferPng(pendingScreenshot_, width_, height_, &error);
+        if (!saved) Log::Warning("screenshot " + pendingScreenshot_.string() + ": " + error);
+        if (noticeScreenshot_) {
+            notice_ = saved ? "Screenshot saved: " + pendingScreenshot_.filename().string() : "Screenshot failed";
+            noticeUntil_ = Seconds() + 3.0;
+            if (saved) Log::Line("screenshot: " + pendingScreenshot_.string());
+        }
+        noticeScreenshot_ = false;
         pendingScreenshot_.clear();
     }
     SDL_GL_SwapWindow(window_);
@@ -391,6 +415,48 @@ void SdlBackend::Pace() {
     // Sleep through most of the wait, then spin the last two milliseconds for an even beat.
     for (double left = due - Seconds(); left > 0; left = due - Seconds())
         if (left > 0.002) SDL_Delay(Uint32((left - 0.002) * 1000.0));
+}
+
+// F12: the next frame goes into the screenshot folder under a time-stamped name that is not taken.
+void SdlBackend::TakeScreenshot() {
+    const std::filesystem::path folder = FileSystem::ScreenshotFolder(engine_.DataDir());
+    std::error_code ec;
+    if (folder.empty() || (std::filesystem::create_directories(folder, ec), ec)) {
+        Log::Warning("screenshot: no folder to write into" +
+                     (ec ? " (" + folder.string() + ": " + ec.message() + ")" : ""));
+        notice_ = "Screenshot failed";
+        noticeUntil_ = Seconds() + 3.0;
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    std::filesystem::path file = folder / ("Velotrix_" + std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(file, ec); ++n)
+        file = folder / ("Velotrix_" + std::string(stamp) + "_" + std::to_string(n) + ".png");
+    pendingScreenshot_ = file;
+    noticeScreenshot_ = true;
+}
+
+// F3: frames per second and the frame time in the corner; the choice is kept in the preferences.
+void SdlBackend::ToggleFrameFigures() {
+    showFrameFigures_ = !showFrameFigures_;
+    engine_.prefs().SetInt(kShowFrameFiguresKey, showFrameFigures_ ? 1 : 0);
+}
+
+// The figures are averaged over half a second, so they can be read.
+void SdlBackend::CountFrame(double seconds) {
+    figureFrames_ += 1;
+    figureSeconds_ += seconds;
+    if (figureSeconds_ < 0.5) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f fps | %.1f ms", double(figureFrames_) / figureSeconds_,
+                  1000.0 * figureSeconds_ / double(figureFrames_));
+    frameFigures_ = text;
+    figureFrames_ = 0;
+    figureSeconds_ = 0;
 }
 
 bool SdlBackend::Frame() {

@@ -91,6 +91,9 @@ private:
     void StickMoved(int instance, int axis, int value); // axis: SDL_CONTROLLER_AXIS_LEFTX or LEFTY
     void UpdateSize();
     void ToggleWindowMode();
+    void TakeScreenshot();
+    void ToggleFrameFigures();
+    void CountFrame(double seconds);
     void Pace();
     double Seconds() const;
 
@@ -107,6 +110,15 @@ private:
     std::map<int, SDL_GameController*> pads_;
     std::map<int, std::map<std::string, bool>> padHeld_; // per pad: buttons and triggers held
     std::filesystem::path pendingScreenshot_;
+    bool noticeScreenshot_ = false; // F12 took it: a notice names the file
+    std::string notice_;
+    double noticeUntil_ = 0; // seconds
+    static constexpr const char* kShowFrameFiguresKey = "ShowFrameRate";
+    bool showFrameFigures_ = false;
+    std::string frameFigures_;
+    long long figureFrames_ = 0;
+    double figureSeconds_ = 0;
+    double lastPresent_ = 0; // seconds
     int width_ = 0, height_ = 0;
     unsigned long long startCounter_ = 0, lastFrameCounter_ = 0;
     FramePacer pacer_;

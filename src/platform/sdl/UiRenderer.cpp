@@ -160,7 +160,7 @@ void UiRenderer::Triangle(GLuint texture, const glm::vec2 p[3], const glm::vec2 
 }
 
 void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds, const std::vector<WorldLabel>& labels,
-                      const std::optional<Rect>& focusRing) {
+                      const Overlay& overlay) {
     if (!program_) return;
     width_ = width;
     height_ = height;
@@ -196,7 +196,9 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds,
         DrawCarets(seconds);
         for (const auto& l : openLists_) DrawDropdownList(*l.dropdown, l.rect, l.m, l.scale);
     }
-    if (focusRing) DrawFocusRing(*focusRing);
+    if (overlay.focusRing) DrawFocusRing(*overlay.focusRing);
+    if (!overlay.corner.empty()) DrawNote(overlay.corner, TextAnchor::LowerRight);
+    if (!overlay.notice.empty()) DrawNote(overlay.notice, TextAnchor::LowerCenter);
     Flush();
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -402,6 +404,22 @@ void UiRenderer::DrawFocusRing(const Rect& r) {
     };
     frame(t + 1, t, Color{1.0f, 0.86f, 0.3f, 1.0f});
     frame(1, 1, Color{0.05f, 0.05f, 0.08f, 0.9f});
+}
+
+void UiRenderer::DrawNote(const std::string& text, TextAnchor anchor) {
+    Text t;
+    t.text = text;
+    t.fontSize = 20;
+    t.color = Color{1, 1, 1, 1};
+    t.alignment = TextAnchor::MiddleCenter;
+    const float scale = float(height_) / 720.0f;
+    const TextTexture* tt = text_.Get(text, std::max(1, int(std::lround(20 * scale))), false, t.color, 1, width_);
+    const float w = (tt ? float(tt->width) : 0.0f) + 24 * scale, h = 36 * scale, gap = 12 * scale;
+    const Rect r = anchor == TextAnchor::LowerRight ? Rect{float(width_) - w - gap, float(height_) - h - gap, w, h}
+                                                    : Rect{(float(width_) - w) / 2, float(height_) - h - 4 * gap, w, h};
+    Use(boundTexture_, std::nullopt);
+    Solid(r, Color{0.02f, 0.02f, 0.04f, 0.75f}, Affine{});
+    DrawText(t, r, Affine{}, scale);
 }
 
 void UiRenderer::DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale) {

@@ -32,10 +32,15 @@ public:
     bool Init();
 
     // Draws the labels in the world, then every active canvas of a laid-out scene, into the bound
-    // framebuffer of width × height pixels, and last the keyboard's focus ring around a window
-    // rectangle when there is one. seconds is real time, for the caret's blink.
+    // framebuffer of width × height pixels, and last what the overlay holds. seconds is real time,
+    // for the caret's blink.
+    struct Overlay {
+        std::optional<Rect> focusRing; // the keyboard's focus ring around a window rectangle
+        std::string corner;            // bottom right: the frame figures
+        std::string notice;            // bottom centre: a short notice (a screenshot's file)
+    };
     void Draw(const Scene& scene, int width, int height, double seconds, const std::vector<WorldLabel>& labels = {},
-              const std::optional<Rect>& focusRing = std::nullopt);
+              const Overlay& overlay = {});
     // Quads drawn by the last Draw (for the frame figures).
     size_t LastQuadCount() const { return quads_; }
     size_t LastDrawCount() const { return draws_; }
@@ -70,6 +75,8 @@ private:
     void DrawLabel(const WorldLabel& label);
     void DrawCarets(double seconds);
     void DrawFocusRing(const Rect& r);
+    // A line of white text on a dark backdrop; anchor: TextAnchor::LowerRight or LowerCenter.
+    void DrawNote(const std::string& text, TextAnchor anchor);
     void DrawDropdownList(const Dropdown& d, const Rect& r, const Affine& m, float scale);
     void Quad(GLuint texture, const Rect& r, const Rect& uv, const Color& c, const Affine& m);
     // A plain rectangle: the white patch of the text atlas, so it needs no texture change.
