@@ -132,6 +132,95 @@ void main() {
 }
 )";
 
+// The cheap build for the lowest levels: light per vertex (exact on the flat faces of boxes,
+// planes and wedges, smooth on round ones), fog per pixel from the offset to the eye (an affine
+// value, so it interpolates exactly even across the ground's huge triangles, where a fog value per
+// vertex would fog the whole plane), and the chequer per pixel from its cell coordinate worked out
+// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel.
+const char* kVertexLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNormalMat0;
+layout(location = 8) in vec3 aNormalMat1;
+layout(location = 9) in vec3 aNormalMat2;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in vec4 aColor2;
+layout(location = 12) in vec3 aEmission;
+layout(location = 13) in vec4 aSizeCells;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform vec3 uCameraPos;
+out vec3 vEye;
+out vec3 vLight;
+#if MODE == 1
+out vec2 vCell;
+flat out vec4 vColor2;
+#elif MODE == 2
+out vec2 vUv;
+#endif
+flat out vec4 vColor;
+flat out vec3 vEmission;
+void main() {
+    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float sky = 0.8 + 0.2 * n.y;
+    vLight = uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor;
+    vEye = w.xyz - uCameraPos;
+#if MODE == 1
+    vec3 size = aSizeCells.xyz;
+    vec2 p; vec2 s;
+    if (size.y <= min(size.x, size.z)) { p = aPos.xz; s = size.xz; }
+    else if (size.z <= size.x) { p = aPos.xy; s = size.xy; }
+    else { p = aPos.zy; s = size.zy; }
+    float cell = max(s.x, s.y) / max(aSizeCells.w, 1.0);
+    vCell = (p + 0.5) * s / cell;
+    vColor2 = aColor2;
+#elif MODE == 2
+    vUv = aUv;
+#endif
+    vColor = aColor;
+    vEmission = aEmission;
+    gl_Position = uViewProj * w;
+}
+)";
+const char* kVertexLitFragment = R"(
+in vec3 vEye;
+in vec3 vLight;
+#if MODE == 1
+in vec2 vCell;
+flat in vec4 vColor2;
+#elif MODE == 2
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+flat in vec4 vColor;
+flat in vec3 vEmission;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 outColor;
+void main() {
+    vec4 base = vColor;
+#if MODE == 1
+    vec2 index = floor(vCell + 1e-4);
+    if (mod(index.x + index.y, 2.0) >= 1.0) base = vColor2;
+#elif MODE == 2
+    base *= texture(uTexture, vUv);
+#endif
+    vec3 lit = base.rgb * vLight + vEmission;
+    float fog = clamp((length(vEye) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
+}
+)";
+
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aModel0;
@@ -144,6 +233,13 @@ void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3)
 const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
+
+void Put(float (&to)[4], float a, float b, float c, float d) {
+    to[0] = a;
+    to[1] = b;
+    to[2] = c;
+    to[3] = d;
+}
 
 void Vertex(std::vector<float>& v, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
     v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
@@ -352,9 +448,9 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init() {
-    // The plain build stands for the others: if it cannot be built, no scene can be drawn.
+    // The plain builds stand for the others: if they cannot be built, no scene can be drawn.
     depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
-    if (!SceneProgram(0, false) || !depthProgram_) return false;
+    if (!SceneProgram(0, Shading::PerPixel) || !SceneProgram(0, Shading::PerVertex) || !depthProgram_) return false;
     glGenBuffers(1, &instanceVbo_);
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
@@ -363,13 +459,17 @@ bool SceneRenderer::Init() {
     return true;
 }
 
-GLuint SceneRenderer::SceneProgram(int mode, bool shadows) {
-    Program& program = programs_[mode][shadows ? 1 : 0];
+GLuint SceneRenderer::SceneProgram(int mode, Shading shading) {
+    Program& program = programs_[mode][int(shading)];
     if (!program.tried) {
         program.tried = true;
-        const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
-                                     (shadows ? "1" : "0") + "\n" + kFragment;
-        program.id = Gl::MakeProgram("scene", kVertex, fragment.c_str());
+        const std::string defines = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
+                                    (shading == Shading::PerPixelShadows ? "1" : "0") + "\n";
+        if (shading == Shading::PerVertex)
+            program.id = Gl::MakeProgram("scene (lit per vertex)", (defines + kVertexLitVertex).c_str(),
+                                         (defines + kVertexLitFragment).c_str());
+        else
+            program.id = Gl::MakeProgram("scene", kVertex, (defines + kFragment).c_str());
     }
     return program.id;
 }
@@ -469,7 +569,8 @@ void SceneRenderer::PointInstances(size_t first) const {
 }
 
 void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass,
-                              const glm::mat4& lightViewProj, bool shadows, const glm::vec3& cameraPos) {
+                              const glm::mat4& lightViewProj, Shading shading, const glm::vec3& cameraPos) {
+    const bool shadows = shading == Shading::PerPixelShadows;
     // The camera pass switches between the builds of the scene program as the runs' colouring
     // changes; each one it takes up gets this pass's values.
     GLuint current = 0;
@@ -520,11 +621,10 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         if (!shadowPass) {
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
             std::memcpy(in.normal, glm::value_ptr(n), sizeof in.normal);
-            const float values[16] = {mr.color.r,       mr.color.g,       mr.color.b,       mr.color.a,
-                                      mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a,
-                                      mr.emission.r,    mr.emission.g,    mr.emission.b,    0,
-                                      mr.size.x,        mr.size.y,        mr.size.z,        float(mr.checkerCells)};
-            std::memcpy(in.color, values, sizeof values);
+            Put(in.color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+            Put(in.color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
+            Put(in.emission, mr.emission.r, mr.emission.g, mr.emission.b, 0);
+            Put(in.sizeCells, mr.size.x, mr.size.y, mr.size.z, float(mr.checkerCells));
         }
     }
     (shadowPass ? shadowDrawn_ : drawn_) = instances_.size();
@@ -538,7 +638,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     glDisable(GL_CULL_FACE);
     for (const Run& run : runs) {
         const Item& item = *run.first;
-        const GLuint program = shadowPass ? depthProgram_ : SceneProgram(item.mode, shadows);
+        const GLuint program = shadowPass ? depthProgram_ : SceneProgram(item.mode, shading);
         if (!program) continue;
         use(program);
         if (item.front != cullFront) {
@@ -674,7 +774,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
-        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, false, camPos);
+        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, Shading::PerPixel, camPos);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -686,7 +786,10 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    DrawItems(viewProj, sh, false, lightViewProj, shadows, camPos);
+    const Shading shading = shadows                   ? Shading::PerPixelShadows
+                            : settings.lightPerVertex ? Shading::PerVertex
+                                                      : Shading::PerPixel;
+    DrawItems(viewProj, sh, false, lightViewProj, shading, camPos);
     glDisable(GL_DEPTH_TEST);
 
     if (haveTarget) {
@@ -715,7 +818,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+                          (sw == width && sh == height) || settings.nearestStretch ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, width, height);

@@ -77,6 +77,9 @@ public:
     static bool Closed(MeshKind kind);
 
 private:
+    // How the camera pass lights the scene: per pixel (with or without the shadow map), or per
+    // vertex on the cheapest levels.
+    enum class Shading { PerPixel, PerPixelShadows, PerVertex };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
@@ -117,11 +120,11 @@ private:
     // The mesh a pass through clip into a target targetHeight pixels high draws a mesh kind with.
     static int MeshFor(int kind, const glm::mat4& clip, const glm::mat4& model, int targetHeight);
     void DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass, const glm::mat4& lightViewProj,
-                   bool shadows, const glm::vec3& cameraPos);
+                   Shading shading, const glm::vec3& cameraPos);
     Mesh Upload(const MeshData& data) const;
-    // The scene program for a way of colouring, with or without shadows, built the first time it
-    // is asked for; 0 if it cannot be built.
-    GLuint SceneProgram(int mode, bool shadows);
+    // The scene program for a way of colouring and of lighting, built the first time it is asked
+    // for; 0 if it cannot be built.
+    GLuint SceneProgram(int mode, Shading shading);
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
 
@@ -130,7 +133,7 @@ private:
         GLuint id = 0;
         bool tried = false;
     };
-    Program programs_[3][2]; // by mode, then shadows
+    Program programs_[3][3]; // by mode, then shading
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     Mesh meshes_[7];

@@ -233,14 +233,16 @@ SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval) : setSwapInterv
 std::vector<std::string> SdlQuality::Names() const { return {"Very Low", "Low", "Medium", "High", "Ultra"}; }
 
 // Every level draws something the one below it does not (README, quality levels). Software GL
-// offers 4 samples or none, so there is no 2-sample step.
+// offers 4 samples or none, so there is no 2-sample step. On a software renderer the cost of a
+// frame is its pixels' work, so the two lowest levels light per vertex; the lowest one doubles its
+// half-size pixels exactly (nearest filtering) rather than blending them.
 RenderSettings SdlQuality::ForLevel(int level) {
     static const RenderSettings table[] = {
-        {0, 0.5f, false, 0},   // Very Low: the scene at half the window's resolution, no shadows
-        {0, 0.75f, false, 0},  // Low: three quarters of the resolution
-        {0, 1.0f, true, 512},  // Medium: full resolution, shadows from a 512 map
-        {4, 1.0f, true, 1024}, // High: 4x multisampling, a 1024 shadow map
-        {4, 1.0f, true, 2048}, // Ultra: a 2048 shadow map (sharper shadow edges)
+        {0, 0.5f, false, 0, true, true},   // Very Low: the scene at half the window's resolution, no shadows
+        {0, 0.75f, false, 0, true, false}, // Low: three quarters of the resolution
+        {0, 1.0f, true, 512},              // Medium: full resolution, shadows from a 512 map
+        {4, 1.0f, true, 1024},             // High: 4x multisampling, a 1024 shadow map
+        {4, 1.0f, true, 2048},             // Ultra: a 2048 shadow map (sharper shadow edges)
     };
     return table[std::clamp(level, 0, 4)];
 }

@@ -98,6 +98,8 @@ struct RenderSettings {
     float renderScale = 1; // 3D scene resolution relative to the window
     bool shadows = true;
     int shadowMapSize = 2048;
+    bool lightPerVertex = false; // light per vertex instead of per pixel (without shadows only)
+    bool nearestStretch = false; // a scene drawn smaller is stretched with nearest, not linear, filtering
 };
 
 class SdlQuality final : public QualityService {

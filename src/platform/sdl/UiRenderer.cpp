@@ -94,6 +94,7 @@ bool UiRenderer::Init() {
     program_ = Gl::MakeProgram("ui", kVertex, kFragment);
     if (!program_) return false;
     text_.beforeAtlasReset = [this] { Flush(); };
+    textures_.beforeAtlasReset = [this] { Flush(); };
     screenLoc_ = glGetUniformLocation(program_, "uScreen");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -263,15 +264,10 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
             if (swap) sprite = swap;
         }
     }
-    const TextureCache::Entry& tex = textures_.Get(sprite);
-    // No picture (or one that cannot be read): a plain rectangle from the atlas's white patch.
-    const bool plain = tex.texture == textures_.White().texture;
-    const GLuint texture = plain ? text_.Atlas() : tex.texture;
-    const Rect base = plain ? Rect{text_.WhiteU(), text_.WhiteV(), 0, 0} : Rect{0, 0, 1, 1};
-    auto uvAt = [&](float fu, float fv) { return glm::vec2{base.x + fu * base.w, base.y + fv * base.h}; };
+    const auto [texW, texH] = textures_.Size(sprite);
     Rect r = rect;
-    if (img.preserveAspect && sprite && tex.width > 1 && tex.height > 1 && r.w > 0 && r.h > 0) {
-        const float aspect = float(tex.width) / float(tex.height);
+    if (img.preserveAspect && texW > 1 && texH > 1 && r.w > 0 && r.h > 0) {
+        const float aspect = float(texW) / float(texH);
         if (r.w / r.h > aspect) {
             const float w = r.h * aspect;
             r.x += (r.w - w) * 0.5f;
@@ -282,6 +278,13 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
             r.h = h;
         }
     }
+    // No picture (or one that cannot be read): a plain rectangle from the atlas's white patch.
+    const TextureCache::Region region = textures_.Sprite(sprite, r.w, r.h);
+    const bool plain = region.texture == 0;
+    const GLuint texture = plain ? text_.Atlas() : region.texture;
+    const Rect base = plain ? Rect{text_.WhiteU(), text_.WhiteV(), 0, 0}
+                            : Rect{region.u0, region.v0, region.u1 - region.u0, region.v1 - region.v0};
+    auto uvAt = [&](float fu, float fv) { return glm::vec2{base.x + fu * base.w, base.y + fv * base.h}; };
     if (img.type != ImageType::Filled) {
         Quad(texture, r, base, color, m);
         return;
@@ -321,11 +324,11 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
 }
 
 void UiRenderer::DrawRawImage(const RawImage& img, const Rect& r, const Affine& m) {
-    const GLuint tex = textures_.Get(img.texture.Get()).texture;
-    if (tex == textures_.White().texture)
+    const TextureCache::Region region = textures_.Sprite(img.texture.Get(), r.w, r.h);
+    if (region.texture == 0)
         Solid(r, img.color, m);
     else
-        Quad(tex, r, {0, 0, 1, 1}, img.color, m);
+        Quad(region.texture, r, {region.u0, region.v0, region.u1 - region.u0, region.v1 - region.v0}, img.color, m);
 }
 
 void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float scale) {
@@ -349,11 +352,12 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
 
 void UiRenderer::DrawLabel(const WorldLabel& label) {
     if (auto* img = dynamic_cast<const RawImage*>(label.graphic)) {
-        const TextureCache::Entry& tex = textures_.Get(img->texture.Get());
-        const float side = label.unitPixels;                                 // one world unit across
-        if (tex.texture == textures_.White().texture || side < 1.0f) return; // no picture to show
-        Quad(tex.texture, {label.centre.x - side * 0.5f, label.centre.y - side * 0.5f, side, side}, {0, 0, 1, 1},
-             img->color, Affine{});
+        const float side = label.unitPixels; // one world unit across
+        if (side < 1.0f) return;
+        const TextureCache::Region region = textures_.Sprite(img->texture.Get(), side, side);
+        if (region.texture == 0) return; // no picture to show
+        Quad(region.texture, {label.centre.x - side * 0.5f, label.centre.y - side * 0.5f, side, side},
+             {region.u0, region.v0, region.u1 - region.u0, region.v1 - region.v0}, img->color, Affine{});
     } else if (auto* t = dynamic_cast<const Text*>(label.graphic)) {
         // Rendered at an even pixel size of at most 96 and stretched to the exact one, so a label
         // moving nearer or farther is not rendered anew at every pixel of its size.
