@@ -448,9 +448,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init() {
-    // The plain builds stand for the others: if they cannot be built, no scene can be drawn.
-    depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
-    if (!SceneProgram(0, Shading::PerPixel) || !SceneProgram(0, Shading::PerVertex) || !depthProgram_) return false;
+    // The plain build lit per vertex stands for the others: if it cannot be built, no scene can be
+    // drawn. The rest are built when a level first asks for them, so a start on the cheapest level
+    // (where a software renderer starts) builds no program it does not draw with.
+    if (!SceneProgram(0, Shading::PerVertex)) return false;
     glGenBuffers(1, &instanceVbo_);
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
@@ -472,6 +473,14 @@ GLuint SceneRenderer::SceneProgram(int mode, Shading shading) {
             program.id = Gl::MakeProgram("scene", kVertex, (defines + kFragment).c_str());
     }
     return program.id;
+}
+
+GLuint SceneRenderer::DepthProgram() {
+    if (!depthTried_) {
+        depthTried_ = true;
+        depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
+    }
+    return depthProgram_;
 }
 
 glm::mat4 SceneRenderer::BlendedLocal(const GameObject& o, float blend) {
@@ -638,7 +647,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     glDisable(GL_CULL_FACE);
     for (const Run& run : runs) {
         const Item& item = *run.first;
-        const GLuint program = shadowPass ? depthProgram_ : SceneProgram(item.mode, shading);
+        const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading);
         if (!program) continue;
         use(program);
         if (item.front != cullFront) {
@@ -664,6 +673,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         glBindVertexArray(m.vao);
         PointInstances(run.start);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
+        if (!shadowPass) triangles_ += size_t(m.count / 3) * run.count;
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -678,7 +688,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     items_.clear();
     labelItems_.clear();
     labels_.clear();
-    drawn_ = shadowDrawn_ = 0;
+    drawn_ = shadowDrawn_ = triangles_ = 0;
     if (!camera || width <= 0 || height <= 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);

@@ -38,6 +38,8 @@ public:
     size_t LastMeshCount() const { return items_.size(); }
     // Meshes the last Draw sent to the camera pass: those not wholly outside the view.
     size_t LastDrawnCount() const { return drawn_; }
+    // Triangles the last Draw sent to the camera pass.
+    size_t LastTriangleCount() const { return triangles_; }
     // Meshes the last Draw sent to the shadow map: those that cast a shadow inside the light's box.
     size_t LastShadowDrawnCount() const { return shadowDrawn_; }
     // The labels in the world (pictures and texts not on a canvas) that the last Draw's camera sees,
@@ -125,6 +127,8 @@ private:
     // The scene program for a way of colouring and of lighting, built the first time it is asked
     // for; 0 if it cannot be built.
     GLuint SceneProgram(int mode, Shading shading);
+    GLuint DepthProgram(); // the shadow map's program, built the first time; 0 if it cannot be
+
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
 
@@ -135,6 +139,7 @@ private:
     };
     Program programs_[3][3]; // by mode, then shading
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
+    bool depthTried_ = false;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     Mesh meshes_[7];
     std::vector<Item> items_;
@@ -154,7 +159,7 @@ private:
     glm::vec3 fogColor_{0.5f, 0.6f, 0.8f};
     float fogStart_ = 150, fogEnd_ = 900;
     bool directResolve_ = true;
-    size_t drawn_ = 0, shadowDrawn_ = 0;
+    size_t drawn_ = 0, shadowDrawn_ = 0, triangles_ = 0;
 };
 
 } // namespace Platform

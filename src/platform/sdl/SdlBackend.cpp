@@ -146,6 +146,7 @@ void SdlBackend::UpdateSize() {
 
 size_t SdlBackend::LastMeshCount() const { return scene_ ? scene_->LastMeshCount() : 0; }
 size_t SdlBackend::LastDrawnMeshCount() const { return scene_ ? scene_->LastDrawnCount() : 0; }
+size_t SdlBackend::LastTriangleCount() const { return scene_ ? scene_->LastTriangleCount() : 0; }
 size_t SdlBackend::LastShadowMeshCount() const { return scene_ ? scene_->LastShadowDrawnCount() : 0; }
 size_t SdlBackend::LastQuadCount() const { return ui_ ? ui_->LastQuadCount() : 0; }
 size_t SdlBackend::LastUiDrawCount() const { return ui_ ? ui_->LastDrawCount() : 0; }
