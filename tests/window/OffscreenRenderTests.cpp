@@ -8,11 +8,13 @@
 #include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -378,6 +380,74 @@ TEST_F(Offscreen, APictureDrawnSmallShowsTheAverageOfItsPixels) {
     ASSERT_EQ(shot.w, 640);
     for (auto [x, y] : {std::pair{316, 176}, {320, 180}, {323, 183}})
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(shot.At(x, y)[c]), 128, 24) << "at " << x << ", " << y;
+}
+
+// A picture is sampled from the smallest of its halved sizes still as large as it is drawn.
+TEST(PictureLevels, TheLevelIsTheSmallestStillAsLargeAsTheDrawing) {
+    struct Case {
+        int w, h;
+        float drawnW, drawnH;
+        int level;
+    };
+    const Case cases[] = {
+        {256, 256, 300, 300, 0}, {256, 256, 256, 256, 0}, {256, 256, 129, 129, 0}, {256, 256, 128, 128, 1},
+        {256, 256, 100, 100, 1}, {256, 256, 64, 64, 2},   {256, 256, 1, 1, 8},     {256, 32, 64, 32, 0},
+        {256, 32, 64, 8, 2},     {32, 256, 8, 20, 2},     {128, 64, 32, 16, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextureCache::LevelFor(c.w, c.h, c.drawnW, c.drawnH), c.level)
+            << c.w << " x " << c.h << " drawn " << c.drawnW << " x " << c.drawnH;
+}
+
+// Pages of pictures in turn fill the shared atlas past its first size: it grows instead of being
+// cleared, every picture shows its own colour, and a page drawn again after the growth is the same
+// picture as before it.
+TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
+    const auto folder = TempFolder("atlas");
+    constexpr int kPages = 3, kPerPage = 8;
+    std::vector<std::shared_ptr<Platform::Picture>> pictures;
+    auto colourOf = [](int i) {
+        return std::array<uint8_t, 3>{uint8_t(40 + 25 * (i % 8)), uint8_t(30 * (i / 8)), 200};
+    };
+    for (int i = 0; i < kPages * kPerPage; ++i) {
+        const auto file = folder / ("p" + std::to_string(i) + ".png");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_ABGR8888);
+        const auto c = colourOf(i);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c[0], c[1], c[2], 255));
+        IMG_SavePNG(s, file.string().c_str());
+        SDL_FreeSurface(s);
+        auto p = std::make_shared<Platform::Picture>();
+        p->file = file.string();
+        p->width = p->height = 128;
+        pictures.push_back(p);
+    }
+    std::vector<Image*> images;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        // 256 canvas units are 128 pixels: each picture at its full size, four to a row.
+        for (int i = 0; i < kPerPage; ++i)
+            images.push_back(AddWidget(canvas, "Picture " + std::to_string(i), 20 + 300.0f * float(i % 4),
+                                       20 + 300.0f * float(i / 4), 256, 256)
+                                 ->AddComponent<Image>());
+        return true;
+    });
+    const TextureCache& cache = backend_->Pictures();
+    std::vector<Picture> shots;
+    for (int page : {0, 1, 2, 0}) {
+        for (int i = 0; i < kPerPage; ++i)
+            images[size_t(i)]->sprite = AssetRef<Platform::Picture>(pictures[size_t(page * kPerPage + i)]);
+        shots.push_back(Shot("atlas-page" + std::to_string(page)));
+        for (int i = 0; i < kPerPage; ++i) {
+            const auto want = colourOf(page * kPerPage + i);
+            const uint8_t* px = shots.back().At(10 + 150 * (i % 4) + 64, 10 + 150 * (i / 4) + 64);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(int(px[c]), int(want[size_t(c)]), 2) << "page " << page << " picture " << i;
+        }
+    }
+    EXPECT_GT(cache.AtlasWidth() * cache.AtlasHeight(), TextureCache::kAtlasStartSize * TextureCache::kAtlasStartSize)
+        << "the test should have filled the first atlas";
+    EXPECT_EQ(cache.AtlasResets(), 0);
+    EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the grown atlas";
 }
 
 TEST_F(Offscreen, QualityLevelsChangeThePicture) {

@@ -221,6 +221,25 @@ void main() {
 }
 )";
 
+// The scene's texture over the whole window: one triangle larger than the screen, no vertex data.
+// Our own small program rather than a framebuffer blit: a software GL builds its blit program anew
+// at every launch (it is not kept in the shader cache), which costs a first frame more than the
+// whole of the game's own programs.
+const char* kStretchVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char* kStretchFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() { outColor = texture(uScene, vUv); }
+)";
+
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aModel0;
@@ -442,6 +461,8 @@ SceneRenderer::~SceneRenderer() {
         for (Program& program : modes)
             if (program.id) glDeleteProgram(program.id);
     if (depthProgram_) glDeleteProgram(depthProgram_);
+    if (stretchProgram_) glDeleteProgram(stretchProgram_);
+    if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
     msaa_.Release();
     resolved_.Release();
     shadowMap_.Release();
@@ -473,6 +494,34 @@ GLuint SceneRenderer::SceneProgram(int mode, Shading shading) {
             program.id = Gl::MakeProgram("scene", kVertex, (defines + kFragment).c_str());
     }
     return program.id;
+}
+
+bool SceneRenderer::Stretch(GLuint texture, bool nearest, int width, int height) {
+    if (!stretchTried_) {
+        stretchTried_ = true;
+        stretchProgram_ = Gl::MakeProgram("stretch", kStretchVertex, kStretchFragment);
+        glGenVertexArrays(1, &stretchVao_);
+    }
+    if (!stretchProgram_ || !stretchVao_) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(stretchProgram_);
+    glUniform1i(glGetUniformLocation(stretchProgram_, "uScene"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindVertexArray(stretchVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_BLEND);
+    return true;
 }
 
 GLuint SceneRenderer::DepthProgram() {
@@ -789,7 +838,11 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     }
 
     const bool offscreen = settings.msaaSamples > 0 || sw != width || sh != height;
-    const bool haveTarget = offscreen && msaa_.Ensure(sw, sh, settings.msaaSamples, false);
+    const bool sameSize = sw == width && sh == height;
+    // A scene drawn smaller without multisampling goes into a texture, stretched to the window by
+    // the stretch program; a multisampled one into a target resolved by a blit.
+    const bool haveTarget =
+        offscreen && msaa_.Ensure(sw, sh, settings.msaaSamples, settings.msaaSamples == 0 && !sameSize);
     glBindFramebuffer(GL_FRAMEBUFFER, haveTarget ? msaa_.fbo : 0);
     glViewport(0, 0, haveTarget ? sw : width, haveTarget ? sh : height);
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -803,8 +856,6 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     glDisable(GL_DEPTH_TEST);
 
     if (haveTarget) {
-        GLuint source = msaa_.fbo;
-        const bool sameSize = sw == width && sh == height;
         if (settings.msaaSamples > 0 && sameSize && directResolve_) {
             // Resolving straight into the window saves a full-screen copy; drivers whose window
             // format differs from the target's refuse it, and then it is done in two steps.
@@ -819,16 +870,19 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
             }
             directResolve_ = false;
         }
+        const Gl::Target* source = &msaa_;
         if (settings.msaaSamples > 0 && resolved_.Ensure(sw, sh, 0, true)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
             glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            source = resolved_.fbo;
+            source = &resolved_;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          (sw == width && sh == height) || settings.nearestStretch ? GL_NEAREST : GL_LINEAR);
+        if (!(source->colorIsTexture && Stretch(source->color, settings.nearestStretch, width, height))) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                              sameSize || settings.nearestStretch ? GL_NEAREST : GL_LINEAR);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, width, height);

@@ -128,6 +128,9 @@ private:
     // for; 0 if it cannot be built.
     GLuint SceneProgram(int mode, Shading shading);
     GLuint DepthProgram(); // the shadow map's program, built the first time; 0 if it cannot be
+    // Draws a texture over the whole window of width x height pixels with nearest or linear
+    // filtering; false when the stretch program cannot be built.
+    bool Stretch(GLuint texture, bool nearest, int width, int height);
 
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
@@ -140,6 +143,8 @@ private:
     Program programs_[3][3]; // by mode, then shading
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
     bool depthTried_ = false;
+    GLuint stretchProgram_ = 0, stretchVao_ = 0;
+    bool stretchTried_ = false;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     Mesh meshes_[7];
     std::vector<Item> items_;

@@ -82,6 +82,7 @@ public:
     // Present keeps to the target frame rate when vertical sync is off; benchmarks turn that off.
     void SetPacing(bool on) { pacing_ = on; }
     const TextCache& Labels() const { return *text_; }
+    const TextureCache& Pictures() const { return *textures_; }
 
 private:
     explicit SdlBackend(Engine& engine);
