@@ -450,6 +450,40 @@ TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
     EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the grown atlas";
 }
 
+// The lowest level draws the scene at half the window's size and doubles its pixels: every 2 x 2
+// block of the window is one colour, edges included. The next level smooths its stretch.
+TEST_F(Offscreen, TheLowestLevelDoublesItsPixelsAndTheNextSmoothsThem) {
+    Open({}, [&](Scene& scene) {
+        GameObject* cam = AddRoot(scene, "Camera");
+        cam->transform.SetPosition({0, 0, -6});
+        cam->AddComponent<Camera>()->background = {0, 0, 0, 1};
+        AddRoot(scene, "Sun");
+        GameObject* flag = AddRoot(scene, "Flag");
+        flag->transform.SetLocalEulerAngles({0, 0, 17}); // slanted edges show any smoothing
+        auto* mr = flag->AddComponent<MeshRenderer>();
+        mr->mesh = MeshKind::Checker;
+        mr->size = {5, 3, 0.2f};
+        mr->color = {1, 1, 1, 1};
+        mr->secondColor = {0.1f, 0.2f, 0.9f, 1};
+        mr->checkerCells = 9;
+        return true;
+    });
+    auto blocksDiffer = [](const Picture& p) {
+        size_t differ = 0;
+        for (int y = 0; y + 1 < p.h; y += 2)
+            for (int x = 0; x + 1 < p.w; x += 2)
+                for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}})
+                    if (std::memcmp(p.At(x, y), p.At(x + dx, y + dy), 3) != 0) ++differ;
+        return differ;
+    };
+    engine_->quality().SetLevel(0, true);
+    const Picture lowest = Shot("doubled");
+    ASSERT_EQ(lowest.w, 640);
+    EXPECT_EQ(blocksDiffer(lowest), 0u) << "the lowest level's pixels are not doubled";
+    engine_->quality().SetLevel(1, true);
+    EXPECT_GT(blocksDiffer(Shot("smoothed")), 100u) << "the next level should not double its pixels";
+}
+
 TEST_F(Offscreen, QualityLevelsChangeThePicture) {
     TestSupport::RegisterTestTypes(); // the sample scene's click counter
     Open(std::filesystem::path(VELOTRIX_TEST_DIR) / "content");

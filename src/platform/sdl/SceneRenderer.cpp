@@ -222,9 +222,8 @@ void main() {
 )";
 
 // The scene's texture over the whole window: one triangle larger than the screen, no vertex data.
-// Our own small program rather than a framebuffer blit: a software GL builds its blit program anew
-// at every launch (it is not kept in the shader cache), which costs a first frame more than the
-// whole of the game's own programs.
+// Our own small program rather than a framebuffer blit, so the filter is the one asked for on every
+// driver and the program goes through the driver's shader cache with the game's other programs.
 const char* kStretchVertex = R"(#version 330 core
 out vec2 vUv;
 void main() {
