@@ -60,30 +60,59 @@ const TextureCache::Entry& TextureCache::White() {
 // The smaller levels are made here rather than with glGenerateMipmap: a software GL builds a
 // drawing program for that at the first picture, which costs more than the whole set of pictures
 // made on the processor.
+// A picture file's pixels as RGBA bytes; empty (with SDL's reason in error) when it cannot be read.
+static std::vector<uint8_t> Decode(const std::filesystem::path& path, int* w, int* h, std::string* error) {
+    std::vector<uint8_t> pixels;
+    SDL_Surface* s = IMG_Load(path.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr; // RGBA bytes
+    if (s) SDL_FreeSurface(s);
+    if (!rgba || rgba->w <= 0 || rgba->h <= 0) {
+        *error = IMG_GetError();
+        if (rgba) SDL_FreeSurface(rgba);
+        return pixels;
+    }
+    *w = rgba->w;
+    *h = rgba->h;
+    pixels.resize(size_t(*w) * size_t(*h) * 4);
+    for (int y = 0; y < *h; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(*w) * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(*w) * 4);
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+// The picture's levels 0 to last (each half the one before), read anew from its file: the pixels
+// are kept only in the textures, and a level not yet drawn is needed rarely (when a label in the
+// world grows or shrinks past a power of two).
+static std::vector<std::vector<uint8_t>> Levels(const std::filesystem::path& path, int last) {
+    std::vector<std::vector<uint8_t>> levels;
+    int w = 0, h = 0;
+    std::string error;
+    std::vector<uint8_t> pixels = Decode(path, &w, &h, &error);
+    if (pixels.empty()) return levels;
+    levels.push_back(std::move(pixels));
+    for (int n = 1; n <= last && (w > 1 || h > 1); ++n) {
+        levels.push_back(Halve(levels.back(), w, h));
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return levels;
+}
+
 const TextureCache::Source* TextureCache::Load(const Picture* picture) {
     if (!picture || picture->file.empty()) return nullptr;
     auto it = sources_.find(picture->file);
     if (it != sources_.end()) return it->second.readable ? &it->second : nullptr;
     Source& source = sources_[picture->file];
     const std::filesystem::path path = dir_ / picture->file;
-    SDL_Surface* s = IMG_Load(path.string().c_str());
-    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr; // RGBA bytes
-    if (s) SDL_FreeSurface(s);
-    if (!rgba || rgba->w <= 0 || rgba->h <= 0) {
-        Log::Warning("picture " + path.string() + " cannot be read: " + IMG_GetError());
-        if (rgba) SDL_FreeSurface(rgba);
+    int w = 0, h = 0;
+    std::string error;
+    if (Decode(path, &w, &h, &error).empty()) {
+        Log::Warning("picture " + path.string() + " cannot be read: " + error);
         return nullptr;
     }
-    int w = rgba->w, h = rgba->h;
-    std::vector<uint8_t> full(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&full[size_t(y) * size_t(w) * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(w) * 4);
-    SDL_FreeSurface(rgba);
-    source.levels.push_back(std::move(full));
     source.sizes.push_back({w, h});
     while (w > 1 || h > 1) {
-        source.levels.push_back(Halve(source.levels.back(), w, h));
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
         source.sizes.push_back({w, h});
@@ -98,13 +127,15 @@ const TextureCache::Entry& TextureCache::Get(const Picture* picture) {
     Source& source = sources_[picture->file];
     if (!source.texture.texture) {
         // Meshes are often drawn smaller than their pictures: trilinear sampling keeps them smooth.
+        const auto levels = Levels(dir_ / picture->file, int(source.sizes.size()) - 1);
+        if (levels.size() != source.sizes.size()) return White(); // the file changed under us
         Entry& e = source.texture;
         glGenTextures(1, &e.texture);
         glBindTexture(GL_TEXTURE_2D, e.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (size_t n = 0; n < source.levels.size(); ++n)
+        for (size_t n = 0; n < levels.size(); ++n)
             glTexImage2D(GL_TEXTURE_2D, GLint(n), GL_RGBA8, source.sizes[n].first, source.sizes[n].second, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, source.levels[n].data());
+                         GL_UNSIGNED_BYTE, levels[n].data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -131,22 +162,25 @@ TextureCache::Region TextureCache::Sprite(const Picture* picture, float pixelsWi
     const Source* source = Load(picture);
     if (!source) return {};
     const int level = std::min(LevelFor(source->sizes[0].first, source->sizes[0].second, pixelsWide, pixelsHigh),
-                               int(source->levels.size()) - 1);
+                               int(source->sizes.size()) - 1);
     const auto key = std::pair{picture->file, level};
     if (auto it = placed_.find(key); it != placed_.end()) return it->second;
+    const auto levels = Levels(dir_ / picture->file, level);
+    if (levels.size() != size_t(level) + 1) return {Get(picture).texture, 0, 0, 1, 1};
+    const std::vector<uint8_t>& pixels = levels.back();
     Region r;
-    bool placed = Place(*source, level, &r);
-    while (!placed && GrowAtlas()) placed = Place(*source, level, &r);
+    bool placed = Place(*source, level, pixels, &r);
+    while (!placed && GrowAtlas()) placed = Place(*source, level, pixels, &r);
     if (!placed) {
         ResetAtlas();
-        if (!Place(*source, level, &r)) // larger than the atlas takes: the picture's own texture
+        if (!Place(*source, level, pixels, &r)) // larger than the atlas takes: the picture's own texture
             return {Get(picture).texture, 0, 0, 1, 1};
     }
     placed_[key] = r;
     return r;
 }
 
-bool TextureCache::Place(const Source& source, int level, Region* out) {
+bool TextureCache::Place(const Source& source, int level, const std::vector<uint8_t>& px, Region* out) {
     const auto [w, h] = source.sizes[size_t(level)];
     const int pw = w + 2, ph = h + 2; // with the border
     if (!atlas_) {
@@ -176,7 +210,6 @@ bool TextureCache::Place(const Source& source, int level, Region* out) {
     shelf->x += pw;
     // The level with its edge pixels repeated once around it.
     std::vector<uint8_t> padded(size_t(pw) * size_t(ph) * 4);
-    const std::vector<uint8_t>& px = source.levels[size_t(level)];
     for (int py = 0; py < ph; ++py) {
         const int sy = std::clamp(py - 1, 0, h - 1);
         for (int pxx = 0; pxx < pw; ++pxx) {

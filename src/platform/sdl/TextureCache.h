@@ -59,17 +59,17 @@ public:
     int AtlasResets() const { return resets_; }
 
 private:
-    // A picture's pixels (RGBA bytes) at each level, from its full size down to 1 × 1.
+    // A picture's sizes at each level, from its full size down to 1 × 1 (its pixels live only in
+    // the textures).
     struct Source {
-        std::vector<std::vector<uint8_t>> levels;
         std::vector<std::pair<int, int>> sizes;
         Entry texture; // made the first time a mesh asks
         bool readable = false;
     };
     const Source* Load(const Picture* picture);
-    // Puts level n of a picture into the atlas with a border of its edge pixels (so bilinear
-    // sampling at its edge repeats the edge, as clamping does); false when it cannot fit.
-    bool Place(const Source& source, int level, Region* out);
+    // Puts level n of a picture (its pixels) into the atlas with a border of its edge pixels (so
+    // bilinear sampling at its edge repeats the edge, as clamping does); false when it cannot fit.
+    bool Place(const Source& source, int level, const std::vector<uint8_t>& pixels, Region* out);
     void ResetAtlas();
     // Doubles the atlas's narrower side (its width first), keeping every picture where it is;
     // false at the largest size.
