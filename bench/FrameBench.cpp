@@ -496,6 +496,7 @@ struct Launched {
 // cold: with Mesa's shader cache off, as at the first launch after an install or a driver update.
 Launched Launch(const std::string& self, const std::string& what, const Options& o, int width = 1280, int height = 720,
                 bool cold = false) {
+    if (!o.launches) return {};
     std::vector<double> runs, rss, files, reads;
     int w = 0, h = 0;
     for (int i = 0; i < 5; ++i) {
