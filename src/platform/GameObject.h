@@ -46,6 +46,14 @@ public:
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool movedInLastStep = false;
     uint64_t poseStep = 0; // the physics step whose start pose previousPosition/Rotation hold
+    // For an object whose turn a component keeps in its own numbers and writes once a frame: the
+    // local rotation before the frame's last physics step and after it, so it is drawn blended
+    // between the two as if that step had turned it.
+    void SetStepRotations(const glm::quat& before, const glm::quat& after) {
+        previousRotation = before;
+        localRotation = after;
+        movedInLastStep = previousPosition != localPosition || before != after;
+    }
 
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);
@@ -74,11 +82,8 @@ public:
     void LookAlong(const glm::vec3& forward, const ParentPose& parent, const glm::vec3& worldUp = {0, 1, 0});
     // Rotates by Euler angles (degrees) about the object's own axes.
     void Rotate(const glm::vec3& degrees);
-    // Rotates about a world axis through the object's position.
-    void RotateAround(const glm::vec3& axis, float degrees);
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
-    glm::vec3 TransformDirection(const glm::vec3& local) const;
     glm::mat4 LocalToWorld() const;
     // True when no ancestor is turned (world rotation is the local one).
     bool ParentIsUnturned() const;
@@ -180,9 +185,6 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void OnDestroy() {}
-    // Optional per-step hooks of the engine (none by default): a component may choose to run late.
-    virtual bool WantsUpdate() const { return true; }
-    virtual bool WantsFixedUpdate() const { return true; }
     // Whether the component's class (or one between it and Component) defines Update and
     // FixedUpdate; the engine leaves the others out of those phases (VELOTRIX_COMPONENT says it).
     struct DefinedSteps {

@@ -20,6 +20,7 @@
 #include "platform/Render.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
+#include "vehicle/CarRace.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +38,7 @@ class VehicleController;
 struct GameUI;
 struct Dashboard;
 
-class GameManager final : public Platform::Component {
+class GameManager final : public CarRace {
     VELOTRIX_COMPONENT(GameManager)
 public:
     GameManager();
@@ -135,7 +136,6 @@ public:
     // The per-frame race step (numbered in GameManager.cpp's RaceLoop section).
     void Update() override;
     void OnDestroy() override;
-    bool WantsFixedUpdate() const override { return false; }
 
     // --- Set-up and spawning ---
     // Routine: the 2-second opponent search (status line, seconds counter), then LoadGame.
@@ -191,6 +191,14 @@ public:
     // The dashboard the race screen shows (entry currentDashboard of its list), or nullptr.
     Dashboard* CurrentDashboard() const;
 
+    // --- The race as the cars see it (CarRace) ---
+    State RaceState() const override;
+    Dial CurrentDial() const override;
+    const Platform::Camera* RaceCamera() const override { return mainCamera.Get(); }
+    void Reported(Report report) override;
+    void ShowGear(int32_t gear) override;
+    void PopUp(Platform::Component& owner, const char* text) override;
+
     // Routine: waits 2 s of game time, then hides the race screen's popup (if any). It belongs to the
     // component that starts it, so a car stopping its routines drops a pending hide.
     Platform::Routine DisableGamePopup();
@@ -214,6 +222,7 @@ private:
     void OnAction(int action, bool down);
     void OnFocusLost();
     bool CanPause() const;
+    void ShowWhatThePauseHid(UIManager& ui);
 
     // Placing a car: ray cast down from the spawn point, raised 0.01; spawn yaw turned by -rotationOffset.
     VehicleController* PlaceCar(const SpawnPoint& spawn, const VehicleController& carTemplate);
@@ -237,6 +246,7 @@ private:
     void LevelUpAndSave();
 
     bool playable_ = true;
+    bool raceScreenShown_ = false;  // the search is over: the race screen with its pause button is up
     std::string lastCountdownText_; // what the countdown label showed last frame, for the beeps
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;
