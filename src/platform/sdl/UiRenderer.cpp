@@ -225,9 +225,7 @@ void UiRenderer::Walk(const GameObject& o, const Rect& parentRect, const Affine&
             DrawText(*text, r, m, scale);
     }
     if (auto* d = o.GetComponent<Dropdown>(); d && d->expanded && d->enabled) openLists_.push_back({d, r, m, scale});
-    const auto* sr = o.GetComponent<ScrollRect>();
-    const auto* field = o.GetComponent<InputField>();
-    if ((sr && sr->enabled) || (field && field->enabled)) {
+    if (auto* sr = o.GetComponent<ScrollRect>(); sr && sr->enabled) {
         // Clip to the screen bounds of the (possibly turned) rectangle.
         const glm::vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
                                 m.Apply({r.x, r.y + r.h})};
@@ -355,9 +353,12 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
         y = std::round(y + m.ty) - m.ty;
     }
     drawnTexts_[&t] = {
-        x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m};
+        x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m, r};
+    const std::optional<Rect> outside = boundClip_;
+    if (inField) Use(boundTexture_, Intersect(outside, r)); // a field's text shows within its own rectangle
     if (tt)
         Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
+    if (inField) Use(boundTexture_, outside);
 }
 
 void UiRenderer::DrawLabel(const WorldLabel& label) {
@@ -395,7 +396,7 @@ void UiRenderer::DrawCarets(double seconds) {
         if (it == drawnTexts_.end()) continue;
         const DrawnText& d = it->second;
         if (f->allSelected && d.rendered) { // the whole text marked, the way a selection looks
-            Solid({d.x, d.y, d.endX, d.lineHeight}, Color{0.35f, 0.55f, 1, 0.45f}, d.m);
+            Solid(*Intersect(d.box, {d.x, d.y, d.endX, d.lineHeight}), Color{0.35f, 0.55f, 1, 0.45f}, d.m);
             continue;
         }
         const float x = d.rendered ? d.x + d.endX : d.x;

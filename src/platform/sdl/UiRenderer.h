@@ -58,6 +58,7 @@ private:
         float endX, endY; // the caret's place after the last character, from x, y
         float lineHeight;
         Affine m;
+        Rect box; // the label's rectangle
     };
     // Objects without a RectTransform take their parent's rectangle, as the layout does.
     void Walk(const GameObject& o, const Rect& parentRect, const Affine& parent, std::optional<Rect> clip, float scale);
