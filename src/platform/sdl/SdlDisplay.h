@@ -1,5 +1,6 @@
 // Display and quality services of the desktop backend. SdlDisplay keeps the policy (mode order,
-// which mode a resolution asks for, the windowed size to restore) and talks to the window through
+// which mode a resolution asks for, the windowed size to restore, a window kept inside the usable
+// area with its frame) and talks to the window through
 // a small DisplayDriver, so tests can run it against a made-up mode list; SdlDisplayDriver is the
 // real one over SDL. SdlQuality turns a quality level into render settings the renderer reads.
 #pragma once
