@@ -59,8 +59,11 @@ ScreenArea SdlDisplayDriver::UsableArea() const {
 }
 
 WindowFrame SdlDisplayDriver::Frame() const {
+    // Off screen there is no window manager to ask (SDL would set an error on every call).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!window_ || (driver && std::string(driver) == "offscreen")) return {};
     WindowFrame f;
-    if (!window_ || SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+    if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
     return f;
 }
 
