@@ -4,18 +4,19 @@
 // (0: no limit, only the figures, as under AddressSanitizer, whose quarantine holds freed memory).
 //   velotrix_race_soak [--races N] [--limit-kb K]
 #include "RaceHarness.h"
+#include "ToolCommandLine.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 int main(int argc, char** argv) {
     int races = 1000;
     long limitKb = 2048;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--races") == 0) races = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--limit-kb") == 0) limitKb = std::atol(argv[i + 1]);
-    }
+    CLI::App app{"Races in a row, restarting after each result, and watches resident memory", "velotrix_race_soak"};
+    app.add_option("--races", races, "Races to run (default 1000)")->type_name("N")->check(CLI::Range(1, 1000000));
+    app.add_option("--limit-kb", limitKb, "Largest growth after race 10, KiB; 0: no limit (default 2048)")
+        ->type_name("K")
+        ->check(CLI::Range(0L, 1L << 30));
+    if (const int code = ParseToolCommandLine(app, argc, argv); code >= 0) return code;
     RaceTest::RaceSession session("soak", 17, 5, {}, true);
     if (!session.Start("Race City")) return 1;
     const Korvane::Velotrix::ValuesToSave start = session.catalogue->valuesToSave;

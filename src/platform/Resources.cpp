@@ -51,12 +51,6 @@ std::shared_ptr<RecordAsset> TypeRegistry::MakeAsset(const std::string& type) co
     return it == assets_.end() ? nullptr : it->second();
 }
 
-std::vector<std::string> TypeRegistry::ComponentNames() const {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : components_) names.push_back(name);
-    return names;
-}
-
 // ---------------------------------------------------------------- ContentError
 
 std::string ContentError::ToString() const {
@@ -290,6 +284,23 @@ std::shared_ptr<const AssetBase> Resources::LoadByType(std::type_index type, con
     return LoadAsset(name);
 }
 
+std::string Resources::FileOf(std::type_index type, const std::string& name) {
+    if (type == std::type_index(typeid(Picture))) return "pictures/" + name + ".png";
+    if (type == std::type_index(typeid(AudioClip))) return "sounds/" + name + ".wav";
+    if (type == std::type_index(typeid(GameObject))) return "templates/" + name + ".json";
+    return "assets/" + name + ".json";
+}
+
+bool Resources::Knows(std::type_index type, const std::string& name) const {
+    const bool made = type == std::type_index(typeid(Picture))      ? pictures_.count(name) != 0
+                      : type == std::type_index(typeid(AudioClip))  ? clips_.count(name) != 0
+                      : type == std::type_index(typeid(GameObject)) ? templates_.count(name) != 0
+                                                                    : assets_.count(name) != 0;
+    if (made || !IsPlainName(name)) return true; // a bad name is refused by the load itself
+    const std::string file = FileOf(type, name);
+    return (useParsed_ && useParsed_->Holds(file)) || FileSystem::Exists(dir_ / file);
+}
+
 void Resources::Add(const std::string& name, std::shared_ptr<const AssetBase> asset) {
     if (!asset) return;
     if (dynamic_cast<const Picture*>(asset.get())) {
@@ -300,10 +311,6 @@ void Resources::Add(const std::string& name, std::shared_ptr<const AssetBase> as
         // Record assets are handed out as writable (the catalogue carries the save record).
         assets_[name] = std::const_pointer_cast<RecordAsset>(record);
     }
-}
-
-void Resources::AddTemplate(const std::string& name, std::unique_ptr<GameObject> root) {
-    if (root) templates_[name] = std::move(root);
 }
 
 } // namespace Platform

@@ -40,7 +40,6 @@ public:
     }
     std::unique_ptr<Component> MakeComponent(const std::string& type) const;
     std::shared_ptr<RecordAsset> MakeAsset(const std::string& type) const;
-    std::vector<std::string> ComponentNames() const;
 
 private:
     TypeRegistry();
@@ -78,12 +77,16 @@ public:
     }
     // Finds an asset of the given kind by name (for fields holding pictures, clips or record assets).
     std::shared_ptr<const AssetBase> LoadByType(std::type_index type, const std::string& name);
+    // The file an asset of this kind and name comes from ("pictures/<name>.png"; typeid(GameObject)
+    // for a template), and whether it can be asked for at all: made in code, loaded already, or
+    // its file is in the content folder. Reports nothing.
+    static std::string FileOf(std::type_index type, const std::string& name);
+    bool Knows(std::type_index type, const std::string& name) const;
 
     // Errors met while loading, in order (the content check prints them).
     std::vector<ContentError>& Errors() { return errors_; }
     // Registers an asset made in code under a name (tests, generated content).
     void Add(const std::string& name, std::shared_ptr<const AssetBase> asset);
-    void AddTemplate(const std::string& name, std::unique_ptr<GameObject> root);
     // Quiet: errors are only collected, not logged (the content check prints them itself).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     bool Quiet() const { return quiet_; }

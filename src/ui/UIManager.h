@@ -8,6 +8,7 @@
 #include "data/PreferenceKeys.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/Signal.h"
 #include "ui/UIHelper.h"
 #include "ui/UIPanels.h"
 
@@ -59,8 +60,6 @@ public:
     void BindButtonClickSound();
     // Plays the click from its start, if both the source and the clip are there.
     void PlayButtonClick();
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 
     // DisableAll of gameUI, preGameTimer, pauseMenu, gameOver, in this order.
     void HideAllInGameUI();
@@ -98,6 +97,8 @@ private:
     // The display modes of menuUI.settingsMenu.resolutionButtons, entry by entry (an entry's own
     // resolution carries no refresh rate).
     std::vector<Platform::DisplayMode> listedModes_;
+    Platform::Subscription buttonClickSound_; // this root's listener on the UI's button presses
+    Platform::Subscription windowModeKey_;    // this root's listener on the display's Alt+Enter
 };
 
 // Registers the UI's component types with the content loader.
