@@ -263,6 +263,51 @@ TEST_F(Offscreen, UnchangedLabelsAreNotRenderedAgain) {
     EXPECT_EQ(backend_->Labels().RenderCount(), first + 1);
 }
 
+// A text field's text longer than the field stays inside it, on one line: its start shows, and its
+// end (where typing goes) while it is edited.
+TEST_F(Offscreen, AFieldsLongTextStaysInsideTheFieldOnOneLine) {
+    InputField* field = nullptr;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        AddWidget(canvas, "Backdrop", 0, 0, 1280, 720)->AddComponent<Image>()->color = {0, 0, 1, 1};
+        GameObject* box = AddWidget(canvas, "Nickname", 400, 200, 300, 60);
+        box->AddComponent<Image>()->color = {0, 0, 0, 1};
+        field = box->AddComponent<InputField>();
+        Text* text = AddWidget(box, "Text", 6, 6, 288, 48)->AddComponent<Text>();
+        text->fontSize = 40;
+        text->alignment = TextAnchor::MiddleLeft;
+        field->textComponent = text;
+        field->SetText("WWWWWWW WWWWWWWW"); // sixteen wide characters, as many as a nickname takes
+        return true;
+    });
+    // The window is half the canvas: the field covers x 200..350, y 100..130.
+    auto textOutside = [](const Picture& p) {
+        int n = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if ((x < 200 || x >= 350 || y < 100 || y >= 130) && p.At(x, y)[0] > 60) ++n;
+        return n;
+    };
+    auto textColumns = [](const Picture& p, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 100; y < 130; ++y)
+                if (p.At(x, y)[0] > 60) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const Picture idle = Shot("field-idle");
+    EXPECT_EQ(textOutside(idle), 0) << "text drawn outside the field";
+    engine_->ui().Click(&field->gameObject());
+    const Picture editing = Shot("field-editing");
+    EXPECT_EQ(textOutside(editing), 0) << "text drawn outside the field while editing";
+    EXPECT_GT(textColumns(idle, 203, 215), 0) << "the start shows";
+    EXPECT_GT(textColumns(editing, 335, 347), 0) << "the end shows while editing";
+    EXPECT_NE(idle.rgba, editing.rgba);
+}
+
 // A big label that changes every frame fills the shared atlas many times over: the cache stays
 // bounded and the last picture is exactly what a fresh start draws for the same texts.
 TEST_F(Offscreen, ALabelChangingEveryFrameKeepsTheCacheBoundedAndDrawsRight) {
