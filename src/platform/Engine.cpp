@@ -333,6 +333,7 @@ void Engine::RefreshLists() {
 
 void Engine::DispatchInput() {
     ui_.navigation.DropHidden();
+    ui_.Tick(time_.unscaledDeltaTime);
     std::vector<InputEvent> events = input_.Drain();
     if (events.empty()) return;
     ui_.Layout(*scene_, windowWidth_, windowHeight_);
@@ -365,13 +366,9 @@ void Engine::DispatchInput() {
         case K::KeyDown:
         case K::KeyUp: {
             const bool down = ev.kind == K::KeyDown;
-            if (ui_.Focused() && down && ev.path == "Backspace") {
-                ui_.Backspace();
-            } else if (ui_.Focused() && down && ev.path == "Return") {
-                ui_.Submit();
-            } else if (!ui_.navigation.Key(ui_, *scene_, ev.path, down)) {
-                input_.KeyChanged(ev.path, down); // what the focus ring does not take is an action
-            }
+            // Editing keys go to a field being typed into, then the focus ring, then the bindings.
+            if (!ui_.FieldKey(ev.path, down) && !ui_.navigation.Key(ui_, *scene_, ev.path, down))
+                input_.KeyChanged(ev.path, down);
             break;
         }
         case K::TextInput:

@@ -282,6 +282,14 @@ TEST(GarageJourney, KeyboardReturnAndEscape) {
     EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.selectedCar, 0);
 }
 
+TEST(GarageJourney, ANicknameFieldLeftWithEscapeLetsGoOfTheKeyboard) {
+    GarageRun run;
+    run.Launch();
+    ASSERT_TRUE(run.Play("nickname_escape.txt"));
+    EXPECT_EQ(run.engine->ui().Focused(), nullptr);
+    EXPECT_FALSE(run.Ui().menuUI.profileMenu.nickname->focused) << "the field still edits, hidden";
+}
+
 TEST(GarageJourney, QuitEndsTheGame) {
     GarageRun run("two_cars.json");
     run.Launch();
