@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/sdl/KeyNames.h"
 #include "platform/sdl/OpenAlAudio.h"
+#include "platform/sdl/PadMappings.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/TextCache.h"
@@ -67,6 +68,10 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
         return fail(NoDisplayReason() + " (SDL: " + SDL_GetError() + ")");
     if (!SdlDriverWasAsked(SDL_GetCurrentVideoDriver())) return fail(NoDisplayReason());
+    // Mappings for pads SDL does not know, from the data folder, before any pad is opened.
+    if (!engine_.DataDir().empty())
+        if (auto db = FileSystem::ReadWholeFile(engine_.DataDir() / "gamecontrollerdb.txt"))
+            AddPadMappings(*db, "gamecontrollerdb.txt");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         return fail(std::string("SDL_image has no PNG support: ") + IMG_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
