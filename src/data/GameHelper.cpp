@@ -40,7 +40,7 @@ bool GameHelper::CalculateLevel(GameAssets& gameAssets) {
         const float upper = gameAssets.levels[size_t(i)].limits.y;
         if (upper > score || (upper < score && i == count - 1)) {
             values.currentLevel = i;
-            GameAssets::SaveDataToFile(values);
+            gameAssets.SaveProgress();
             return true;
         }
     }

@@ -150,10 +150,10 @@ void GameManager::LevelUpAndSave() {
             UIHelper::EnableAllParents(&panel.newLevelPopup->gameObject());
             panel.newLevelPopup->text = "New Level - " + std::to_string(values.currentLevel + 1) + "!";
         }
-        GameAssets::SaveDataToFile(values);
+        gameAssets->SaveProgress();
     } else { // 13
         if (panel.newLevelPopup) panel.newLevelPopup->gameObject().SetActive(false);
-        GameAssets::SaveDataToFile(values);
+        gameAssets->SaveProgress();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "ui/SaveNotice.h"
 
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
@@ -226,6 +227,9 @@ void UIManager::SetWindowMode(const std::string& value, int index) {
     UIHelper::ResetSettingsButtons(modes, index);
 }
 
-void RegisterUiTypes() { Platform::TypeRegistry::Get().RegisterComponent<UIManager>(); }
+void RegisterUiTypes() {
+    Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
+    Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+}
 
 } // namespace Korvane::Velotrix
