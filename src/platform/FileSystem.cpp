@@ -18,22 +18,29 @@ namespace {
 struct InjectedFault {
     int callsBefore = -1;
     int error = 0;
+    FileSystem::Step only = FileSystem::Step::Any;
+    bool always = false;
 };
 InjectedFault fault;
 
 // True (with errno set) when this system call is the one to fail.
-bool Faulted() {
-    if (fault.callsBefore < 0) return false;
-    if (fault.callsBefore-- > 0) return false;
+bool Faulted(FileSystem::Step step) {
+    if (fault.callsBefore < 0 || (fault.only != FileSystem::Step::Any && fault.only != step)) return false;
+    if (fault.callsBefore > 0) {
+        --fault.callsBefore;
+        return false;
+    }
+    if (!fault.always) fault.callsBefore = -1;
     errno = fault.error;
     return true;
 }
 
-int Open(const char* path, int flags, mode_t mode = 0) { return Faulted() ? -1 : ::open(path, flags, mode); }
-ssize_t Write(int fd, const char* p, size_t n) { return Faulted() ? -1 : ::write(fd, p, n); }
-int Fsync(int fd) { return Faulted() ? -1 : ::fsync(fd); }
+using Step = FileSystem::Step;
+int Open(const char* path, int flags, mode_t mode = 0) { return Faulted(Step::Open) ? -1 : ::open(path, flags, mode); }
+ssize_t Write(int fd, const char* p, size_t n) { return Faulted(Step::Write) ? -1 : ::write(fd, p, n); }
+int Fsync(int fd) { return Faulted(Step::Sync) ? -1 : ::fsync(fd); }
 int Close(int fd) {
-    if (Faulted()) {
+    if (Faulted(Step::Close)) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -41,12 +48,14 @@ int Close(int fd) {
     }
     return ::close(fd);
 }
-int Rename(const char* from, const char* to) { return Faulted() ? -1 : ::rename(from, to); }
+int Rename(const char* from, const char* to) { return Faulted(Step::Rename) ? -1 : ::rename(from, to); }
 
 FileResult Failure(int error, const std::string& prefix = {}) { return {false, prefix + std::strerror(error), error}; }
 } // namespace
 
-void FileSystem::InjectFault(int callsBefore, int error) { fault = {callsBefore, error}; }
+void FileSystem::InjectFault(int callsBefore, int error, Step only, bool always) {
+    fault = {callsBefore, error, only, always};
+}
 bool FileSystem::FaultPending() { return fault.callsBefore >= 0; }
 void FileSystem::ClearFault() { fault = {}; }
 

@@ -30,8 +30,11 @@ public:
     static std::filesystem::path FirstFreeName(const std::filesystem::path& path, const std::string& tag);
 
     // Tests of failing disks: the system call number `callsBefore` from now (0: the next one) made by
-    // WriteAtomic, SyncFolder or MoveAside fails with `error` (ENOSPC, EIO, EROFS, ...), once.
-    static void InjectFault(int callsBefore, int error);
+    // WriteAtomic, SyncFolder or MoveAside fails with `error` (ENOSPC, EIO, EROFS, ...), once (or every
+    // call from then on, with always: a full disk, a read-only folder); with a step given, only calls
+    // of that step are counted and failed.
+    enum class Step { Any, Open, Write, Sync, Close, Rename };
+    static void InjectFault(int callsBefore, int error, Step only = Step::Any, bool always = false);
     // True while an injected fault has not been met yet; ClearFault drops it.
     static bool FaultPending();
     static void ClearFault();
