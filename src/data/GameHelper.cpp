@@ -55,6 +55,8 @@ std::string GameHelper::CorrectName(const std::string& currentName) {
     return name;
 }
 
+int32_t GameHelper::Saturate(int64_t value) { return int32_t(std::clamp<int64_t>(value, kIntMin, kIntMax)); }
+
 void GameHelper::AddPercent(int32_t& currentValue, int32_t upgradeValue) {
     // Kept as separate 32-bit float steps: no wider intermediate, no fused multiply-add.
     const float factor = static_cast<float>(upgradeValue) / 100.0f + 1.0f;
