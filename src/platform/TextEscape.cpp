@@ -41,8 +41,9 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
+namespace {
+std::string Escape(std::string_view text, bool quotes) {
+    std::string out;
     char escape[8];
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -55,7 +56,7 @@ std::string Quoted(std::string_view text) {
         }
         if (n > 1) {
             out.append(text.substr(i, n));
-        } else if (c == '"' || c == '\\') {
+        } else if (quotes && (c == '"' || c == '\\')) {
             out += '\\';
             out += char(c);
         } else if (c == '\n') {
@@ -72,7 +73,11 @@ std::string Quoted(std::string_view text) {
         }
         i += n;
     }
-    return out + "\"";
+    return out;
 }
+} // namespace
+
+std::string Quoted(std::string_view text) { return "\"" + Escape(text, true) + "\""; }
+std::string EscapedForLine(std::string_view text) { return Escape(text, false); }
 
 } // namespace Platform

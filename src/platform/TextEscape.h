@@ -15,5 +15,8 @@ bool IsValidUtf8(std::string_view text);
 // text between double quotes, each byte that would break a one-line message escaped (\n, \t, \u0000,
 // \x80, \", \\); valid UTF-8 beyond ASCII is kept as it is.
 std::string Quoted(std::string_view text);
+// text as it stands but for what would break the line: control characters and bytes that are not
+// UTF-8 escaped as in Quoted, quotes and backslashes kept.
+std::string EscapedForLine(std::string_view text);
 
 } // namespace Platform
