@@ -7,8 +7,9 @@ namespace Platform {
 class Engine;
 }
 
-// builtInContent: the content folder used when neither --content nor $VELOTRIX_CONTENT_DIR names one
-// and none lies beside the program. prepareDirectStart, when given, enables --scene NAME and readies
+// The content folder is --content, else $VELOTRIX_CONTENT_DIR, else builtInContent when given (the
+// test build's own folder), else the one beside the program: ../share/velotrix/content of an
+// installed copy, or content/ of the checkout a build folder lies in. prepareDirectStart, when given, enables --scene NAME and readies
 // the engine before a scene other than scene 0 is loaded first. Returns the process exit code.
 int RunProgram(int argc, char** argv, const std::filesystem::path& builtInContent,
                void (*prepareDirectStart)(Platform::Engine&) = nullptr);

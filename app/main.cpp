@@ -8,5 +8,6 @@ void RegisterGameTypes();
 
 int main(int argc, char** argv) {
     Korvane::Velotrix::RegisterGameTypes();
-    return RunProgram(argc, argv, VELOTRIX_CONTENT_DIR, Korvane::Velotrix::PrepareDirectRaceStart);
+    // No built-in content folder: the program finds its content beside itself (Program.h).
+    return RunProgram(argc, argv, {}, Korvane::Velotrix::PrepareDirectRaceStart);
 }

@@ -1,5 +1,6 @@
 // Draws the game's interface pictures and writes them as PNG files (8-bit RGBA).
 //   make_pictures [output folder]      (default: content/pictures)
+//   make_pictures --icons FOLDER       the desktop icon at each installed size (icon_16.png ...)
 // Every picture comes from the shapes below, so a run always writes the same bytes.
 //
 // Shapes are signed distance functions in pixels (negative inside); a pixel is covered by how far
@@ -707,6 +708,31 @@ Canvas Logo() {
     return c;
 }
 
+// The desktop icon: the logo's slanted V on a dark rounded square, drawn at each size rather than
+// scaled down, so that strokes and edges stay whole pixels wide at 16 px. The speed lines come only
+// where there is room for them.
+Canvas AppIcon(int size) {
+    const float n = float(size), u = n / 64.0f;
+    Canvas c(size, size, {0.08f, 0.08f, 0.12f, 1});
+    const float inset = std::max(0.5f, 2.0f * u);
+    c.Fill(RoundRect(inset, inset, n - inset, n - inset, 12.0f * u),
+           Vertical({0.2f, 0.22f, 0.32f, 1}, {0.05f, 0.05f, 0.08f, 1}, 0, n));
+    if (size >= 48) {
+        for (int i = 0; i < 3; ++i) { // speed lines trailing to the left of the letter
+            const float y = (24.0f + float(i) * 9.0f) * u;
+            c.Fill(Segment((7.0f + float(i) * 2.0f) * u, y, (15.0f + float(i) * 2.0f) * u, y, 1.6f * u),
+                   {1.0f, 0.6f, 0.1f, 0.9f - 0.2f * float(i)});
+        }
+    }
+    const float cx = 34.0f * u, cy = 31.0f * u, height = 38.0f * u;
+    const float stroke = std::max(2.6f, 11.0f * u);
+    c.Fill(Lettering("V", cx, cy, height, stroke + std::max(1.0f, 4.0f * u)), {0.12f, 0.05f, 0.02f, 1});
+    c.Fill(Lettering("V", cx, cy, height, stroke),
+           Vertical({1.0f, 0.92f, 0.35f, 1}, {0.95f, 0.38f, 0.04f, 1}, cy - height * 0.5f, cy + height * 0.5f));
+    if (size >= 32) c.Fill(Segment(14.0f * u, 56.0f * u, 54.0f * u, 56.0f * u, 1.5f * u), {1.0f, 0.6f, 0.1f, 0.8f});
+    return c;
+}
+
 // A side view of a low sports car facing right.
 Canvas CarIcon(Color body) {
     Canvas c(128, 64, Mix(body, Grey(0), 0.3f));
@@ -731,12 +757,38 @@ Canvas CarIcon(Color body) {
     return c;
 }
 
+// Writes each picture as <name>.png into dir; 1 if any could not be written.
+int WritePictures(const std::vector<Picture>& pictures, const std::filesystem::path& dir) {
+    int failures = 0;
+    for (const Picture& p : pictures) {
+        const std::vector<uint8_t> png = EncodePng(p.canvas.Rgba8(), p.canvas.width, p.canvas.height);
+        const std::filesystem::path path = dir / (p.name + ".png");
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        if (out) {
+            std::printf("%s  %dx%d  %zu bytes\n", path.string().c_str(), p.canvas.width, p.canvas.height, png.size());
+        } else {
+            std::fprintf(stderr, "make_pictures: cannot write %s\n", path.string().c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path dir = argc > 1 ? argv[1] : "content/pictures";
+    const bool icons = argc > 2 && std::string(argv[1]) == "--icons";
+    const std::filesystem::path dir = icons ? argv[2] : argc > 1 ? argv[1] : "content/pictures";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+
+    if (icons) {
+        std::vector<Picture> sizes;
+        for (int size : {16, 32, 48, 64, 128, 256, 512})
+            sizes.push_back({"icon_" + std::to_string(size), AppIcon(size)});
+        return WritePictures(sizes, dir);
+    }
 
     std::vector<Picture> pictures;
     // The two dashboards: street (8 thousand rpm over 200 degrees, 20..280) and sport (10 thousand
@@ -766,18 +818,5 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, colour] : carColours) pictures.push_back({name, CarIcon(colour)});
 
-    int failures = 0;
-    for (const Picture& p : pictures) {
-        const std::vector<uint8_t> png = EncodePng(p.canvas.Rgba8(), p.canvas.width, p.canvas.height);
-        const std::filesystem::path path = dir / (p.name + ".png");
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        if (out) {
-            std::printf("%s  %dx%d  %zu bytes\n", path.string().c_str(), p.canvas.width, p.canvas.height, png.size());
-        } else {
-            std::fprintf(stderr, "make_pictures: cannot write %s\n", path.string().c_str());
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    return WritePictures(pictures, dir);
 }

@@ -146,16 +146,19 @@ fs::path FileSystem::ResolveDataFolder(const std::string& commandLineDir) {
         dir = commandLineDir;
     } else if (const char* env = std::getenv("VELOTRIX_DATA_DIR"); env && *env) {
         dir = env;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        dir = fs::path(xdg) / "velotrix";
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        dir = fs::path(home) / ".local" / "share" / "velotrix";
     } else {
-        dir = "velotrix-data";
+        dir = XdgFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+        if (dir.empty()) dir = "velotrix-data";
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir;
+}
+
+fs::path FileSystem::XdgFolder(const char* variable, const fs::path& homeFallback) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') return fs::path(xdg) / "velotrix";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / homeFallback / "velotrix";
+    return {};
 }
 
 } // namespace Platform

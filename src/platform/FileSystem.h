@@ -42,6 +42,10 @@ public:
     // The data folder: --data-dir, else $VELOTRIX_DATA_DIR, else the per-user folder
     // ($XDG_DATA_HOME/velotrix or ~/.local/share/velotrix). Created on first use.
     static std::filesystem::path ResolveDataFolder(const std::string& commandLineDir);
+    // The game's folder under an XDG base folder: $variable/velotrix when the variable holds an
+    // absolute path (a relative one is ignored, as the XDG rules say), else $HOME/homeFallback/velotrix;
+    // empty without either. Nothing is created.
+    static std::filesystem::path XdgFolder(const char* variable, const std::filesystem::path& homeFallback);
 };
 
 } // namespace Platform

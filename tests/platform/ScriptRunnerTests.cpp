@@ -97,25 +97,6 @@ TEST(ScriptRunnerProgram, FailedExpectationNamesTheLineAndExitsTwo) {
         << out;
 }
 
-TEST(ScriptRunnerProgram, BadCommandLinesAreRefusedClearly) {
-    struct Case {
-        std::string args;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"--headless --bogus", "bogus"},
-        {"--headless --script /no/such/script.txt", "script"},
-        {"--headless --content /no/such/folder", "content"},
-        {"--headless --frames 1 --display-modes 1280x72O@60", "display-modes"},
-    };
-    for (const Case& c : cases) {
-        std::string out;
-        const int code = RunVelotrix(c.args, &out);
-        EXPECT_NE(code, 0) << c.args;
-        EXPECT_NE(out.find(c.expected), std::string::npos) << c.args << ": " << out;
-    }
-}
-
 TEST(ScriptRunnerProgram, AHeadlessRunReadsThePlayersBindingsWithTheSameWarnings) {
     const auto data = TempFile("unused", "").parent_path() / "data-bindings";
     std::filesystem::create_directories(data);

@@ -191,3 +191,22 @@ TEST(FileSystem, DataFolderPrecedence) {
     EXPECT_TRUE(fs::is_directory(dir.path / "env"));
     ::unsetenv("VELOTRIX_DATA_DIR");
 }
+
+// An XDG base folder counts only when it is an absolute path; a relative one is ignored.
+TEST(FileSystem, RelativeXdgFoldersAreIgnored) {
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", "/home/player", 1);
+    struct Case {
+        const char* value;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"/srv/state", "/srv/state/velotrix"}, Case{"state", "/home/player/.local/state/velotrix"},
+          Case{"./state", "/home/player/.local/state/velotrix"}, Case{"", "/home/player/.local/state/velotrix"}}) {
+        ::setenv("XDG_STATE_HOME", c.value, 1);
+        EXPECT_EQ(FileSystem::XdgFolder("XDG_STATE_HOME", fs::path(".local") / "state"), fs::path(c.expected))
+            << c.value;
+    }
+    ::unsetenv("XDG_STATE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
+}

@@ -72,8 +72,8 @@ TEST(RaceProgram, SceneOptionStartsARaceFromTheSaveFile) {
     EXPECT_EQ(RaceTest::ReadFile(folders.data / "GameData.json"),
               RaceTest::ReadFile(VELOTRIX_TEST_DIR "/race/fixtures/expected/GameData_city_win.json"));
     output.clear();
-    EXPECT_EQ(RunVelotrix("--headless --frames 1 --scene Nowhere", &output), 1);
-    EXPECT_NE(output.find("no scene named \"Nowhere\""), std::string::npos) << output;
+    EXPECT_EQ(RunVelotrix("--headless --frames 1 --scene Nowhere", &output), 2);
+    EXPECT_NE(output.find("--scene Nowhere: no scene of that name"), std::string::npos) << output;
 }
 
 // On the shipped content, whose catalogue lists no cars of its own: a player who bought a car in the

@@ -17,6 +17,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace Platform {
@@ -30,6 +31,15 @@ bool SdlDriverWasAsked(const char* driver) {
     if (current != "offscreen" && current != "dummy") return true;
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return asked && std::string(asked).find(current) != std::string::npos;
+}
+
+// Names the display that could not be opened: the one DISPLAY (or WAYLAND_DISPLAY) names, or none set.
+static std::string NoDisplayReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11) return std::string("cannot open display \"") + x11 + "\"";
+    if (wayland && *wayland) return std::string("cannot open Wayland display \"") + wayland + "\"";
+    return "cannot open a display: DISPLAY is not set";
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const SdlOptions& options, std::string* error) {
@@ -48,12 +58,11 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The click that brings the window to the front also reaches the button under it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
-        return fail(std::string("SDL could not start: ") + SDL_GetError());
     // With no display SDL falls back to drawing off screen: the game would run where nobody sees it.
     // Off-screen drawing is only for a run that asks for it (SDL_VIDEODRIVER=offscreen).
-    if (!SdlDriverWasAsked(SDL_GetCurrentVideoDriver()))
-        return fail("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        return fail(NoDisplayReason() + " (SDL: " + SDL_GetError() + ")");
+    if (!SdlDriverWasAsked(SDL_GetCurrentVideoDriver())) return fail(NoDisplayReason());
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         return fail(std::string("SDL_image has no PNG support: ") + IMG_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
