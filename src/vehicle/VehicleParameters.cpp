@@ -16,7 +16,6 @@ namespace {
 using Platform::Log;
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 
 using SaveKey = GameHelper::SaveKey;
 
