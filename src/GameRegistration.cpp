@@ -1,6 +1,7 @@
 // Registers the game's input actions with their default keys, and the component and record types
 // that content files may name.
 // Engine types (widgets, audio, meshes) register themselves in the type registry's constructor.
+#include "ContentRules.h"
 #include "data/GameActions.h"
 #include "data/GameAssets.h"
 #include "platform/Resources.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     RegisterRaceTypes();
     RegisterGarageTypes();
     ::RegisterShellTypes();
+    RegisterContentRules();
     // Authored angle pairs of a dashboard, each picked within -180..180 (checked with the content).
     for (const char* field :
          {"perfectStartRange", "perfectShiftRange", "tachometerLimits", "speedometerLimits", "nitrometerLimits"})

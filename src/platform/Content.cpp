@@ -236,6 +236,7 @@ public:
             if (kind == "asset" && loader_.resources_.IsLoading(assetName))
                 return loader_.Error(at, "asset " + Quoted(assetName) +
                                              " refers back to itself (assets may not form a circle)");
+            if (!loader_.Refers(asset.AssetType(), assetName, at, kind)) return;
             auto found = loader_.resources_.LoadByType(asset.AssetType(), assetName);
             if (!found) return loader_.Error(at, "no " + kind + " named " + Quoted(assetName));
             const AssetBase& got = *found;
@@ -379,6 +380,7 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
         Error(Join(path, "template"), "expected the name of a template");
         return nullptr;
     }
+    if (!Refers(typeid(GameObject), name.get<std::string>(), Join(path, "template"), "template")) return nullptr;
     GameObject* original = resources_.LoadTemplate(name.get<std::string>());
     if (!original) {
         Error(Join(path, "template"), "cannot place the template " + Quoted(name.get<std::string>()));
@@ -456,6 +458,13 @@ void ContentLoader::ResolveAll(std::vector<Pending>& pending) {
     pending.clear();
 }
 
+bool ContentLoader::Refers(std::type_index type, const std::string& name, const std::string& field,
+                           const std::string& kind) {
+    if (resources_.Knows(type, name)) return true;
+    Error(field, "no " + kind + " named " + Quoted(name));
+    return false;
+}
+
 Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, const std::string& path) {
     GameObject* target = nullptr;
     if (text.empty()) {
@@ -466,6 +475,7 @@ Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, c
         const size_t colon = text.find(':');
         const std::string name = text.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
         const std::string inner = colon == std::string::npos ? "" : text.substr(colon + 1);
+        if (!Refers(typeid(GameObject), name, path, "template")) return nullptr;
         GameObject* root = resources_.LoadTemplate(name);
         if (!root) {
             Error(path, "no template named " + Quoted(name));
@@ -723,6 +733,25 @@ void RunContentChecks(const GameObject& root, const std::string& file, std::vect
 
 void AddContentCheck(ContentCheck check) { ContentChecks().push_back(std::move(check)); }
 
+namespace {
+std::vector<ContentRule>& ContentRules() {
+    static std::vector<ContentRule> rules;
+    return rules;
+}
+} // namespace
+
+void AddContentRule(ContentRule rule) { ContentRules().push_back(std::move(rule)); }
+
+const GameObject* CheckedContent::Template(const std::string& name) const {
+    const fs::path file = resources_.ContentDir() / "templates" / (name + ".json");
+    return FileSystem::Exists(file) ? resources_.LoadTemplate(name) : nullptr;
+}
+
+void CheckedContent::Add(const GameObject& root, const std::string& file) {
+    for (const auto& c : root.Components()) placed_.push_back({c.get(), file, root.Path() + "." + c->TypeName()});
+    for (const auto& child : root.Children()) Add(*child, file);
+}
+
 std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep) {
     Resources resources(dir);
     resources.SetQuiet(true);
@@ -734,10 +763,21 @@ std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep)
     }
     const std::vector<std::string> scenes = LoadSceneList(resources);
     std::vector<ContentError> checked; // problems of the added checks, after the loading problems
+    CheckedContent content(scenes, resources);
+    std::vector<std::unique_ptr<Scene>> loaded; // kept for the rules across files
     for (size_t i = 0; i < scenes.size(); ++i) {
-        Scene scene(scenes[i], int(i));
-        if (!LoadSceneContent(resources, scenes[i], scene)) continue;
-        for (const auto& root : scene.Roots()) RunContentChecks(*root, "scenes/" + scenes[i] + ".json", checked);
+        const std::string file = "scenes/" + scenes[i] + ".json";
+        if (!fs::exists(dir / file, ec)) {
+            resources.Report({"scenes.json", "scenes[" + std::to_string(i) + "]", "no scene file " + file});
+            continue;
+        }
+        auto scene = std::make_unique<Scene>(scenes[i], int(i));
+        if (!LoadSceneContent(resources, scenes[i], *scene)) continue;
+        for (const auto& root : scene->Roots()) {
+            RunContentChecks(*root, file, checked);
+            content.Add(*root, file);
+        }
+        loaded.push_back(std::move(scene));
     }
     // Every file of each kind, sorted so the report reads the same on every machine.
     auto each = [&](const char* folder, const char* extension, auto&& load) {
@@ -749,7 +789,10 @@ std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep)
         for (const auto& n : names) load(n);
     };
     each("templates", ".json", [&](const std::string& n) {
-        if (GameObject* root = resources.LoadTemplate(n)) RunContentChecks(*root, "templates/" + n + ".json", checked);
+        GameObject* root = resources.LoadTemplate(n);
+        if (!root) return;
+        RunContentChecks(*root, "templates/" + n + ".json", checked);
+        content.Add(*root, "templates/" + n + ".json");
     });
     each("assets", ".json", [&](const std::string& n) {
         auto asset = resources.LoadAsset(n);
@@ -761,6 +804,7 @@ std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep)
     });
     each("pictures", ".png", [&](const std::string& n) { resources.LoadPicture(n); });
     each("sounds", ".wav", [&](const std::string& n) { resources.LoadClip(n); });
+    for (const auto& rule : ContentRules()) rule(content, checked);
     std::vector<ContentError> errors = resources.Errors();
     errors.insert(errors.end(), checked.begin(), checked.end());
     return errors;

@@ -58,6 +58,10 @@ private:
                      std::vector<Pending>& pending);
     void ResolveAll(std::vector<Pending>& pending);
     Object* ResolveReference(const std::string& text, RefBase& ref, const std::string& path);
+    // The one place a name of another content file given in a field (a picture, sound, record asset
+    // or template) is looked up: false, with the field reported, when no such file is there; the
+    // absent file is then not reported again on its own.
+    bool Refers(std::type_index type, const std::string& name, const std::string& field, const std::string& kind);
     void Error(const std::string& field, const std::string& reason);
 
     Resources& resources_;
@@ -80,6 +84,7 @@ public:
         assets_[file] = std::move(asset);
     }
     std::shared_ptr<const AssetBase> TakeAsset(const std::string& file);
+    bool Holds(const std::string& file) const { return documents_.count(file) || assets_.count(file); }
     size_t Size() const { return documents_.size() + assets_.size(); }
 
 private:
@@ -106,6 +111,42 @@ bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scen
 // Validates a whole content folder: every file, every field; returns every problem found. With keep,
 // the files it read are kept there for the game's load (Resources::UseParsed).
 std::vector<ContentError> CheckContent(const std::filesystem::path& dir, ParsedContent* keep = nullptr);
+
+// What the check read, for the rules that look across files (a car's dashboard on the race screen,
+// the garage's race scenes in the scene list, ids unique within a list). Valid while the rules run.
+class CheckedContent {
+public:
+    // One component of a scene or template, with its file and its path in that file ("Garage.MenuManager").
+    struct Placed {
+        const Component* component;
+        std::string file;
+        std::string path;
+    };
+    CheckedContent(const std::vector<std::string>& sceneNames, Resources& resources)
+            : sceneNames_(sceneNames), resources_(resources) {}
+    // The scene list of scenes.json, scene 0 first.
+    const std::vector<std::string>& SceneNames() const { return sceneNames_; }
+    // Every component of type T in the scenes (in list order), then in the templates (by name).
+    template <class T> std::vector<std::pair<const T*, const Placed*>> All() const {
+        std::vector<std::pair<const T*, const Placed*>> found;
+        for (const Placed& p : placed_)
+            if (const auto* t = dynamic_cast<const T*>(p.component)) found.emplace_back(t, &p);
+        return found;
+    }
+    // A template the check loaded, by name; nullptr when it is absent or broken.
+    const GameObject* Template(const std::string& name) const;
+    void Add(const GameObject& root, const std::string& file);
+
+private:
+    const std::vector<std::string>& sceneNames_;
+    Resources& resources_;
+    std::vector<Placed> placed_;
+};
+
+// A rule the game adds to CheckContent that looks across files; it adds every refusal to errors,
+// each naming file and field. Rules run once, after every file has been read, in the order added.
+using ContentRule = std::function<void(const CheckedContent& content, std::vector<ContentError>& errors)>;
+void AddContentRule(ContentRule rule);
 
 // A further check the game adds to CheckContent (authored value ranges): called once for every
 // component of the scenes and templates and for every record asset, with its type, a way to visit

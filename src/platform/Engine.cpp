@@ -492,7 +492,6 @@ void Engine::SyncAudio(float realSeconds) {
 
 void Engine::RunFrame(double realSeconds) {
     // The order of one frame, in one place:
-    const FrameTiming timing = timer_.Advance(realSeconds, time_.timeScale);
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
@@ -500,17 +499,20 @@ void Engine::RunFrame(double realSeconds) {
                      //    press on it must find it started (the garage's car on show, for one)
     DispatchInput(); // 1. input first: handlers see the state the last frame showed
     RunStarts();     // 2. start steps before anything else of a component's first frame
+    // 3. the frame's game time and physics steps, counted at the time scale the input left: a
+    //    pause (or resume) taken this frame holds (or moves) every object from its first step on
+    const FrameTiming timing = timer_.Advance(realSeconds, time_.timeScale);
     time_.deltaTime = time_.fixedDeltaTime;
-    for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 3. physics steps from the accumulator
+    for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 4. physics steps from the accumulator
     time_.deltaTime = timing.frameTime;
     time_.time += timing.frameTime;
     time_.blend = timing.blend;
-    RunUpdates();                       // 4. per-frame steps
-    ResumeRoutines();                   // 5. routines, after Update, with this frame's game time
-    SyncAudio(time_.unscaledDeltaTime); // 6. sound follows what the frame decided
-    ApplyDestroys();                    // 7. deferred destruction, after every walk of the tree
-    if (onFrameEnd) onFrameEnd();       // 8. drawing (backend)
-    ApplySceneLoad();                   // 9. a scene switch replaces everything, last
+    RunUpdates();                       // 5. per-frame steps
+    ResumeRoutines();                   // 6. routines, after Update, with this frame's game time
+    SyncAudio(time_.unscaledDeltaTime); // 7. sound follows what the frame decided
+    ApplyDestroys();                    // 8. deferred destruction, after every walk of the tree
+    if (onFrameEnd) onFrameEnd();       // 9. drawing (backend)
+    ApplySceneLoad();                   // 10. a scene switch replaces everything, last
 }
 
 } // namespace Platform

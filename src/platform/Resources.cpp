@@ -327,6 +327,23 @@ std::shared_ptr<const AssetBase> Resources::LoadByType(std::type_index type, con
     return LoadAsset(name);
 }
 
+std::string Resources::FileOf(std::type_index type, const std::string& name) {
+    if (type == std::type_index(typeid(Picture))) return "pictures/" + name + ".png";
+    if (type == std::type_index(typeid(AudioClip))) return "sounds/" + name + ".wav";
+    if (type == std::type_index(typeid(GameObject))) return "templates/" + name + ".json";
+    return "assets/" + name + ".json";
+}
+
+bool Resources::Knows(std::type_index type, const std::string& name) const {
+    const bool made = type == std::type_index(typeid(Picture))      ? pictures_.count(name) != 0
+                      : type == std::type_index(typeid(AudioClip))  ? clips_.count(name) != 0
+                      : type == std::type_index(typeid(GameObject)) ? templates_.count(name) != 0
+                                                                    : assets_.count(name) != 0;
+    if (made || !IsPlainName(name)) return true; // a bad name is refused by the load itself
+    const std::string file = FileOf(type, name);
+    return (useParsed_ && useParsed_->Holds(file)) || FileSystem::Exists(dir_ / file);
+}
+
 void Resources::Add(const std::string& name, std::shared_ptr<const AssetBase> asset) {
     if (!asset) return;
     if (dynamic_cast<const Picture*>(asset.get())) {

@@ -78,6 +78,11 @@ public:
     }
     // Finds an asset of the given kind by name (for fields holding pictures, clips or record assets).
     std::shared_ptr<const AssetBase> LoadByType(std::type_index type, const std::string& name);
+    // The file an asset of this kind and name comes from ("pictures/<name>.png"; typeid(GameObject)
+    // for a template), and whether it can be asked for at all: made in code, loaded already, or
+    // its file is in the content folder. Reports nothing.
+    static std::string FileOf(std::type_index type, const std::string& name);
+    bool Knows(std::type_index type, const std::string& name) const;
 
     // Errors met while loading, in order (the content check prints them).
     std::vector<ContentError>& Errors() { return errors_; }

@@ -271,6 +271,7 @@ void GameManager::LoadGame() {
     UIManager& ui = *currentUIManager; // 3
     ui.inGameUI.preGameTimer.DisableAll();
     ui.inGameUI.gameUI.ActivateAll(ui.currentDashboard);
+    raceScreenShown_ = true;
     BindDashboardControls();                                // 4
     if (roadType == GameHelper::RoadType::AutoGeneration) { // 5
         SpawnRoad(2);

@@ -214,6 +214,7 @@ private:
     void OnAction(int action, bool down);
     void OnFocusLost();
     bool CanPause() const;
+    void ShowWhatThePauseHid(UIManager& ui);
 
     // Placing a car: ray cast down from the spawn point, raised 0.01; spawn yaw turned by -rotationOffset.
     VehicleController* PlaceCar(const SpawnPoint& spawn, const VehicleController& carTemplate);
@@ -237,6 +238,7 @@ private:
     void LevelUpAndSave();
 
     bool playable_ = true;
+    bool raceScreenShown_ = false;  // the search is over: the race screen with its pause button is up
     std::string lastCountdownText_; // what the countdown label showed last frame, for the beeps
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;

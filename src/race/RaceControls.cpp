@@ -40,21 +40,8 @@ void GameManager::PressGas(const std::string& type) { pressGas = type == "+"; }
 
 void GameManager::Pause() {
     if (hasPlayerFinished) return;
-    UIManager* ui = currentUIManager.Get();
     if (pause) {
-        if (ui) {
-            GameUI& screen = ui->inGameUI.gameUI;
-            screen.ActivateAll(ui->currentDashboard);
-            if (gameStarted) {
-                if (screen.countdownText) screen.countdownText->gameObject().SetActive(false);
-                Dashboard* dashboard = CurrentDashboard();
-                if (dashboard && dashboard->gasButton) dashboard->gasButton->gameObject().SetActive(false);
-            }
-            if (screen.gamePopUp) screen.gamePopUp->gameObject().SetActive(false);
-            ui->inGameUI.pauseMenu.DisableAll();
-            // A resume from the settings page (the pause key) must not leave the page over the race.
-            if (isOptionsMenuOpened) ui->menuUI.settingsMenu.DisableAll();
-        }
+        if (UIManager* ui = currentUIManager.Get()) ShowWhatThePauseHid(*ui);
         pause = false;
         isOptionsMenuOpened = false;
         Engine::Get().time().timeScale = 1;
@@ -68,6 +55,25 @@ void GameManager::Pause() {
     Platform::AudioListener::pause = true;
 }
 
+// A resume: back to the race screen, or to the pre-game panel when the search was paused.
+void GameManager::ShowWhatThePauseHid(UIManager& ui) {
+    ui.inGameUI.pauseMenu.DisableAll();
+    // A resume from the settings page (the pause key) must not leave the page over the race.
+    if (isOptionsMenuOpened) ui.menuUI.settingsMenu.DisableAll();
+    if (!raceScreenShown_) {
+        ui.inGameUI.preGameTimer.ActivateAll();
+        return;
+    }
+    GameUI& screen = ui.inGameUI.gameUI;
+    screen.ActivateAll(ui.currentDashboard);
+    if (gameStarted) {
+        if (screen.countdownText) screen.countdownText->gameObject().SetActive(false);
+        Dashboard* dashboard = CurrentDashboard();
+        if (dashboard && dashboard->gasButton) dashboard->gasButton->gameObject().SetActive(false);
+    }
+    if (screen.gamePopUp) screen.gamePopUp->gameObject().SetActive(false);
+}
+
 void GameManager::SwitchMenu(const std::string& type) {
     UIManager* ui = currentUIManager.Get();
     if (!ui) return;
@@ -77,7 +83,10 @@ void GameManager::SwitchMenu(const std::string& type) {
         isOptionsMenuOpened = false;
         ui->inGameUI.pauseMenu.ActivateAll();
     } else if (type == "options") {
-        ui->menuUI.settingsMenu.ActivateAll();
+        SettingsMenu& settings = ui->menuUI.settingsMenu;
+        settings.ActivateAll();
+        // Progress is reset from the garage; in a race the page offers no button that does nothing.
+        if (settings.resetButton) settings.resetButton->gameObject().SetActive(false);
     }
 }
 
@@ -102,11 +111,11 @@ void GameManager::Restart() {
 
 // ---------------------------------------------------------------- desktop input
 
-// Pausing is possible from the end of the search (the race screen with its pause button is up) until
-// the player finishes; a resume is possible whenever the race is paused.
+// The keys pause while the race screen with its pause button is up (from the end of the search,
+// cars or none, until the player finishes); a resume is possible whenever the race is paused.
 bool GameManager::CanPause() const {
     if (pause) return true;
-    return playable_ && playerController && opponentController && !hasPlayerFinished;
+    return playable_ && raceScreenShown_ && !hasPlayerFinished;
 }
 
 void GameManager::OnAction(int action, bool down) {
@@ -126,15 +135,19 @@ void GameManager::OnAction(int action, bool down) {
     case GameAction::Pause:
         if (down && CanPause()) Pause();
         break;
+    case GameAction::Back: // as the settings page's back button: to the pause page
+        if (down && isOptionsMenuOpened) OptionsMenu();
+        break;
     default:
         break;
     }
 }
 
-// A desktop window that loses focus pauses a running race, as a phone app does in the background;
-// coming back leaves it paused until the player resumes.
+// A desktop window that loses focus pauses the race, as a phone app does in the background, from
+// the opponent search on (a paused search holds, as game time stands still); coming back leaves it
+// paused until the player resumes.
 void GameManager::OnFocusLost() {
-    if (!pause && CanPause()) Pause();
+    if (!pause && playable_ && !hasPlayerFinished) Pause();
 }
 
 void GameManager::BindInputActions() {

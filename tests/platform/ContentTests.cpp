@@ -259,9 +259,8 @@ TEST_F(ContentTests, CheckContentListsEveryProblemOfABrokenFolder) {
     const std::vector<std::string> got = Strings(CheckContent(kFixtures / "content_broken"));
     const std::vector<std::string> expected{
         "scenes/Garage.json: objects[1].components[0]: unknown component type \"Hovercraft\"",
-        "pictures/ghost.png: file not found in the content folder",
         "scenes/Garage.json: objects[0].components[0](Image).sprite: no picture named \"ghost\"",
-        "scenes/Nowhere.json: file not found in the content folder",
+        "scenes.json: scenes[1]: no scene file scenes/Nowhere.json",
         "templates/Broken.json: not valid JSON: parse error at line 3, column 1",
         "templates/Car.json: components[0](TestVehicle).mass: expected a number",
         "templates/Car.json: components[0](TestVehicle).gears[1].enginePitch: expected a number",

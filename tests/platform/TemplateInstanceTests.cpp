@@ -138,7 +138,7 @@ TEST_F(TemplateInstances, EveryMistakeNamesTheFileAndTheField) {
     };
     const Case cases[] = {
         {R"({"template": 3})", "scenes/Track.json: objects[0].template: expected the name of a template"},
-        {R"({"template": "Nothing"})", "scenes/Track.json: objects[0].template: cannot place the template \"Nothing\""},
+        {R"({"template": "Nothing"})", "scenes/Track.json: objects[0].template: no template named \"Nothing\""},
         {R"({"template": "Tree", "components": []})", "scenes/Track.json: objects[0].components: unknown field"},
         {R"({"template": "Tree", "position": [1, 2]})", "scenes/Track.json: objects[0].position: expected [x, y, z]"},
         {R"({"template": "Tree", "set": [1]})",

@@ -39,7 +39,7 @@ TEST(RangeCheck, ContentCheckNamesTheFileAndFieldOfAPairOutOfRange) {
 }
 
 // Prices and rewards below 0, and reward tables whose one race would pay beyond 32 bits, are refused
-// with file and field, in the garage's lists and in the catalogue asset alike.
+// with file and field (the garage's lists are the ones the game uses: they replace the catalogue's).
 TEST(RangeCheck, ContentCheckRefusesNegativePricesAndRewardsThatCouldOverflow) {
     Korvane::Velotrix::RegisterGameTypes();
     const auto dir = std::filesystem::temp_directory_path() / ("velotrix_money_" + std::to_string(::getpid()));
@@ -50,8 +50,6 @@ TEST(RangeCheck, ContentCheckRefusesNegativePricesAndRewardsThatCouldOverflow) {
         "upgradeParameters": {"engineUpgrades": [{"price": 10}, {"price": -1}]},
         "scoreValues": {"winRace": 2147483647, "goodStart": 1},
         "moneyValues": {"loseRace": -20, "distanceBonus": 300000}}]}]})");
-    Write(dir / "assets/GameAssets.json", R"({"type": "GameAssets", "carsList": [{"price": -2147483648}],
-        "scoreValues": {"winRace": 100, "perfectShift": 5}})");
     std::vector<std::string> got;
     for (const auto& e : Platform::CheckContent(dir)) got.push_back(e.ToString());
     std::filesystem::remove_all(dir);
@@ -61,12 +59,10 @@ TEST(RangeCheck, ContentCheckRefusesNegativePricesAndRewardsThatCouldOverflow) {
         "scenes/Garage.json: M.MenuManager.scoreValues: one race could pay 2147483648",
         "scenes/Garage.json: M.MenuManager.moneyValues.loseRace: a reward below 0 (-20)",
         "scenes/Garage.json: M.MenuManager.moneyValues: one race could pay 3000000000",
-        "assets/GameAssets.json: carsList[0].price: a price below 0 (-2147483648)",
     };
     std::string all;
     for (const auto& line : got) all += line + "\n";
     for (const char* line : expected) EXPECT_NE(all.find(line), std::string::npos) << line << "\nin:\n" << all;
-    EXPECT_EQ(all.find("GameAssets.json: scoreValues"), std::string::npos) << all;
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 #include <set>
 #include <string>
@@ -87,6 +90,31 @@ TEST(ShippedCars, EveryTemplateIsADrivableCarOfItsOwn) {
         }
         EXPECT_TRUE(HasChildNamedLike(*car->rotationPart, "Head Light"));
         EXPECT_TRUE(HasChildNamedLike(*car->rotationPart, "Tail Light"));
+    }
+}
+
+// The name tag over a car is one template that every car places, as a scene places the cars.
+TEST(ShippedCars, EachCarPlacesTheOneNameTag) {
+    RegisterGameTypes();
+    Platform::Resources resources(VELOTRIX_CONTENT_DIR);
+    const Platform::GameObject* tag = resources.LoadTemplate("Name Tag");
+    ASSERT_NE(tag, nullptr);
+    const auto* tagName = tag->Find("Name") ? tag->Find("Name")->GetComponent<Platform::Text>() : nullptr;
+    ASSERT_NE(tagName, nullptr);
+    for (const char* name : kCars) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(VELOTRIX_CONTENT_DIR) + "/templates/" + name + ".json");
+        const nlohmann::json doc = nlohmann::json::parse(file);
+        int placed = 0;
+        for (const auto& child : doc["children"]) {
+            EXPECT_NE(child.value("name", ""), "Name Tag") << "the car spells out a name tag of its own";
+            placed += child.value("template", "") == "Name Tag";
+        }
+        EXPECT_EQ(placed, 1);
+        const auto* car = resources.LoadTemplate(name)->GetComponent<VehicleController>();
+        ASSERT_TRUE(car->avatarPlaceholder && car->nicknamePlaceholder);
+        EXPECT_EQ(car->avatarPlaceholder->gameObject().Parent()->name, "Name Tag");
+        EXPECT_EQ(car->nicknamePlaceholder->fontSize, tagName->fontSize);
     }
 }
 

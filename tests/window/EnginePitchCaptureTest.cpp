@@ -35,7 +35,7 @@ void PrepareContent(const fs::path& content) {
     Json quiet = ReadJson(content / "templates" / "Pipit Hatch.json");
     quiet["name"] = "Car Quiet";
     for (auto& child : quiet["children"])
-        if (child["name"] == "Engine Sound")
+        if (child.value("name", "") == "Engine Sound")
             for (auto& c : child["components"])
                 if (c["type"] == "AudioSource") c["volume"] = 0;
     WriteJson(content / "templates" / "Car Quiet.json", quiet);
