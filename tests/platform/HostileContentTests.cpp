@@ -60,7 +60,7 @@ const HostileCase kCases[] = {
      "templates/Finish Flag.json: nested deeper than 200 levels (at line 3)"},
     {"a name with a NUL and a line break",
      [](const fs::path& c) { Patch(c / "scenes.json", "\"Garage\"", "\"Gar\\u0000a\\nge\""); },
-     "scenes/Gar\\u0000a\\nge.json: file not found in the content folder"},
+     "scenes.json: scenes[0]: no scene file scenes/Gar\\u0000a\\nge.json"},
     {"a template that is only {}", [](const fs::path& c) { WriteText(c / "templates/Finish Flag.json", "{}"); },
      "templates/Finish Flag.json: the template is empty: no components, children or template to place"},
     {"a picture linking out of the folder",
