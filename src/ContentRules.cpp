@@ -121,11 +121,11 @@ constexpr int64_t kLeadBound = 10000;
 
 void PricesAndRewardsFitTheSave(const CheckedContent& content, Errors& errors) {
     for (const auto& [menu, placed] : content.All<MenuManager>()) {
+        const std::string& file = placed->file;
         const std::string base = placed->path + ".";
         auto atLeastZero = [&](const std::string& field, int32_t value, const char* what) {
             if (value < 0)
-                errors.push_back(
-                    {placed->file, base + field, std::string(what) + " below 0 (" + std::to_string(value) + ")"});
+                errors.push_back({file, base + field, std::string(what) + " below 0 (" + std::to_string(value) + ")"});
         };
         for (size_t i = 0; i < menu->cars.size(); ++i)
             atLeastZero(At("cars", i) + ".price", menu->cars[i].price, "a price");
@@ -151,7 +151,7 @@ void PricesAndRewardsFitTheSave(const CheckedContent& content, Errors& errors) {
                                  std::max(wide(v.perfectStart), wide(v.goodStart)) +
                                  kShiftBound * wide(v.perfectShift) + kLeadBound * wide(v.distanceBonus);
             if (most > std::numeric_limits<int32_t>::max())
-                errors.push_back({placed->file, base + table,
+                errors.push_back({file, base + table,
                                   "one race could pay " + std::to_string(most) +
                                       " (every bonus, 100 perfect shifts, a lead of 10000), more than a 32-bit "
                                       "total holds"});
