@@ -5,22 +5,24 @@
 // (0: no limit, only the figures, as under AddressSanitizer, whose quarantine holds freed memory).
 //   velotrix_race_soak [--races N] [--limit-kb K] [--garage]
 #include "RaceHarness.h"
+#include "ToolCommandLine.h"
 #include "garage/MenuManager.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 int main(int argc, char** argv) {
     int races = 1000;
     long limitKb = 2048;
     bool garage = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--garage") == 0) garage = true;
-        if (i + 1 >= argc) continue;
-        if (std::strcmp(argv[i], "--races") == 0) races = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--limit-kb") == 0) limitKb = std::atol(argv[i + 1]);
-    }
+    CLI::App app{"Races in a row, restarting after each result (or going back to the garage), and watches "
+                 "resident memory",
+                 "velotrix_race_soak"};
+    app.add_option("--races", races, "Races to run (default 1000)")->type_name("N")->check(CLI::Range(1, 1000000));
+    app.add_option("--limit-kb", limitKb, "Largest growth after race 10, KiB; 0: no limit (default 2048)")
+        ->type_name("K")
+        ->check(CLI::Range(0L, 1L << 30));
+    app.add_flag("--garage", garage, "After each result go back to the garage and press Start, instead of Restart");
+    if (const int code = ParseToolCommandLine(app, argc, argv); code >= 0) return code;
     RaceTest::RaceSession session(garage ? "soak-garage" : "soak", 17, 5, {}, true);
     auto click = [&session](const char* path) {
         Platform::InputEvent e;

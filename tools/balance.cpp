@@ -4,7 +4,8 @@
 // PNG plot of time against upgrade level per car; then checks the balance rules on the figures.
 //   balance [content folder] [--runs N] [--seed N] [--scene NAME] [--plot FILE] [--quick]
 // (run from the checkout: the content folder defaults to content/). --quick races a reduced table
-// (stock and fully upgraded, the first two opponents) for the test suite.
+// (stock and fully upgraded, the first two opponents) for the test suite. The plot is written only
+// where --plot asks (a full table only).
 //
 // The run starts in the garage scene, takes its lists over into the catalogue as the garage's start
 // button does, and for every race writes the save record as the garage leaves it (selected car, its
@@ -30,6 +31,8 @@
 #include "race/GameManager.h"
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
+
+#include "ToolCommandLine.h"
 
 #include <algorithm>
 #include <array>
@@ -520,28 +523,23 @@ int main(int argc, char** argv) {
     int runs = 3;
     uint32_t seed = 1;
     bool quick = false;
-    std::string scene = "Race City";
-    fs::path plot = "balance.png";
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--runs")
-            runs = std::max(1, std::atoi(next()));
-        else if (a == "--seed")
-            seed = uint32_t(std::strtoul(next(), nullptr, 10));
-        else if (a == "--scene")
-            scene = next();
-        else if (a == "--plot")
-            plot = next();
-        else if (a == "--quick")
-            quick = true;
-        else if (a == "--help" || a == "-h") {
-            std::printf(
-                "usage: balance [content folder] [--runs N] [--seed N] [--scene NAME] [--plot FILE] [--quick]\n");
-            return 0;
-        } else
-            b.content = a;
-    }
+    std::string scene = "Race City", content = "content", plotFile;
+    CLI::App app{"Races every car of the shop against the opponents with bot drivers, prints the balance table "
+                 "and checks the balance rules",
+                 "balance"};
+    app.add_option("content", content, "Content folder (default: content, from the checkout)")->type_name("FOLDER");
+    app.add_option("--runs", runs, "Races per driver and opponent (default 3)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--seed", seed, "Seed of the first race (default 1)")->type_name("N");
+    app.add_option("--scene", scene, "Race scene to race in (default \"Race City\")")->type_name("NAME");
+    auto* quickFlag = app.add_flag("--quick", quick, "Race a reduced table: stock and fully upgraded, two opponents");
+    app.add_option("--plot", plotFile, "Write a PNG plot of time against upgrade level to FILE")
+        ->type_name("FILE")
+        ->excludes(quickFlag);
+    if (const int code = ParseToolCommandLine(app, argc, argv); code >= 0) return code;
+    b.content = content;
+    const fs::path plot = plotFile;
     // The game's own lines are not part of the table; warnings (a broken file) still show.
     Platform::Log::SetSink([](Platform::LogLevel level, const std::string& line) {
         if (level == Platform::LogLevel::Warning) std::fprintf(stderr, "balance: %s\n", line.c_str());
@@ -713,7 +711,7 @@ int main(int argc, char** argv) {
         fail("reaching the last car fully upgraded takes more than twelve hours of play");
     if (plain * minutesPerRace / 60 < 0.5) fail("the last car is reached in under half an hour");
 
-    if (!quick) {
+    if (!plot.empty()) {
         if (Plot(plot, plotPerfect, plotAverage))
             std::printf("\nPlot of time against upgrade level: %s\n", plot.string().c_str());
         else

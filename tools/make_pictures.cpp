@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "ToolCommandLine.h"
+
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -778,8 +780,20 @@ int WritePictures(const std::vector<Picture>& pictures, const std::filesystem::p
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool icons = argc > 2 && std::string(argv[1]) == "--icons";
-    const std::filesystem::path dir = icons ? argv[2] : argc > 1 ? argv[1] : "content/pictures";
+    std::string folder = "content/pictures", iconFolder;
+    CLI::App app{"Draws the game's interface pictures into FOLDER as PNG files (the same bytes every run)",
+                 "make_pictures"};
+    auto* folderOption =
+        app.add_option("folder", folder, "Output folder (default: content/pictures, from the checkout)")
+            ->type_name("FOLDER");
+    auto* iconsOption =
+        app.add_option("--icons", iconFolder,
+                       "Write only the desktop icon at each installed size (icon_16.png ...) into FOLDER")
+            ->type_name("FOLDER")
+            ->excludes(folderOption);
+    if (const int code = ParseToolCommandLine(app, argc, argv); code >= 0) return code;
+    const bool icons = iconsOption->count() > 0;
+    const std::filesystem::path dir = icons ? iconFolder : folder;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
 

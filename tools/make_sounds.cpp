@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolCommandLine.h"
+
 namespace {
 
 constexpr int kRate = 22050;
@@ -200,7 +202,12 @@ bool WriteWav(const std::filesystem::path& path, const Samples& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path dir = argc > 1 ? argv[1] : "content/sounds";
+    std::string folder = "content/sounds";
+    CLI::App app{"Synthesises the game's sound clips into FOLDER as WAV files (the same bytes every run)",
+                 "make_sounds"};
+    app.add_option("folder", folder, "Output folder (default: content/sounds, from the checkout)")->type_name("FOLDER");
+    if (const int code = ParseToolCommandLine(app, argc, argv); code >= 0) return code;
+    const std::filesystem::path dir = folder;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
 

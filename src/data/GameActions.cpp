@@ -3,16 +3,14 @@
 namespace Korvane::Velotrix {
 
 void GameAction::Register() {
-    // In the order of the numbers above; keys by physical position, then pad buttons.
-    Platform::ActionTable::Get().Register({
-        {"Gas", {"W", "Up", "Pad RightTrigger", "Pad A"}},
-        {"ShiftUp", {"E", "Pad RightShoulder"}},
-        {"ShiftDown", {"Q", "Pad LeftShoulder"}},
-        {"Nitro", {"Space", "N", "Pad X"}},
-        {"Pause", {"Escape", "P", "Pad Start"}},
-        {"Confirm", {"Return"}}, // Pad A already gives gas
-        {"Back", {"Backspace", "Pad B"}},
-    });
+    std::vector<Platform::ActionBinding> table;
+    for (const GameActionList::Entry& e : GameActionList::kEntries) {
+        Platform::ActionBinding& b = table.emplace_back();
+        b.name = e.name;
+        for (std::string_view key : e.keys)
+            if (!key.empty()) b.defaultKeys.emplace_back(key);
+    }
+    Platform::ActionTable::Get().Register(std::move(table));
 }
 
 } // namespace Korvane::Velotrix

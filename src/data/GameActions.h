@@ -4,19 +4,46 @@
 #pragma once
 #include "platform/Input.h"
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace Korvane::Velotrix {
 
-struct GameAction {
-    static constexpr Platform::Action Gas{0};
-    static constexpr Platform::Action ShiftUp{1};
-    static constexpr Platform::Action ShiftDown{2};
-    static constexpr Platform::Action Nitro{3};
-    static constexpr Platform::Action Pause{4};
-    static constexpr Platform::Action Confirm{5};
-    static constexpr Platform::Action Back{6};
-    static constexpr int Count = 7;
+namespace GameActionList {
+struct Entry {
+    std::string_view name;                // as bindings.json writes it
+    std::array<std::string_view, 4> keys; // keys by physical position, then pad buttons; empty: none
+};
+// The one list of the actions: an action's number is its place here.
+inline constexpr Entry kEntries[] = {
+    {"Gas", {"W", "Up", "Pad RightTrigger", "Pad A"}},
+    {"ShiftUp", {"E", "Pad RightShoulder"}},
+    {"ShiftDown", {"Q", "Pad LeftShoulder"}},
+    {"Nitro", {"Space", "N", "Pad X"}},
+    {"Pause", {"Escape", "P", "Pad Start"}},
+    {"Confirm", {"Return"}}, // Pad A already gives gas
+    {"Back", {"Backspace", "Pad B"}},
+};
+// The number of the action of that name; a name not in the list does not compile.
+consteval Platform::Action Named(std::string_view name) {
+    for (size_t i = 0; i < std::size(kEntries); ++i)
+        if (kEntries[i].name == name) return Platform::Action(int(i));
+    throw "no game action of that name";
+}
+} // namespace GameActionList
 
-    // Registers the names ("Gas", "ShiftUp", ...) and default keys above with the engine (once).
+struct GameAction {
+    static constexpr Platform::Action Gas = GameActionList::Named("Gas");
+    static constexpr Platform::Action ShiftUp = GameActionList::Named("ShiftUp");
+    static constexpr Platform::Action ShiftDown = GameActionList::Named("ShiftDown");
+    static constexpr Platform::Action Nitro = GameActionList::Named("Nitro");
+    static constexpr Platform::Action Pause = GameActionList::Named("Pause");
+    static constexpr Platform::Action Confirm = GameActionList::Named("Confirm");
+    static constexpr Platform::Action Back = GameActionList::Named("Back");
+    static constexpr int Count = int(std::size(GameActionList::kEntries));
+
+    // Registers the list's names and default keys with the engine.
     static void Register();
 };
 

@@ -7,12 +7,6 @@ const int32_t* UpgradesDictionary::Find(std::string_view key) const {
     return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
-bool UpgradesDictionary::TryGetValue(std::string_view key, int32_t& value) const {
-    const int32_t* found = Find(key);
-    if (found) value = *found;
-    return found != nullptr;
-}
-
 int32_t& UpgradesDictionary::operator[](std::string_view key) {
     std::string k(key);
     const auto it = index_.find(k);

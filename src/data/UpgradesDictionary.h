@@ -25,7 +25,6 @@ public:
     bool ContainsKey(std::string_view key) const { return index_.find(std::string(key)) != index_.end(); }
     // The value under key, or nullptr when absent.
     const int32_t* Find(std::string_view key) const;
-    bool TryGetValue(std::string_view key, int32_t& value) const;
     // The value under key; a missing key is added with 0 at the end of the order.
     int32_t& operator[](std::string_view key);
     // Overwrites the value under key, or adds the key at the end of the order.

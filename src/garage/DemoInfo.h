@@ -24,7 +24,6 @@ public:
     void Fields(Platform::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
-    bool WantsFixedUpdate() const override { return false; }
 
     // Bound to resume: the second board replaces the first; the overlay still closes on time.
     void OpenNextBoard();

@@ -74,7 +74,6 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    bool WantsFixedUpdate() const override { return false; }
 
     // Navigation (MenuManager.cpp). type: "menu", "cars", "profile", "avatars", "upgrade", "settings".
     void OpenMenu(const std::string& type);

@@ -1,7 +1,8 @@
 // Display, quality and platform services. Game code asks through these interfaces; the desktop
 // backend implements them over SDL, the headless one records the calls against a configured mode list.
 #pragma once
-#include <functional>
+#include "platform/Signal.h"
+
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ public:
     virtual void SetResolution(int width, int height, ScreenMode mode, int hz) = 0;
 
     // Raised by the window backend when the player asks to switch the window mode (Alt+Enter). The
-    // owner of the window-mode setting binds it (and clears it when it goes), so the stored choice
-    // follows; left unbound, the backend switches between windowed and full screen by itself.
-    std::function<void()> onToggleWindowMode;
+    // owner of the window-mode setting listens, so the stored choice follows; with no listener, the
+    // backend switches between windowed and full screen by itself.
+    Signal<> onToggleWindowMode;
 };
 
 class QualityService {

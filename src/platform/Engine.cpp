@@ -432,7 +432,7 @@ void Engine::RunFixedStep() {
         t.poseStep = step;
     }
     ForEachActive(&PhaseLists::fixedUpdates, true, [](Component& c) {
-        if (c.started_ && c.WantsFixedUpdate()) c.FixedUpdate();
+        if (c.started_) c.FixedUpdate();
     });
     RefreshLists(); // the step may have added or shown objects
     for (GameObject* o : lists_.objects) {
@@ -450,7 +450,7 @@ void Engine::RunFixedStep() {
 
 void Engine::RunUpdates() {
     ForEachActive(&PhaseLists::updates, true, [](Component& c) {
-        if (c.started_ && c.WantsUpdate()) c.Update();
+        if (c.started_) c.Update();
     });
 }
 

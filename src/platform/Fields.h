@@ -44,7 +44,6 @@ public:
     // Points at the first matching thing on this game object (the object itself, or its component).
     bool AssignFrom(GameObject* holder);
     std::type_index TargetType() const { return targetType_; }
-    bool TargetIsGameObject() const;
 
 protected:
     explicit RefBase(std::type_index t, bool (*accepts)(const Object*)) : targetType_(t), accepts_(accepts) {}

@@ -178,12 +178,6 @@ void Transform::Rotate(const glm::vec3& degrees) {
     localRotation = glm::normalize(TurnedBy(localRotation, Euler(degrees)));
 }
 
-void Transform::RotateAround(const glm::vec3& axis, float degrees) {
-    if (glm::length(axis) < 1e-6f) return;
-    const glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-    SetRotation(q * Rotation());
-}
-
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
 }
@@ -191,8 +185,6 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
 }
-
-glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
 
 // ---------------------------------------------------------------- GameObject
 
@@ -330,8 +322,6 @@ bool RefBase::Assign(Object* target) {
     token_ = target->Token();
     return true;
 }
-
-bool RefBase::TargetIsGameObject() const { return targetType_ == std::type_index(typeid(GameObject)); }
 
 bool RefBase::AssignFrom(GameObject* holder) {
     if (!holder) {

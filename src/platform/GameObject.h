@@ -74,11 +74,8 @@ public:
     void LookAlong(const glm::vec3& forward, const ParentPose& parent, const glm::vec3& worldUp = {0, 1, 0});
     // Rotates by Euler angles (degrees) about the object's own axes.
     void Rotate(const glm::vec3& degrees);
-    // Rotates about a world axis through the object's position.
-    void RotateAround(const glm::vec3& axis, float degrees);
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
-    glm::vec3 TransformDirection(const glm::vec3& local) const;
     glm::mat4 LocalToWorld() const;
     // True when no ancestor is turned (world rotation is the local one).
     bool ParentIsUnturned() const;
@@ -180,9 +177,6 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void OnDestroy() {}
-    // Optional per-step hooks of the engine (none by default): a component may choose to run late.
-    virtual bool WantsUpdate() const { return true; }
-    virtual bool WantsFixedUpdate() const { return true; }
     // Whether the component's class (or one between it and Component) defines Update and
     // FixedUpdate; the engine leaves the others out of those phases (VELOTRIX_COMPONENT says it).
     struct DefinedSteps {

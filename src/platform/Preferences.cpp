@@ -98,10 +98,6 @@ void Preferences::SetInt(const std::string& key, int value) {
 
 bool Preferences::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
-void Preferences::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) Save();
-}
-
 void Preferences::DeleteAll() {
     values_.clear();
     Save();

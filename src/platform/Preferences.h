@@ -17,7 +17,6 @@ public:
     // Stores the value and writes the file when it changed.
     void SetInt(const std::string& key, int value);
     bool HasKey(const std::string& key) const;
-    void DeleteKey(const std::string& key);
     void DeleteAll();
     const std::filesystem::path& File() const { return file_; }
     // One line for the screen while the file is not being written (unreadable and left in place, or a

@@ -6,8 +6,8 @@ namespace Platform {
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
-    std::uniform_int_distribution<int64_t> dist(min, int64_t(max) - 1);
-    return int(dist(gen_));
+    const uint64_t span = uint64_t(int64_t(max) - int64_t(min)); // at most 2^32 - 1
+    return int(int64_t(min) + int64_t(Below([this] { return uint64_t(gen_()); }, span)));
 }
 
 float Random::Range(float min, float max) {

@@ -52,12 +52,6 @@ std::shared_ptr<RecordAsset> TypeRegistry::MakeAsset(const std::string& type) co
     return it == assets_.end() ? nullptr : it->second();
 }
 
-std::vector<std::string> TypeRegistry::ComponentNames() const {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : components_) names.push_back(name);
-    return names;
-}
-
 // ---------------------------------------------------------------- ContentError
 
 std::string ContentError::ToString() const {
@@ -354,10 +348,6 @@ void Resources::Add(const std::string& name, std::shared_ptr<const AssetBase> as
         // Record assets are handed out as writable (the catalogue carries the save record).
         assets_[name] = std::const_pointer_cast<RecordAsset>(record);
     }
-}
-
-void Resources::AddTemplate(const std::string& name, std::unique_ptr<GameObject> root) {
-    if (root) templates_[name] = std::move(root);
 }
 
 } // namespace Platform

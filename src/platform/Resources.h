@@ -40,7 +40,6 @@ public:
     }
     std::unique_ptr<Component> MakeComponent(const std::string& type) const;
     std::shared_ptr<RecordAsset> MakeAsset(const std::string& type) const;
-    std::vector<std::string> ComponentNames() const;
 
 private:
     TypeRegistry();
@@ -88,7 +87,6 @@ public:
     std::vector<ContentError>& Errors() { return errors_; }
     // Registers an asset made in code under a name (tests, generated content).
     void Add(const std::string& name, std::shared_ptr<const AssetBase> asset);
-    void AddTemplate(const std::string& name, std::unique_ptr<GameObject> root);
     // Quiet: errors are only collected, not logged (the content check prints them itself).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     bool Quiet() const { return quiet_; }

@@ -321,7 +321,7 @@ void Ui::PointerDown(GameObject* target) {
     pressed_ = &s->gameObject();
     s->pressed = true;
     if (auto* b = dynamic_cast<Button*>(s)) {
-        if (onButtonPressed) onButtonPressed(*b);
+        onButtonPressed.Raise(*b);
         b->onPointerDown.Invoke();
     }
 }

@@ -3,9 +3,9 @@
 // scroll views. A click is a press and a release on the same interactable widget.
 // Owned by the Engine; the backend feeds it events through the input queue and reads the layout.
 #pragma once
+#include "platform/Signal.h"
 #include "platform/Widgets.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,9 +45,9 @@ public:
 
     static bool IsClickable(const GameObject* o);
 
-    // Called whenever a usable button takes a press, whatever its own handlers: the one place the
+    // Raised whenever a usable button takes a press, whatever its own handlers: the one place the
     // game hangs its button click sound on, so no button needs a sound of its own.
-    std::function<void(Button&)> onButtonPressed;
+    Signal<Button&> onButtonPressed;
 
 private:
     void EndEdit();                // the focused field loses focus and raises onEndEdit

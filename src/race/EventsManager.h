@@ -13,15 +13,10 @@ class EventsManager final : public Platform::Component {
 public:
     Platform::Ref<GameManager> gameManager;
     void Fields(Platform::FieldVisitor& v) override { Platform::Field(v, "gameManager", gameManager); }
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 };
 
 class SpawnPoint final : public Platform::Component {
     VELOTRIX_COMPONENT(SpawnPoint)
-public:
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 };
 
 // Registers the race scene's component types with the content loader.

@@ -135,7 +135,6 @@ public:
     // The per-frame race step (numbered in GameManager.cpp's RaceLoop section).
     void Update() override;
     void OnDestroy() override;
-    bool WantsFixedUpdate() const override { return false; }
 
     // --- Set-up and spawning ---
     // Routine: the 2-second opponent search (status line, seconds counter), then LoadGame.

@@ -12,8 +12,6 @@ public:
 
     void Start() override { RequestBanner(); }
     void OnDestroy() override { DestroyBannerAD(); }
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 
     // Creates a standard banner at the top for the configured unit and loads it with an empty request.
     void RequestBanner();

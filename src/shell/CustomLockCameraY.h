@@ -9,8 +9,6 @@ public:
     float m_YPosition = 10; // world height the camera is held at
 
     void Fields(Platform::FieldVisitor& v) override;
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
     // At the finalize stage, replaces the height of the raw position; leaves everything else alone.
     void PostPipelineStageCallback(Platform::VirtualCamera& vcam, Platform::CameraStage stage,
                                    Platform::CameraState& state, float deltaTime) override;

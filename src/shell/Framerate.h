@@ -9,6 +9,4 @@ public:
     static constexpr int kTargetFrameRate = 60;
     // Sets the platform's target frame rate; nothing happens per frame.
     void Awake() override;
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 };

@@ -15,8 +15,6 @@ public:
     void Fields(Platform::FieldVisitor& v) override;
     void Start() override { RequestInterstitialAds(); }
     void OnDestroy() override;
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 
     // Creates the interstitial for the configured unit, subscribes to its closed event and loads it.
     void RequestInterstitialAds();

@@ -3,7 +3,6 @@
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/PanelSwitch.h"
 #include "ui/UIManager.h"
 
 #include <cctype>
@@ -18,8 +17,6 @@ using Platform::ScreenMode;
 void UIHelper::EnableAllParents(Platform::GameObject* childObject) {
     for (Platform::GameObject* o = childObject; o; o = o->Parent()) o->SetActive(true);
 }
-
-void UIHelper::EnableAllParents(const Platform::RefBase& widget) { EnableAllParents(PanelSwitch::ObjectOf(widget)); }
 
 void UIHelper::ChangeButtonColor(Platform::Button* button, const Platform::Color& color,
                                  const Platform::AssetRef<Platform::Picture>& sprite) {

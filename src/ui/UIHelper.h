@@ -35,8 +35,6 @@ using MenuUI = Korvane::Velotrix::MenuUI;
 
 // Sets childObject active, then its parent, and so on up to the top of the tree. Null: nothing.
 void EnableAllParents(Platform::GameObject* childObject);
-// Shows the object a widget reference points at (the widget's object) with its parents.
-void EnableAllParents(const Platform::RefBase& widget);
 
 // Gives a button a new normal look: the sprite (sprite swap; none given: nothing) or the normal
 // state colour (colour tint); other transitions change nothing. Null button: nothing.

@@ -45,16 +45,8 @@ void UIManager::Awake() {
     BindButtonClickSound();
 }
 
-namespace {
-const UIManager* g_windowModeKeyOwner = nullptr;
-// The UI root whose click sound the engine's button hook plays; a scene's new root takes it over
-// before the old one is destroyed, so the old one lets go only of its own binding.
-const UIManager* g_buttonClickOwner = nullptr;
-} // namespace
-
 void UIManager::BindButtonClickSound() {
-    g_buttonClickOwner = this;
-    Engine::Get().ui().onButtonPressed = [this](Platform::Button&) { PlayButtonClick(); };
+    buttonClickSound_ = Engine::Get().ui().onButtonPressed.Subscribe([this](Platform::Button&) { PlayButtonClick(); });
 }
 
 void UIManager::PlayButtonClick() {
@@ -69,18 +61,13 @@ void UIManager::PlayButtonClick() {
 void UIManager::BindWindowModeKey() {
     Engine& engine = Engine::Get();
     if (engine.platform().isMobile) return;
-    g_windowModeKeyOwner = this;
-    engine.display().onToggleWindowMode = [this] { SetWindowMode(kWindowModeKey, StoredWindowMode() == 1 ? 0 : 1); };
+    windowModeKey_ = engine.display().onToggleWindowMode.Subscribe(
+        [this] { SetWindowMode(kWindowModeKey, StoredWindowMode() == 1 ? 0 : 1); });
 }
 
 void UIManager::OnDestroy() {
-    if (g_buttonClickOwner == this) {
-        g_buttonClickOwner = nullptr;
-        if (Engine* engine = Engine::TryGet()) engine->ui().onButtonPressed = nullptr;
-    }
-    if (g_windowModeKeyOwner != this) return;
-    g_windowModeKeyOwner = nullptr;
-    if (Engine* engine = Engine::TryGet()) engine->display().onToggleWindowMode = nullptr;
+    buttonClickSound_.Reset();
+    windowModeKey_.Reset();
 }
 
 void UIManager::HideAllInGameUI() {

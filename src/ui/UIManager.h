@@ -7,6 +7,7 @@
 #pragma once
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/Signal.h"
 #include "ui/UIHelper.h"
 #include "ui/UIPanels.h"
 
@@ -55,8 +56,6 @@ public:
     void BindButtonClickSound();
     // Plays the click from its start, if both the source and the clip are there.
     void PlayButtonClick();
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
 
     // DisableAll of gameUI, preGameTimer, pauseMenu, gameOver, in this order.
     void HideAllInGameUI();
@@ -78,6 +77,10 @@ public:
     static int StoredWindowMode();
     // Puts the display in the stored window mode (full screen when none) before the list is built.
     static void TakeUpStoredWindowMode();
+
+private:
+    Platform::Subscription buttonClickSound_; // this root's listener on the UI's button presses
+    Platform::Subscription windowModeKey_;    // this root's listener on the display's Alt+Enter
 };
 
 // Registers the UI's component types with the content loader.

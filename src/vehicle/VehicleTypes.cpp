@@ -1,8 +1,7 @@
-// Registers the car's and the race controller's component types with the content loader.
+// Registers the car's component type with the content loader.
 #include "vehicle/VehicleTypes.h"
 
 #include "platform/Resources.h"
-#include "race/GameManager.h"
 #include "vehicle/VehicleController.h"
 
 namespace Korvane::Velotrix {
@@ -10,7 +9,6 @@ namespace Korvane::Velotrix {
 void RegisterVehicleTypes() {
     auto& registry = Platform::TypeRegistry::Get();
     registry.RegisterComponent<VehicleController>();
-    registry.RegisterComponent<GameManager>();
 }
 
 } // namespace Korvane::Velotrix

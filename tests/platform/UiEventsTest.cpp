@@ -86,6 +86,20 @@ TEST_F(UiEvents, ListenersRunInTheOrderAdded) {
     EXPECT_EQ(log, (Log{"1", "2", "3", "late"}));
 }
 
+// The engine's press hook has room for more than one listener (the click sound and any other).
+TEST_F(UiEvents, EveryPressListenerHearsAPress) {
+    Button* b = Watched("B");
+    Subscription one =
+        ui.onButtonPressed.Subscribe([this](Button& pressed) { log.push_back("one " + pressed.gameObject().name); });
+    Subscription two = ui.onButtonPressed.Subscribe([this](Button&) { log.push_back("two"); });
+    ui.Click(&b->gameObject());
+    EXPECT_EQ(log, (Log{"one B", "two", "B down", "B up", "B click"}));
+    log.clear();
+    one.Reset();
+    ui.Click(&b->gameObject());
+    EXPECT_EQ(log, (Log{"two", "B down", "B up", "B click"}));
+}
+
 TEST_F(UiEvents, HoverFollowsThePointer) {
     Button* a = Watched("A");
     Button* b = Watched("B", 200, 0);

@@ -112,11 +112,13 @@ TEST(RaceSound, ButtonPressesClickInTheRaceAndAfterARestart) {
     s.Frame();
     EXPECT_EQ(Starts(s, root).size(), 2u);
 
-    // After a restart the new scene's UI root clicks.
+    // After a restart the new scene's UI root clicks (the new race may sit at the old one's address).
+    const Platform::Ref<GameManager> old(race);
     race->Restart();
     s.Frame();
     s.Frame();
-    ASSERT_NE(s.Race(), race);
+    ASSERT_FALSE(old.Get());
+    ASSERT_TRUE(s.Race());
     const auto before = Recorder(s).Events().size();
     Push(s, Platform::InputEvent::Kind::WidgetClick, "Pre Game Timer/Exit");
     s.Frame();

@@ -438,7 +438,7 @@ TEST_F(SettingsTest, WithNoResolutionEntryTheWindowModeStillSwitches) {
                   Str({{1920, 1080, ScreenMode::Windowed, 0}, {1920, 1080, ScreenMode::ExclusiveFullScreen, 0}}))
             << c.what;
         EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 0) << c.what;
-        Display().onToggleWindowMode(); // Alt+Enter
+        Display().onToggleWindowMode.Raise(); // Alt+Enter
         EXPECT_EQ(Display().screenMode, ScreenMode::Windowed) << c.what;
         EXPECT_EQ(WindowHighlight(), (std::vector<bool>{false, true})) << c.what;
     }
@@ -490,7 +490,7 @@ TEST_F(SettingsTest, AStoredWindowModeOtherThanZeroOrOneIsNoChoice) {
     Prefs().DeleteAll();
     Create();
     Prefs().SetInt(UIManager::kWindowModeKey, 5);
-    Display().onToggleWindowMode();
+    Display().onToggleWindowMode.Raise();
     EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey), 1);
 }
 
@@ -536,22 +536,28 @@ TEST(ResolutionText, WidthAndHeightAreReadFromTheModesTextForm) {
     EXPECT_EQ(DisplayMode({2560, 1440, 75}).ToString(), "2560 x 1440 @ 75Hz");
 }
 
+// Another listener on Alt+Enter (one that came before the root) neither takes the key from the
+// settings nor loses it when the root goes.
 TEST_F(SettingsTest, WindowModeKeySwitchesLikeTheTwoButtonsAndEndsWithTheRoot) {
     SetModes({{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}});
+    int otherHeard = 0;
+    const Platform::Subscription other = Display().onToggleWindowMode.Subscribe([&] { ++otherHeard; });
     Create();
     Display().requests.clear();
-    ASSERT_TRUE(Display().onToggleWindowMode);
-    Display().onToggleWindowMode(); // Alt+Enter
+    Display().onToggleWindowMode.Raise(); // Alt+Enter
     EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey, -9), 1);
     EXPECT_EQ(Display().screenMode, ScreenMode::Windowed);
     EXPECT_EQ(WindowHighlight(), (std::vector<bool>{false, true}));
-    Display().onToggleWindowMode();
+    Display().onToggleWindowMode.Raise();
     EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey, -9), 0);
     EXPECT_EQ(Display().screenMode, ScreenMode::ExclusiveFullScreen);
     EXPECT_EQ(WindowHighlight(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(otherHeard, 2);
 
     engine.Destroy(canvas);
     canvas = nullptr;
     engine.RunFrame(1.0 / 60.0);
-    EXPECT_FALSE(Display().onToggleWindowMode);
+    Display().onToggleWindowMode.Raise();
+    EXPECT_EQ(otherHeard, 3);
+    EXPECT_EQ(Prefs().GetInt(UIManager::kWindowModeKey, -9), 0) << "the root's listener went with it";
 }

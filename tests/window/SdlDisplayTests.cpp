@@ -380,7 +380,7 @@ TEST(SettingsOnTheDesktop, OnADisplayWithOneModeTheWindowModeStillSwitches) {
     Launch second(data, one);
     EXPECT_TRUE(second.Labels().empty()) << "no mode is smaller than the display";
     EXPECT_EQ(second.Window(), "windowed 1920x1050");
-    second.engine->display().onToggleWindowMode(); // Alt+Enter
+    second.engine->display().onToggleWindowMode.Raise(); // Alt+Enter
     EXPECT_EQ(second.Window(), "exclusive 1920 x 1080 @ 60Hz");
     EXPECT_EQ(second.Pref(UIManager::kWindowModeKey), 0);
     second.Click("Settings/Windowed");

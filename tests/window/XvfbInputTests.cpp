@@ -134,11 +134,11 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     // Alt+Enter goes to whoever owns the window-mode setting, and is no key press of its own.
     Shell("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
     int toggles = 0;
-    engine_->display().onToggleWindowMode = [&] { ++toggles; };
+    Platform::Subscription toggle = engine_->display().onToggleWindowMode.Subscribe([&] { ++toggles; });
     Shell("xdotool key alt+Return");
     EXPECT_TRUE(FramesUntil([&] { return toggles == 1; })) << "Alt+Enter did not switch the window mode";
     EXPECT_FALSE(engine_->input().IsHeld(GameAction::Confirm));
-    engine_->display().onToggleWindowMode = nullptr;
+    toggle.Reset();
 
     // W is bound to gas by its position on the keyboard.
     Shell("xdotool keydown w");

@@ -314,10 +314,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
 
 void SdlBackend::ToggleWindowMode() {
     DisplayService& d = engine_.display();
-    if (d.onToggleWindowMode) {
-        // A copy: the handler may rebind itself.
-        auto handler = d.onToggleWindowMode;
-        handler();
+    if (d.onToggleWindowMode.HasListeners()) {
+        d.onToggleWindowMode.Raise();
         return;
     }
     if (d.CurrentScreenMode() == ScreenMode::Windowed)
