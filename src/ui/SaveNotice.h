@@ -1,4 +1,4 @@
-// SaveNotice: the small line at the foot of the screen, in the garage and in a race, that says when the
+// SaveNotice: the small line at the top of the screen, in the garage and in a race, that says when the
 // player's progress or settings are not being saved, and why (a full disk, a read-only folder, a file
 // that could not be read and is kept as it is). Empty while all is saved.
 // Includes the engine's widgets. Sits on the "Save Notice" label of the UI template; reads the save
