@@ -1,5 +1,6 @@
-// Car costs: one car physics step in a running race, and a whole two-car race of 400 world units
-// stepped on physics alone (no frames), reported as simulated race seconds per wall second.
+// Car costs: one physics step of the player's car and of the opponent's in a running race, and a whole
+// two-car race of 400 world units stepped on physics with the cars' once-a-frame writes at 60 frames
+// a second (no drawing), reported as simulated race seconds per wall second.
 #include "../tests/vehicle/CarRig.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,28 @@ BENCHMARK(BM_CarPhysicsStep);
 // Ten whole runs through the gears, for instruction counts under callgrind (README, benchmarks).
 BENCHMARK(BM_CarPhysicsStep)->Iterations(30000);
 
+// The opponent drives itself: its gear decisions, boosts and nitro rolls.
+static void BM_OpponentCarPhysicsStep(benchmark::State& state) {
+    Testing::CarRig rig(5);
+    VehicleController* car = rig.AddCar("Opponent", kGears, true);
+    rig.Boot();
+    rig.race->gameStarted = true;
+    rig.race->opponentPerfectStart = true;
+    PutOnTheGrid(*car, 0);
+    int steps = 0;
+    for (auto _ : state) {
+        car->FixedUpdate();
+        if (++steps == 3000) {
+            rig.engine.RunFrame(0.0); // lets the scheduler drop the boosts' routines
+            PutOnTheGrid(*car, 0);
+            steps = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OpponentCarPhysicsStep);
+BENCHMARK(BM_OpponentCarPhysicsStep)->Iterations(30000);
+
 static void BM_TwoCarRace(benchmark::State& state) {
     Testing::CarRig rig(5);
     VehicleController* player = rig.AddCar("Player", kGears);
@@ -69,11 +92,17 @@ static void BM_TwoCarRace(benchmark::State& state) {
         PutOnTheGrid(*player, -2);
         PutOnTheGrid(*opponent, 2);
         int steps = 0;
+        double sinceFrame = 0;
         while (steps < 100000) {
             player->FixedUpdate();
             opponent->FixedUpdate();
             Drive(*player);
             ++steps;
+            // The frames that show the race, 60 a second: each car writes its looks once a frame.
+            for (sinceFrame += double(step); sinceFrame >= 1.0 / 60.0; sinceFrame -= 1.0 / 60.0) {
+                player->Update();
+                opponent->Update();
+            }
             bool stopped = true;
             for (VehicleController* car : {player, opponent}) {
                 if (!car->isFinished && 400.0f - car->transform().Position().z <= 1.0f) car->Finish();

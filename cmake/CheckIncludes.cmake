@@ -6,7 +6,12 @@
 #   - src/data/ (headers and sources) includes nothing of the subsystems above it (vehicle, race, garage,
 #     ui, shell): a forward declaration serves where a signature names a car, and an operation that
 #     needs a higher layer is declared and defined in that layer.
-#     One include is allowed, listed below with its reason.
+#     One include is allowed, listed below with its reason;
+#   - src/vehicle/ includes nothing of the race, the UI or the garage (race, ui, garage): the car is a
+#     simulation and its view, and knows its race only through vehicle/CarRace.h; the dashboard draws
+#     the car's gauges, never the reverse;
+#   - src/race/ includes nothing of the garage: what the garage hands a race comes through the
+#     catalogue (data/), or is read as data from the garage's scene file.
 # Each broken rule is printed as file:line and the build stops.
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 if(NOT SOURCE_DIR)
@@ -25,6 +30,8 @@ foreach(file ${files})
   set(engine OFF)
   set(backend OFF)
   set(data OFF)
+  set(vehicle OFF)
+  set(race OFF)
   if(file MATCHES "^src/platform/")
     set(engine ON)
   endif()
@@ -33,6 +40,12 @@ foreach(file ${files})
   endif()
   if(file MATCHES "^src/data/")
     set(data ON)
+  endif()
+  if(file MATCHES "^src/vehicle/")
+    set(vehicle ON)
+  endif()
+  if(file MATCHES "^src/race/")
+    set(race ON)
   endif()
   set(number 0)
   foreach(line IN LISTS all)
@@ -50,6 +63,10 @@ foreach(file ${files})
         set(why "game code includes no backend header; use the engine's interfaces")
       elseif(data AND target MATCHES "^(vehicle|race|garage|ui|shell)/" AND NOT "${file}|${target}" IN_LIST data_allowed)
         set(why "data/ includes nothing above data/; declare the class, or declare the operation in its layer")
+      elseif(vehicle AND target MATCHES "^(race|ui|garage)/")
+        set(why "vehicle/ includes nothing of the race, the UI or the garage; the car sees its race as a CarRace")
+      elseif(race AND target MATCHES "^garage/")
+        set(why "race/ includes nothing of the garage; take the garage's hand-over from the catalogue")
       endif()
     elseif(NOT backend AND target MATCHES "${backend_libs}")
       set(why "only src/platform/sdl/ includes SDL, GL or AL")

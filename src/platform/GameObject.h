@@ -46,6 +46,14 @@ public:
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool movedInLastStep = false;
     uint64_t poseStep = 0; // the physics step whose start pose previousPosition/Rotation hold
+    // For an object whose turn a component keeps in its own numbers and writes once a frame: the
+    // local rotation before the frame's last physics step and after it, so it is drawn blended
+    // between the two as if that step had turned it.
+    void SetStepRotations(const glm::quat& before, const glm::quat& after) {
+        previousRotation = before;
+        localRotation = after;
+        movedInLastStep = previousPosition != localPosition || before != after;
+    }
 
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);

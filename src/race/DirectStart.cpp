@@ -2,34 +2,64 @@
 
 #include "data/GameAssets.h"
 #include "data/PreferenceKeys.h"
-#include "garage/MenuManager.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
-#include "platform/Scene.h"
+#include "vehicle/VehicleController.h" // the car records hold handles to car templates
 
 namespace Korvane::Velotrix {
 
 namespace {
 
-// The shipped catalogue holds no lists of its own: the garage's MenuManager copies its authored cars,
-// opponents, avatars, reward tables and levels into it when it starts a race. Read them from scene 0's
-// file, built aside and never started, as that hand-over would. A catalogue that lists cars of its
-// own keeps its lists.
+// The garage's controller as its scene file authors it: the first component of that type, looked for
+// through the objects and their children.
+const nlohmann::json* FindComponentEntry(const nlohmann::json& objects, const std::string& type) {
+    if (!objects.is_array()) return nullptr;
+    for (const nlohmann::json& object : objects) {
+        if (!object.is_object()) continue;
+        if (auto components = object.find("components"); components != object.end() && components->is_array())
+            for (const nlohmann::json& c : *components)
+                if (c.is_object() && c.value("type", "") == type) return &c;
+        if (auto children = object.find("children"); children != object.end())
+            if (const nlohmann::json* found = FindComponentEntry(*children, type)) return found;
+    }
+    return nullptr;
+}
+
+// The shipped catalogue holds no lists of its own: the garage's controller copies its authored cars,
+// opponents, avatars, reward tables and levels into it when it starts a race. Read them as data from
+// scene 0's file (the scene is not built), as that hand-over would copy them. A catalogue that lists
+// cars of its own keeps its lists.
 void TakeTheGaragesLists(Platform::Engine& engine, GameAssets& catalogue) {
     if (!catalogue.carsList.empty() || engine.SceneNames().empty()) return;
-    const std::string& name = engine.SceneNames().front();
-    Platform::Scene garage(name, 0);
-    if (!Platform::LoadSceneContent(engine.resources(), name, garage)) return;
-    const MenuManager* menu = garage.FindComponent<MenuManager>(true);
+    const std::string file = "scenes/" + engine.SceneNames().front() + ".json";
+    std::string why;
+    const auto text = Platform::FileSystem::ReadWholeFile(engine.resources().ContentDir() / file, &why);
+    const nlohmann::json doc = text ? Platform::ParseContentJson(*text, &why) : nlohmann::json();
+    const nlohmann::json* menu = nullptr;
+    if (doc.is_object() && doc.contains("objects")) menu = FindComponentEntry(doc["objects"], "MenuManager");
     if (!menu) return; // the race names what is missing itself
-    catalogue.carsList = menu->cars;
-    catalogue.opponentCarsList = menu->opponentCars;
-    catalogue.randomOpponents = menu->randomOpponents;
-    catalogue.avatarsList = menu->defaultAvatars;
-    catalogue.scoreValues = menu->scoreValues;
-    catalogue.moneyValues = menu->moneyValues;
-    catalogue.levels = menu->levels;
+    // The garage's field names, each into its list of the catalogue; a list the garage leaves out
+    // keeps the garage's own default.
+    nlohmann::json lists = nlohmann::json::object();
+    catalogue.randomOpponents = true;
+    for (const char* field :
+         {"cars", "opponentCars", "randomOpponents", "defaultAvatars", "scoreValues", "moneyValues", "levels"})
+        if (menu->contains(field)) lists[field] = (*menu)[field];
+    Platform::ContentLoader loader(engine.resources(), file, engine.resources().Errors());
+    loader.LoadFields(
+        lists,
+        [&catalogue](Platform::FieldVisitor& v) {
+            Platform::Field(v, "cars", catalogue.carsList);
+            Platform::Field(v, "opponentCars", catalogue.opponentCarsList);
+            Platform::Field(v, "randomOpponents", catalogue.randomOpponents);
+            Platform::Field(v, "defaultAvatars", catalogue.avatarsList);
+            Platform::Field(v, "scoreValues", catalogue.scoreValues);
+            Platform::Field(v, "moneyValues", catalogue.moneyValues);
+            Platform::Field(v, "levels", catalogue.levels);
+        },
+        "MenuManager");
 }
 
 } // namespace

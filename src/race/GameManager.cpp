@@ -433,6 +433,53 @@ Dashboard* GameManager::CurrentDashboard() const {
     return ui ? ui->inGameUI.gameUI.DashboardAt(ui->currentDashboard) : nullptr;
 }
 
+// ---------------------------------------------------------------- the race as the cars see it
+
+CarRace::State GameManager::RaceState() const {
+    return {gameStarted, pause, pressGas, playerPerfectStart, playerGoodStart, opponentPerfectStart};
+}
+
+CarRace::Dial GameManager::CurrentDial() const {
+    const Dashboard* d = CurrentDashboard();
+    if (!d) return {};
+    return {d, bool(d->tachometerArrow), bool(d->speedometerArrow), bool(d->nitrometerArrow), bool(d->currentGearText)};
+}
+
+void GameManager::Reported(Report report) {
+    switch (report) {
+    case Report::GearUp:
+        gearUpEvent.Invoke();
+        break;
+    case Report::GearDown:
+        gearDownEvent.Invoke();
+        break;
+    case Report::PerfectShift:
+        perfectShifts += 1;
+        perfectShiftEvent.Invoke();
+        break;
+    case Report::StartUsingNitro:
+        startUsingNitroEvent.Invoke();
+        break;
+    case Report::EndUsingNitro:
+        endUsingNitroEvent.Invoke();
+        break;
+    }
+}
+
+void GameManager::ShowGear(int32_t gear) {
+    Dashboard* d = CurrentDashboard();
+    if (d && d->currentGearText) d->currentGearText->text = std::to_string(gear + 1);
+}
+
+void GameManager::PopUp(Platform::Component& owner, const char* text) {
+    GameUI* screen = RaceScreen();
+    if (!screen || !screen->gamePopUp) return;
+    Platform::Text& label = *screen->gamePopUp;
+    if (!label.gameObject().ActiveInHierarchy()) UIHelper::EnableAllParents(&label.gameObject());
+    label.text = text;
+    owner.StartRoutine(DisableGamePopup());
+}
+
 Platform::Routine GameManager::DisableGamePopup() {
     // The routine may belong to a car; the controller could be gone by the time the wait ends.
     const Platform::Ref<GameManager> self(this);

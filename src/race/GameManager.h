@@ -20,6 +20,7 @@
 #include "platform/Render.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
+#include "vehicle/CarRace.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +38,7 @@ class VehicleController;
 struct GameUI;
 struct Dashboard;
 
-class GameManager final : public Platform::Component {
+class GameManager final : public CarRace {
     VELOTRIX_COMPONENT(GameManager)
 public:
     GameManager();
@@ -189,6 +190,14 @@ public:
     GameUI* RaceScreen() const;
     // The dashboard the race screen shows (entry currentDashboard of its list), or nullptr.
     Dashboard* CurrentDashboard() const;
+
+    // --- The race as the cars see it (CarRace) ---
+    State RaceState() const override;
+    Dial CurrentDial() const override;
+    const Platform::Camera* RaceCamera() const override { return mainCamera.Get(); }
+    void Reported(Report report) override;
+    void ShowGear(int32_t gear) override;
+    void PopUp(Platform::Component& owner, const char* text) override;
 
     // Routine: waits 2 s of game time, then hides the race screen's popup (if any). It belongs to the
     // component that starts it, so a car stopping its routines drops a pending hide.

@@ -36,6 +36,8 @@ void GameManager::Update() {
         RunCountdown(frameTime);
     }
     MoveMiniMapMarkers(b, c); // 9. mini-map
+    // 10. the dashboard's needles, as the frame's physics steps left the player's car
+    if (Dashboard* dashboard = CurrentDashboard()) dashboard->ShowGauges(player->Gauges());
 }
 
 void GameManager::AdvanceRaceClocks(float frameTime) {
@@ -159,8 +161,7 @@ void GameManager::PopUp(const char* text) {
 namespace {
 // One car's launch: blend toward the target speed; driving starts once within 1 of it.
 void BlendToward(VehicleController& car, float target, float frameTime) {
-    car.currentSpeed += (target - car.currentSpeed) * std::clamp(10.0f * frameTime, 0.0f, 1.0f);
-    if (std::fabs(car.currentSpeed - target) < 1.0f) car.startDriving = true;
+    DriveModel::BlendLaunch(car, target, frameTime);
 }
 } // namespace
 

@@ -1,16 +1,18 @@
 // Dashboard: one in-race dashboard layout of the race screen (needles, gear label, driving buttons)
 // and the windows and scales the car judges and draws against.
-// A plain record filled in the UI template. Includes the engine's widget header only.
-// Read by the car (needles, gear text, shift window), the race controller (start window, buttons)
-// and the UI root (showing and hiding the panel).
+// A plain record filled in the UI template. Includes the engine's widget header and the drive model's
+// dial. The race controller hands its scales to the cars and draws the player's car's gauges with it
+// once a frame; it reads the start window and the buttons; the UI root shows and hides the panel.
 #pragma once
 #include "platform/Widgets.h"
+#include "vehicle/DriveModel.h"
 
 #include <string>
 
 namespace Korvane::Velotrix {
 
-struct Dashboard {
+// The windows and scales (perfectStartRange .. minSpeed) are the CarDial the cars read.
+struct Dashboard : CarDial {
     std::string name;
     Platform::Ref<Platform::GameObject> mainObject;
     Platform::Ref<Platform::RawImage> nitrometerArrow;
@@ -21,14 +23,6 @@ struct Dashboard {
     Platform::Ref<Platform::Button> previousGearButton;
     Platform::Ref<Platform::Button> useNitroButton;
     Platform::Ref<Platform::Button> gasButton;
-    // Pairs of needle angles in degrees, each authored within -180..180; windows take either order.
-    glm::vec2 perfectStartRange{-50.0f, 50.0f};
-    glm::vec2 perfectShiftRange{-50.0f, 50.0f};
-    glm::vec2 tachometerLimits{-100.0f, 100.0f};  // x: red-line end, y: standstill
-    glm::vec2 speedometerLimits{-100.0f, 100.0f}; // x: at maxSpeed, y: at minSpeed
-    glm::vec2 nitrometerLimits{-100.0f, 100.0f};  // x: full tank, y: empty tank
-    float maxSpeed = 280;                         // speed units at the speedometer's full-scale end
-    float minSpeed = 20;                          // speed units at its zero end
 
     void Fields(Platform::FieldVisitor& v) {
         Platform::Field(v, "name", name);
@@ -53,6 +47,8 @@ struct Dashboard {
     // Show or hide the dashboard's widgets as a whole (the UI root's page switching).
     void ActivateAll();
     void DisableAll();
+    // Turns the needles (each that exists) to the angles the player's car left in its gauges.
+    void ShowGauges(const CarGauges& gauges);
 };
 
 } // namespace Korvane::Velotrix

@@ -1,10 +1,11 @@
-// The car body on screen: the lean toward a target angle (driving, shifting, braking), the wheel spin,
-// the labels over the opponent that face the camera, and the remote-driven car's frame update.
-#include "race/GameManager.h"
+// The car body on screen: the lean toward a target angle (driving, shifting, braking) and the wheel
+// spin, stepped as numbers; the once-a-frame writes of them, the labels over the opponent that face the
+// camera, and the remote-driven car's frame update.
 #include "vehicle/VehicleController.h"
 #include "vehicle/VehicleMath.h"
 
 #include "platform/Engine.h"
+#include "platform/Render.h"
 
 #include <cmath>
 
@@ -13,26 +14,19 @@ namespace Korvane::Velotrix {
 using namespace VehicleMath;
 
 namespace {
-// Turns each object about its own X axis by the turn whose quaternion is (x = s, w = c): the product
+// Turns each pose about its own X axis by the turn whose quaternion is (x = s, w = c): the product
 // of each local rotation with that one-axis turn, written out (half the products of a full one).
-// Wheels usually stand alike (the shipped cars' are all unturned), so one that stands as the one
-// before it takes that one's result: the same product, worked out once.
-void TurnAboutLocalX(const std::vector<Platform::Ref<Platform::GameObject>>& objects, float c, float s) {
-    bool worked = false;
-    glm::quat from{}, to{};
-    for (const auto& object : objects) {
-        Platform::GameObject* o = object.Get();
-        if (!o) continue;
-        const glm::quat p = o->transform.localRotation;
-        if (!worked || p != from) {
-            from = p;
-            to = glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
-            worked = true;
-        }
-        o->transform.localRotation = to;
+template <class Poses> void TurnAboutLocalX(Poses& poses, float c, float s) {
+    for (auto& pose : poses) {
+        const glm::quat p = pose.now;
+        pose.before = p;
+        pose.now =
+            glm::normalize(glm::quat(p.w * c - p.x * s, p.w * s + p.x * c, p.y * c + p.z * s, p.z * c - p.y * s));
     }
 }
 } // namespace
+
+glm::quat VehicleController::Pose::Rotation() const { return fromEuler ? Platform::Transform::Euler(euler) : rotation; }
 
 void VehicleController::RotateCarBody(float rotationAngle) {
     if (std::fabs(currentAngle - rotationAngle) > 0.1f) elapsed = 0; // a new target restarts the blend
@@ -41,12 +35,13 @@ void VehicleController::RotateCarBody(float rotationAngle) {
     currentAngle = rotationAngle;
 }
 
-// The lean deepens with the acceleration and halves near the gear's limit.
-void VehicleController::DrivingRotation() {
-    const float nearLimit = maxTransferSpeed - 5.0f;
+// The lean deepens with the acceleration and halves near the gear's limit; speed, limit and nitro as
+// the drive step left them.
+void VehicleController::DrivingRotation(float speed, float limit, bool nitro) {
+    const float nearLimit = limit - 5.0f;
     float target;
-    if (currentSpeed < nearLimit) {
-        float w = std::fabs(currentAcceleration) / (isNitro ? 4.0f : 7.0f);
+    if (speed < nearLimit) {
+        float w = std::fabs(currentAcceleration) / (nitro ? 4.0f : 7.0f);
         if (w > 1.0f) w = 1.0f;
         if (w < 0.5f) w = 0.0f;
         target = (drivingRotation < 0.0f ? drivingRotation - w : drivingRotation + w) - switchGearBodyRotation;
@@ -63,12 +58,12 @@ Platform::Routine VehicleController::AddRotationAfterPerfectShift() {
     targetEngineVolume = defaultEngineVolume;
 }
 
-// Moves the body's angle on the lean axis toward its target along the shorter way round.
+// Moves the body's angle on the lean axis toward its target along the shorter way round, in the
+// view's numbers; the next frame writes it.
 void VehicleController::BlendBodyRotation() {
-    if (!rotationPart || multiplayerCar) return;
-    Platform::Transform& body = rotationPart->transform;
-    // The angles last written are the body's angles as long as nobody else has turned it since.
-    glm::vec3 euler = body.localRotation == bodyPoseWritten ? bodyEulerWritten : body.LocalEulerAngles();
+    if (!links.body || multiplayerCar) return;
+    bodyBefore = body;
+    glm::vec3 euler = body.euler;
     float* current = AxisComponent(euler, bodyRotationAxis);
     if (!current) return;
     glm::vec3 desired = desiredRotation;
@@ -80,60 +75,68 @@ void VehicleController::BlendBodyRotation() {
     const float next = a + d * Clamp01(elapsed);
     if (next != a) { // on target: the pose stays exactly as it is
         *current = next;
-        body.SetLocalEulerAngles(euler);
+        body.euler = euler;
+        body.fromEuler = true;
     }
-    bodyPoseWritten = body.localRotation;
-    bodyEulerWritten = euler;
+}
+
+// The wheels' poses as they stand at the start, one a group of wheels that stand alike.
+void VehicleController::TakeWheelPoses() {
+    wheelPoses.clear();
+    wheelGroup.clear();
+    for (const auto& wheel : wheels) {
+        const Platform::GameObject* w = wheel.Get();
+        const glm::quat q = w ? w->transform.localRotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        size_t g = 0;
+        while (g < wheelPoses.size() && wheelPoses[g].now != q) ++g;
+        if (g == wheelPoses.size()) wheelPoses.push_back({q, q});
+        wheelGroup.push_back(g);
+    }
+}
+
+// The wheels' spin axis in world space, from the car's pose (looked up once a frame: a step moves the
+// car but never turns it).
+glm::vec3 VehicleController::WheelAxis() const {
+    const Platform::Transform& car = transform();
+    switch (wheelsRotationAxis) {
+    case CarHelper::BodyRotationAxis::X:
+        return car.Right();
+    case CarHelper::BodyRotationAxis::Y:
+        return car.Forward();
+    case CarHelper::BodyRotationAxis::Z:
+        return car.Up();
+    }
+    return glm::vec3(0.0f);
 }
 
 void VehicleController::SpinWheels() {
-    if (wheels.empty()) return;
-    // The axis follows the car's pose; a car without a parent whose pose is unchanged keeps the last one.
-    const Platform::Transform& car = transform();
-    const bool unparented = !gameObject().Parent();
-    if (!unparented || car.localRotation != wheelAxisPose || wheelsRotationAxis != wheelAxisChoice) {
-        switch (wheelsRotationAxis) {
-        case CarHelper::BodyRotationAxis::X:
-            wheelAxis = car.Right();
-            break;
-        case CarHelper::BodyRotationAxis::Y:
-            wheelAxis = car.Forward();
-            break;
-        case CarHelper::BodyRotationAxis::Z:
-            wheelAxis = car.Up();
-            break;
-        default:
-            wheelAxis = glm::vec3(0.0f);
-            break;
-        }
-        wheelAxisPose = unparented ? car.localRotation : glm::quat(0.0f, 0.0f, 0.0f, 0.0f);
-        wheelAxisChoice = wheelsRotationAxis;
-    }
+    if (wheelPoses.empty()) return;
+    const glm::vec3 wheelAxis = links.wheelAxis;
     const float degrees = currentSpeed * 0.3f;
     if (wheelAxis == glm::vec3(1.0f, 0.0f, 0.0f)) {
         // The usual case, a car along the road spinning its wheels about X: Transform::Euler of
-        // (degrees, 0, 0) is the one turn about X, and Transform::TurnedBy's one-axis product applies
-        // it to each wheel, with the choice of axis made once for all wheels.
+        // (degrees, 0, 0) is the one turn about X, and Transform::TurnedBy's one-axis product applies it.
         const float half = glm::radians(degrees) * 0.5f;
-        TurnAboutLocalX(wheels, std::cos(half), std::sin(half));
+        TurnAboutLocalX(wheelPoses, std::cos(half), std::sin(half));
         return;
     }
     // One turn for every wheel, applied about each wheel's own axes (as Transform::Rotate does).
     const glm::quat turn = Platform::Transform::Euler(wheelAxis * degrees);
     if (turn.y == 0.0f && turn.z == 0.0f) {
-        TurnAboutLocalX(wheels, turn.w, turn.x);
+        TurnAboutLocalX(wheelPoses, turn.w, turn.x);
         return;
     }
-    for (const auto& wheel : wheels)
-        if (Platform::GameObject* w = wheel.Get())
-            w->transform.localRotation =
-                glm::normalize(Platform::Transform::TurnedBy(w->transform.localRotation, turn));
+    for (WheelPose& w : wheelPoses) {
+        w.before = w.now;
+        w.now = glm::normalize(Platform::Transform::TurnedBy(w.now, turn));
+    }
 }
 
-// The opponent's avatar and name turn their readable face toward the race camera.
+// Once a drawn frame: the opponent's avatar and name turn their readable face toward the race camera
+// as it stands for this frame.
 void VehicleController::FaceLabelsToCamera() {
-    const GameManager* race = gameManager.Get();
-    const Platform::Camera* camera = race ? race->mainCamera.Get() : nullptr;
+    const CarRace* race = gameManager.Get();
+    const Platform::Camera* camera = race ? race->RaceCamera() : nullptr;
     if (!camera) return;
     const glm::vec3 eye = camera->transform().Position();
     Platform::Component* labels[2] = {avatarPlaceholder.Get(), nicknamePlaceholder.Get()};
@@ -159,7 +162,7 @@ void VehicleController::FaceLabelsToCamera() {
 // A remote-driven opponent takes its speed and lean from outside; after the finish it brakes per frame.
 void VehicleController::UpdateRemoteDriven(float frameTime) {
     if (isFinished) {
-        StopDriving(frameTime);
+        ApplyEvents(DriveModel::Brake(*this, frameTime));
         return;
     }
     currentSpeed = networkSpeed;
@@ -169,6 +172,38 @@ void VehicleController::UpdateRemoteDriven(float frameTime) {
         *c = networkBodyRotation;
         rotationPart->transform.SetLocalEulerAngles(euler);
     }
+}
+
+// Once a drawn frame, when physics steps ran since the last: the body, the wheels and the engine sound
+// as the last step left them. The body and wheels get the pose before that step too, so they are drawn
+// blended between the two like anything a step moves.
+void VehicleController::WriteView() {
+    if (soundPending) {
+        if (Platform::AudioSource* engine = engineAudioSource.Get()) {
+            engine->pitch = enginePitch;
+            engine->volume = engineVolume;
+        }
+        soundPending = false;
+    }
+    if (!viewPending) return;
+    viewPending = false;
+    if (rotationPart && !multiplayerCar && bodyKnown) {
+        // Each pose's rotation is worked out once: this frame's latest is the next frame's before.
+        const glm::quat before = bodyBefore.fromEuler && bodyBefore.euler == bodyWrittenEuler && bodyWrittenFromEuler
+                                     ? bodyWritten
+                                     : bodyBefore.Rotation();
+        const glm::quat now = body.fromEuler == bodyBefore.fromEuler && body.euler == bodyBefore.euler &&
+                                      body.rotation == bodyBefore.rotation
+                                  ? before
+                                  : body.Rotation();
+        rotationPart->transform.SetStepRotations(before, now);
+        bodyWritten = now;
+        bodyWrittenEuler = body.euler;
+        bodyWrittenFromEuler = body.fromEuler;
+    }
+    for (size_t i = 0; i < wheels.size() && i < wheelGroup.size(); ++i)
+        if (Platform::GameObject* w = wheels[i].Get())
+            w->transform.SetStepRotations(wheelPoses[wheelGroup[i]].before, wheelPoses[wheelGroup[i]].now);
 }
 
 } // namespace Korvane::Velotrix

@@ -4,8 +4,6 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
-#include "race/GameManager.h"
-#include "ui/Dashboard.h"
 #include "vehicle/Showroom.h"
 
 namespace Korvane::Velotrix {
@@ -75,7 +73,7 @@ bool SceneHasShowroom(const Platform::Scene* scene) {
 void VehicleController::Start() {
     // Cars are moved by setting their position, never by physics.
     auto& engine = Platform::Engine::Get();
-    if (auto* body = gameObject().GetComponent<Platform::Rigidbody>()) engine.Destroy(body);
+    if (auto* rigidbody = gameObject().GetComponent<Platform::Rigidbody>()) engine.Destroy(rigidbody);
     if (auto* box = gameObject().GetComponent<Platform::BoxCollider>()) engine.Destroy(box);
 
     if (SceneHasShowroom(gameObject().GetScene())) {
@@ -85,23 +83,67 @@ void VehicleController::Start() {
     if (gears.empty())
         Platform::Log::Warning("Car '" + gameObject().name + "' has no gears: it cannot accelerate or shift.");
 
-    currentTransmission = 0;
-    currentNitro = static_cast<float>(carInfo.nitroTime);
-    maxTransferSpeed = GearLimit(0);
+    DriveModel::Reset(*this, *this);
     PrepareSounds();
-    if (rotationPart) defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
+    if (rotationPart) {
+        defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
+        body = {rotationPart->transform.localRotation, defaultBodyRotation, false};
+        bodyWritten = body.rotation;
+        bodyKnown = true;
+    }
+    TakeWheelPoses();
 }
 
-// One physics step. The order below is the car's contract with the race controller and the gauges.
+const VehicleController::Links& VehicleController::Linked() {
+    const long long frame = Platform::Engine::Get().time().frameCount;
+    if (links.frame == frame) return links;
+    links.frame = frame;
+    links.race = gameManager.Get();
+    links.body = rotationPart ? &rotationPart->transform : nullptr;
+    links.engine = engineAudioSource.Get();
+    links.dial = links.race ? links.race->CurrentDial() : CarRace::Dial{};
+    links.wheelAxis = WheelAxis();
+    // Someone else has turned the body since the last frame wrote it: the lean starts from there.
+    if (links.body && (!bodyKnown || links.body->localRotation != bodyWritten)) {
+        body = {links.body->localRotation, links.body->LocalEulerAngles(), false};
+        bodyWritten = links.body->localRotation;
+        bodyWrittenFromEuler = false;
+        bodyKnown = true;
+    }
+    return links;
+}
+
+DriveInputs VehicleController::Inputs(const Links& linked) const {
+    DriveInputs in;
+    if (!linked.race) return in;
+    const CarRace::State state = linked.race->RaceState();
+    const CarRace::Dial& dial = linked.dial;
+    in.dial = dial.dial;
+    in.started = state.started;
+    in.paused = state.paused;
+    in.gas = state.gas;
+    in.launched = ai ? state.opponentPerfectStart : state.playerPerfectStart || state.playerGoodStart;
+    if (!ai) {
+        in.tachometerNeedle = dial.tachometerNeedle;
+        in.speedometerNeedle = dial.speedometerNeedle;
+        in.nitroNeedle = dial.nitroNeedle;
+    }
+    in.frameTime = Platform::Engine::Get().time().deltaTime;
+    return in;
+}
+
+// One physics step. The order below is the car's contract with the race controller and the gauges;
+// the drive model does the deciding parts, the rest is the view stepped beside it.
 void VehicleController::FixedUpdate() {
     if (isMenu) return;
-    const float step = Platform::Engine::Get().time().fixedDeltaTime;
-    GameManager* race = gameManager.Get();
-    Dashboard* dash = race ? race->CurrentDashboard() : nullptr; // looked up once for the step's needles
-    needleParents = {}; // anything may have turned the needles' parents since the last step
+    Platform::Engine& engine = Platform::Engine::Get();
+    const float step = engine.time().fixedDeltaTime;
+    const Links& linked = Linked();
+    const CarRace* race = linked.race;
+    const DriveInputs in = Inputs(linked);
+    viewPending = true;
 
     elapsed += step * bodyRotationSpeed;
-    if (ai) FaceLabelsToCamera();
     if (lowerEngineSound) {
         lowerEngineSoundTimer += step;
         if (lowerEngineSoundTimer > 0.7f) lowerEngineSound = false;
@@ -111,55 +153,31 @@ void VehicleController::FixedUpdate() {
     currentAcceleration = (currentSpeed - speedInLastFrame) / step;
     speedInLastFrame = currentSpeed;
 
-    if (race && !race->pause && race->gameStarted && IsRolling()) SpinWheels();
-    if (!multiplayerCar) Tachometer(dash, maxTransferSpeed, currentSpeed);
-
-    if (currentSpeed < 0.0f) currentSpeed = 0.0f;
-    const float top = static_cast<float>(carInfo.MaxSpeed);
-    if (currentSpeed > top) currentSpeed = top;
-
-    const bool started = race && race->gameStarted;
-    const bool paused = race && race->pause;
-    if (ai) {
-        if ((!started || paused) && !multiplayerCar) return;
-        if (!startDriving && !(race && race->opponentPerfectStart)) return;
-        Advance(step);
-        if (startDriving && !multiplayerCar) DriveStep(step);
-        return;
+    // Rolling: driving, launched by the start judgement, or remote-driven.
+    const bool rolling = startDriving || in.launched || (ai && race && multiplayerCar);
+    if (race && !in.paused && in.started && rolling)
+        SpinWheels();
+    else
+        for (WheelPose& w : wheelPoses) w.before = w.now;
+    if (!multiplayerCar) {
+        const float angle =
+            DriveModel::Tachometer(*this, *this, in, maxTransferSpeed, currentSpeed, step, engine.random(), gauges);
+        if (in.started && !isFinished) UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step);
     }
-
-    NitroGauge(dash);
-    if (!started) {
-        LaunchRev(step);
-        return;
-    }
-    if (!startDriving && !race->playerPerfectStart && !race->playerGoodStart) return;
-    Advance(step);
-    if (!startDriving || paused) return;
-    Speedometer(dash, currentSpeed);
-    DriveStep(step);
+    ApplyEvents(DriveModel::Drive(*this, *this, in, step, engine.random(), gauges));
 }
 
-// Once per frame: only a remote-driven opponent does anything here.
+// Once per drawn frame, after the frame's physics steps.
 void VehicleController::Update() {
-    if (isMenu || !ai || !multiplayerCar) return;
-    UpdateRemoteDriven(Platform::Engine::Get().time().deltaTime);
+    if (isMenu) return;
+    WriteView();
+    if (ai) FaceLabelsToCamera();
+    if (ai && multiplayerCar) UpdateRemoteDriven(Platform::Engine::Get().time().deltaTime);
 }
 
-Dashboard* VehicleController::CurrentDashboard() const {
-    const GameManager* race = gameManager.Get();
-    return race ? race->CurrentDashboard() : nullptr;
-}
-
-const Dashboard& VehicleController::Scale() const {
-    static const Dashboard kDefaultLayout{};
-    const Dashboard* d = CurrentDashboard();
-    return d ? *d : kDefaultLayout;
-}
-
-float VehicleController::GearLimit(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= gears.size()) return 0.0f;
-    return static_cast<float>(gears[static_cast<size_t>(index)].maxTransferSpeed);
+const CarDial* VehicleController::CurrentDashboard() const {
+    const CarRace* race = gameManager.Get();
+    return race ? race->CurrentDial().dial : nullptr;
 }
 
 } // namespace Korvane::Velotrix

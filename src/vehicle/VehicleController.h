@@ -1,14 +1,17 @@
 // VehicleController: the car component. One per car; drives the player's car and the opponent in a race
 // and stands inert on the showroom car in the garage.
-// Owns the car's performance record, its gearbox and its per-step state: drive model, gauges, engine
-// sound, body lean and wheel spin, the opponent's driver and nitro.
-// Includes the engine layer and the game records (data/CarHelper.h, data/GameHelper.h). The race
-// controller (GameManager) sets it up, reads its speed and calls its gear, nitro and finish operations;
+// A simulation and a view: the drive model (DriveModel.h: the state and parameters it inherits, the
+// steps it calls) decides the race once a physics step; the looks and sounds that follow it (needle
+// angles, lean, wheel spin, engine pitch and volume) are stepped beside it as plain numbers, and are
+// written to the transforms and sound sources once a drawn frame (Update). The dashboard's needles
+// are drawn by the race screen from Gauges().
+// Includes the engine layer, the game records and the drive model; knows the race only as a CarRace.
+// The race controller sets it up, reads its speed and calls its gear, nitro and finish operations;
 // the engine calls its steps. Below the class: the CarHelper and GameHelper operations that read or
 // write a car component, declared here with the car (data/ only declares the class).
 //
 // Two clocks: FixedUpdate (the physics step, Time::fixedDeltaTime) runs the drive model and everything
-// per step; the boost, lean-recovery and wind-down routines run once per frame.
+// per step; the boost, lean-recovery and wind-down routines and the writes of the view run once per frame.
 #pragma once
 #include "data/CarHelper.h"
 #include "data/GameHelper.h"
@@ -16,6 +19,8 @@
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
+#include "vehicle/CarRace.h"
+#include "vehicle/DriveModel.h"
 
 #include <string>
 #include <string_view>
@@ -24,40 +29,27 @@
 namespace Korvane::Velotrix {
 
 class GameAssets;
-class GameManager;
-struct Dashboard;
 
-class VehicleController final : public Platform::Component {
+// Fields of the drive model's parameters and state (carInfo, gears, ai, currentSpeed, ...) are the
+// component's own public fields, inherited.
+class VehicleController final : public Platform::Component, public DriveParameters, public DriveState {
     VELOTRIX_COMPONENT(VehicleController)
 public:
     VehicleController();
 
-    CarHelper::CarInfo carInfo;
-    Platform::Ref<GameManager> gameManager;
+    Platform::Ref<CarRace> gameManager;
     Platform::Ref<Platform::GameObject> rotationPart;
     std::vector<Platform::Ref<Platform::GameObject>> wheels;
     CarHelper::BodyRotationAxis bodyRotationAxis = CarHelper::BodyRotationAxis::X;
     CarHelper::BodyRotationAxis wheelsRotationAxis = CarHelper::BodyRotationAxis::X;
-    std::vector<CarHelper::Gear> gears;
     float bodyRotationSpeed = 0.5f; // authored within 0.1..2
     float drivingRotation = -1.5f;  // degrees, authored within -3..3
     float brakingRotation = 1.5f;   // degrees, authored within -3..3
     float rotationOffset = 0;       // degrees of yaw between the model's forward and the road
     float defaultEngineVolume = 0;
     float targetEngineVolume = 0;
-    float maxTransferSpeed = 0;  // limit of the engaged gear, speed units
-    float currentNitro = 0;      // seconds left in the tank
-    float currentTacho = 0;      // degrees, within (-180, 180]
-    float currentSpeed = 0;      // speed units
-    float startNitroTimeout = 1; // seconds between the opponent's nitro rolls
     int32_t selectedDashboard = 0;
-    int32_t currentTransmission = 0;
     int32_t predictedTransmission = 0;
-    bool isNitro = false;
-    bool isFinished = false;
-    bool ai = false;
-    bool multiplayerCar = false;
-    bool startDriving = false;
     std::string carId;
     glm::vec3 desiredRotation{0.0f};
     glm::vec3 defaultBodyRotation{0.0f};
@@ -77,6 +69,8 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    // Once a drawn frame: writes the view's latest numbers to the body, wheels and engine sound, and
+    // turns the opponent's name tag toward the camera.
     void Update() override;
 
     // Up-shift: needs a race; judges the player's shift against the current dashboard's window.
@@ -89,113 +83,116 @@ public:
     void Finish();
     // Sets the body lean target to rotationAngle degrees on bodyRotationAxis.
     void RotateCarBody(float rotationAngle);
-    // Tachometer: sets estimatedSpeed, currentTacho, the player's needle and, in the race, the sound.
+    // Tachometer: sets estimatedSpeed, currentTacho, the player's needle angle and, in the race, the sound.
     void CalculateTachometerArrowAngle(float maxTransferSpeed, float currentSpeed);
     void ShowSpeedometerArrowAngle(float currentSpeed);
     void ShowNitroArrowAngle();
-    // Drains the tank by the current frame time (kept for completeness; the race does not call it).
-    void CalculateNitro();
 
-    // The dashboard the race screen shows (nullptr without race controller, UI root or dashboard).
-    Dashboard* CurrentDashboard() const;
+    // The scales of the dashboard the race screen shows (nullptr without race or dashboard).
+    const CarDial* CurrentDashboard() const;
+    // The needles' angles as the last physics steps left them (the race screen draws them).
+    const CarGauges& Gauges() const { return gauges; }
 
     // Read-only views of the private state, for the race screen and tests.
     float Elapsed() const { return elapsed; }
     float EstimatedSpeed() const { return estimatedSpeed; }
-    float CurrentAcceleration() const { return currentAcceleration; }
     float SwitchGearBodyRotation() const { return switchGearBodyRotation; }
     float CurrentAngle() const { return currentAngle; }
-    float NitroCounterTime() const { return nitroCounterTime; }
     bool LowerEngineSound() const { return lowerEngineSound; }
     bool IsMenu() const { return isMenu; }
     int32_t RandomNitroChanceThreshold() const { return randomNitroChance; }
     void SetRandomNitroChance(int32_t value) { randomNitroChance = value; }
-    float NetworkSpeed() const { return networkSpeed; }
     void SetNetwork(float speed, float bodyRotation) {
         networkSpeed = speed;
         networkBodyRotation = bodyRotation;
     }
 
-    // What a needle was last turned to (the gauges skip a needle that has not moved).
-    struct NeedlePose {
-        const Platform::RawImage* needle = nullptr;
-        float angle = 0;
-        glm::quat written{0.0f, 0.0f, 0.0f, 0.0f};
-    };
-    // The last needle parent whose chain was checked for turns, within one call into the gauges.
-    struct NeedleParentCheck {
-        const Platform::GameObject* parent = nullptr;
-        bool unturned = false;
-    };
-
 private:
     friend class VehicleControllerTestAccess; // single drive-model steps in tests (tests/vehicle/CarAccess.h says why)
 
-    // The current dashboard, or the default layout's scales when the race screen has none.
-    const Dashboard& Scale() const;
-    // The needles with the dashboard looked up by the caller (null: none shown).
-    void Tachometer(Dashboard* dash, float limit, float speed);
-    void Speedometer(Dashboard* dash, float speed);
-    void NitroGauge(Dashboard* dash);
-    // Limit of gear index as a float; 0 for an index outside the gearbox.
-    float GearLimit(int32_t index) const;
-
-    // Drive model (VehicleDrive.cpp).
+    // What a step reaches through handles, looked up once a frame (objects go only at a frame's end).
+    struct Links {
+        Links() = default;
+        Links(const Links&) {} // a copy of the car (Instantiate) looks its own up
+        Links& operator=(const Links&) {
+            frame = -1;
+            return *this;
+        }
+        long long frame = -1;
+        CarRace* race = nullptr;
+        Platform::Transform* body = nullptr;
+        Platform::AudioSource* engine = nullptr;
+        CarRace::Dial dial;
+        glm::vec3 wheelAxis{0.0f};
+    };
+    Links links;
+    const Links& Linked();
+    // The race's state and dial for a step; the frame time now for a boost begun in it.
+    DriveInputs Inputs(const Links& linked) const;
+    // Drive steps (VehicleDrive.cpp): the model's step with its looks and sounds.
     void DriveStep(float step);
-    void LaunchRev(float step);
-    void StopDriving(float step);
-    void Advance(float step);
-    bool IsRolling() const;
+    void ApplyEvents(const DriveEvents& e);
     void ApplyGearSound();
-    void ShowGearText() const;
-    void PopUp(const char* text);
+    void StartBoostRoutines();
     Platform::Routine AddSpeedAfterPerfectShift();
 
-    // Sound and body (VehicleBody.cpp).
+    // Sound (VehicleSound.cpp).
     void PrepareSounds();
     void UpdateEngineSound(float angle, float redLineAngle, float step);
     Platform::Routine ReduceEngineSound();
-    void DrivingRotation();
+
+    // Body (VehicleBody.cpp): lean, wheels, labels, and the once-a-frame writes.
+    void DrivingRotation(float speed, float limit, bool nitro);
     Platform::Routine AddRotationAfterPerfectShift();
     void BlendBodyRotation();
     void SpinWheels();
+    glm::vec3 WheelAxis() const;
+    void TakeWheelPoses();
     void FaceLabelsToCamera();
     void UpdateRemoteDriven(float frameTime);
-
-    // Opponent driver and nitro (VehicleOpponent.cpp).
-    void NitroBookkeeping(float step);
-    void CheckNextGear();
-    void RandomNitroChance(float step);
+    void WriteView();
 
     float elapsed = 0;
     float speedInLastFrame = 0;
-    float estimatedSpeed = 0;
     float currentAcceleration = 0;
     float switchGearBodyRotation = 0;
     float currentAngle = 0;
-    float nitroCounterTime = 0;
     float lowerEngineSoundTimer = 0;
     float networkSpeed = 0;
     float networkBodyRotation = 0;
-    int32_t randomNitroChance = 90;
     bool isMenu = false;
     bool lowerEngineSound = false;
 
-    // The body's pose after the last lean step and its Euler angles, so a step need not read them back.
-    glm::quat bodyPoseWritten{0.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 bodyEulerWritten{0.0f};
-    NeedlePose needlePoses[3];       // tachometer, speedometer, nitro gauge
-    NeedleParentCheck needleParents; // cleared where a step or a gauge call begins
-    // The wheels' spin axis in world space, kept while the car's pose (unparented) and axis choice hold.
-    glm::quat wheelAxisPose{0.0f, 0.0f, 0.0f, 0.0f};
-    CarHelper::BodyRotationAxis wheelAxisChoice = CarHelper::BodyRotationAxis::X;
-    glm::vec3 wheelAxis{0.0f};
+    // The view: numbers the physics steps leave for the next drawn frame.
+    CarGauges gauges;
+    // A local rotation, as Euler angles (degrees) when fromEuler, else as the quaternion itself.
+    struct Pose {
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 euler{0.0f};
+        bool fromEuler = false;
+        glm::quat Rotation() const;
+    };
+    Pose body, bodyBefore;                         // the body after the last step and before it
+    glm::quat bodyWritten{0.0f, 0.0f, 0.0f, 0.0f}; // what the last frame wrote (another turn is noticed)
+    glm::vec3 bodyWrittenEuler{0.0f};              // and the pose it was worked out from
+    bool bodyWrittenFromEuler = false;
+    bool bodyKnown = false; // body holds the body's pose
+    // Wheels that stand alike turn alike: one pose a group (after the last step and before it);
+    // wheelGroup maps each wheel to its group.
+    struct WheelPose {
+        glm::quat before, now;
+    };
+    std::vector<WheelPose> wheelPoses;
+    std::vector<size_t> wheelGroup;
+    float enginePitch = 1, engineVolume = 0; // the engine's pitch and volume glides
+    bool soundPending = false;               // the glides moved since the last frame's write
+    bool viewPending = false;                // a physics step ran since the last frame's write
 };
 
 namespace CarHelper {
 // Tachometer angle (degrees, within (-180, 180]) that currentSpeed would show on the race
-// controller's current dashboard; no creep, no shake. Returns 0 without a dashboard.
-float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager* gameManager);
+// controller's current dashboard (the default dashboard's scale without one); no creep, no shake.
+float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const CarRace* gameManager);
 
 // Target engine pitch for the car's engaged and predicted gears; maxEngineSpeed: near the red line.
 float CalculatePitch(const VehicleController& car, bool maxEngineSpeed);

@@ -1,77 +1,50 @@
-// The car's drive model: speed integration per physics step, the launch rev before the start,
-// gear changes with the perfect-shift judgement and boost, the finish and braking.
-#include "data/GameHelper.h"
-#include "race/GameManager.h"
-#include "ui/Dashboard.h"
-#include "ui/GameUI.h"
-#include "ui/UIHelper.h"
+// The car's drive: what the drive model decides, turned into the car's sounds, lean, routines and its
+// reports to the race (gear changes, perfect shifts, nitro, popups).
 #include "vehicle/VehicleController.h"
-#include "vehicle/VehicleMath.h"
 
 #include "platform/Engine.h"
 
-#include <cmath>
-#include <string>
-
 namespace Korvane::Velotrix {
 
-using namespace VehicleMath;
-
-// One drive step. Gain and drag are amounts per physics step, tuned for the fixed step length.
+// The drive model's step on its own, with its looks and sounds (the tests' single steps).
 void VehicleController::DriveStep(float step) {
-    NitroBookkeeping(step);
-    if (isFinished) {
-        StopDriving(step);
-        return;
-    }
-
-    const int32_t g = currentTransmission;
-    const float limit = maxTransferSpeed;
-    // Power over Mass counts in whole numbers only: a car lighter than its power gets no power term.
-    const int64_t q = carInfo.Mass != 0 ? static_cast<int64_t>(carInfo.Power) / carInfo.Mass : 0;
-    const float gain = (static_cast<float>(carInfo.Acceleration) / 200.0f + 10.0f * static_cast<float>(q)) /
-                       (static_cast<float>(g + 1) * 1.5f);
-    float v = currentSpeed;
-    if (isNitro) {
-        const float n = gain * 1.5f;
-        v = v <= limit ? v + n : v - n;
-    } else {
-        // Drag above the gear's limit falls with the gear: none in 6th, negative (a gain) from 7th on.
-        v = v <= limit ? v + gain : v - 0.035f * (21.0f - 3.5f * static_cast<float>(g + 1));
-    }
-    currentSpeed = v;
-
-    DrivingRotation();
-    if (ai && !multiplayerCar) {
-        CheckNextGear();
-        RandomNitroChance(step);
-    }
+    ApplyEvents(DriveModel::DriveStep(*this, *this, Inputs(Linked()), step, Platform::Engine::Get().random()));
 }
 
-// Before the start signal the player revs in place; only the needles, the lean and the sound follow.
-void VehicleController::LaunchRev(float step) {
-    const GameManager* race = gameManager.Get();
-    if (race && race->pressGas) {
-        currentTransmission = 0;
-        currentSpeed = std::min(currentSpeed + 25.0f * step, maxTransferSpeed);
-        RotateCarBody(drivingRotation);
-    } else {
-        currentSpeed -= 10.0f * step;
+void VehicleController::ApplyEvents(const DriveEvents& e) {
+    if (e.advanced) transform().SetPosition(transform().Position() + drivingDirection * e.advance);
+    if (e.nitroOut) {
+        if (CarRace* race = gameManager.Get()) race->Reported(CarRace::Report::EndUsingNitro);
+        if (nitroAudioSource) nitroAudioSource->Stop();
+    }
+    if (e.braking && nitroAudioSource) nitroAudioSource->Stop();
+    switch (e.lean) {
+    case DriveEvents::Lean::None:
+        break;
+    case DriveEvents::Lean::Level:
         RotateCarBody(0.0f);
-        if (currentSpeed < 0.0f) currentSpeed = 0.0f;
+        break;
+    case DriveEvents::Lean::Rev:
+        RotateCarBody(drivingRotation);
+        break;
+    case DriveEvents::Lean::Drive:
+        DrivingRotation(e.leanSpeed, e.leanLimit, e.leanNitro);
+        break;
+    case DriveEvents::Lean::Brake:
+        RotateCarBody(brakingRotation);
+        break;
     }
-}
-
-void VehicleController::Advance(float step) {
-    transform().SetPosition(transform().Position() + drivingDirection * (currentSpeed * 0.25f * step));
-}
-
-bool VehicleController::IsRolling() const {
-    if (startDriving) return true;
-    const GameManager* race = gameManager.Get();
-    if (!race) return false;
-    if (ai) return race->opponentPerfectStart || multiplayerCar;
-    return race->playerPerfectStart || race->playerGoodStart;
+    if (e.opponentBoost) {
+        StopAllRoutines();
+        targetEngineVolume = 2.0f * defaultEngineVolume;
+        StartBoostRoutines();
+    }
+    if (e.opponentShift) {
+        lowerEngineSound = true;
+        lowerEngineSoundTimer = 0;
+        ApplyGearSound();
+    }
+    if (e.nitroLit && nitroAudioSource) nitroAudioSource->Play();
 }
 
 void VehicleController::ApplyGearSound() {
@@ -80,103 +53,67 @@ void VehicleController::ApplyGearSound() {
     if (engineAudioSource && sound) engineAudioSource->clip = sound;
 }
 
-void VehicleController::ShowGearText() const {
-    Dashboard* d = CurrentDashboard();
-    if (d && d->currentGearText) d->currentGearText->text = std::to_string(currentTransmission + 1);
-}
-
 void VehicleController::NextTransmission() {
-    if (gears.empty() || currentTransmission >= static_cast<int32_t>(gears.size()) - 1) return;
-    if (currentSpeed > TopSpeedThreshold(carInfo)) return;
-    GameManager* race = gameManager.Get();
-
-    // The judgement uses the needle as it stood before the shift.
-    const float tachoBeforeShift = currentTacho;
+    CarRace* race = gameManager.Get();
+    const CarRace::Dial dial = race ? race->CurrentDial() : CarRace::Dial{};
+    const bool judged = !ai && dial.dial && dial.gearText; // no gear label: no judgement either
+    const DriveModel::Shift shift =
+        DriveModel::ShiftUp(*this, *this, dial.dial, judged, Platform::Engine::Get().time().deltaTime);
+    if (!shift.shifted) return;
     if (!ai && switchGearAudioSource) switchGearAudioSource->Play();
     lowerEngineSound = true;
-    currentTransmission += 1;
     lowerEngineSoundTimer = 0;
-    if (!ai && race) race->gearUpEvent.Invoke();
-    maxTransferSpeed = GearLimit(currentTransmission);
+    if (!ai && race) race->Reported(CarRace::Report::GearUp);
     ApplyGearSound();
-    if (ai) return;
+    if (!judged) return;
+    race->ShowGear(currentTransmission);
+    if (!shift.perfect) return;
 
-    Dashboard* d = CurrentDashboard();
-    if (!d || !d->currentGearText) return; // no gear label: no judgement either
-    d->currentGearText->text = std::to_string(currentTransmission + 1);
-    if (!GameHelper::IsBetween(tachoBeforeShift, d->perfectShiftRange.x, d->perfectShiftRange.y)) return;
-
-    if (race) {
-        race->perfectShifts += 1;
-        race->perfectShiftEvent.Invoke();
-    }
+    race->Reported(CarRace::Report::PerfectShift);
     targetEngineVolume = 2.0f * defaultEngineVolume;
     StopAllRoutines();
-    StartRoutine(AddSpeedAfterPerfectShift());
-    PopUp("Perfect Shift");
+    StartBoostRoutines();
+    race->PopUp(*this, "Perfect Shift");
 }
 
 void VehicleController::PreviousTransmission() {
-    if (currentTransmission > 0) {
-        currentTransmission -= 1;
-        if (!ai) {
-            if (switchGearAudioSource) switchGearAudioSource->Play();
-            if (GameManager* race = gameManager.Get()) race->gearDownEvent.Invoke();
-        }
+    if (DriveModel::ShiftDown(*this, *this) && !ai) {
+        if (switchGearAudioSource) switchGearAudioSource->Play();
+        if (CarRace* race = gameManager.Get()) race->Reported(CarRace::Report::GearDown);
     }
     // Also in first gear: the engaged gear's limit, sound and label are applied again.
-    maxTransferSpeed = GearLimit(currentTransmission);
     ApplyGearSound();
-    if (!ai) ShowGearText();
+    if (!ai)
+        if (CarRace* race = gameManager.Get()) race->ShowGear(currentTransmission);
 }
 
-// Shows text on the race screen's popup; its hide belongs to this car, so the car's next stop of its
-// routines (a new perfect shift, the finish) drops a pending hide.
-void VehicleController::PopUp(const char* text) {
-    GameManager* race = gameManager.Get();
-    GameUI* screen = race ? race->RaceScreen() : nullptr;
-    if (!screen || !screen->gamePopUp) return;
-    Platform::Text& label = *screen->gamePopUp;
-    if (!label.gameObject().ActiveInHierarchy()) UIHelper::EnableAllParents(&label.gameObject());
-    label.text = text;
-    StartRoutine(race->DisableGamePopup());
+void VehicleController::EnableNitro() {
+    if (!DriveModel::EnableNitro(*this)) return;
+    if (!ai)
+        if (CarRace* race = gameManager.Get()) race->Reported(CarRace::Report::StartUsingNitro);
+    if (nitroAudioSource) nitroAudioSource->Play();
 }
 
-// Once per frame after a perfect shift: pulls the speed toward 10 % (opponent 12 %) above the speed
-// at the shift. The clamp of each physics step keeps it within MaxSpeed, so a target above MaxSpeed
-// keeps the boost running until the car's routines are stopped.
-// The boost only ever pulls upward and ends once the speed is within 0.5 of the target or past it:
-// a car whose own gain carries it beyond the target is not pulled back down (an endless pull toward
-// a fixed target would hold the car at that speed, gear after gear).
-Platform::Routine VehicleController::AddSpeedAfterPerfectShift() {
-    const float target = currentSpeed * (ai ? 1.12f : 1.10f);
-    const float rate = ai ? 4.0f : 3.0f;
+// A boost has begun in the model (its first frame is done): the lean halves again for a second, and
+// the boost's later frames run as a routine of this car, so stopping its routines ends the boost.
+void VehicleController::StartBoostRoutines() {
     switchGearBodyRotation = drivingRotation * -0.5f;
     StartRoutine(AddRotationAfterPerfectShift());
-    for (;;) {
-        const float frameTime = Platform::Engine::Get().time().deltaTime;
-        if (currentSpeed < target)
-            currentSpeed += (target - currentSpeed) * std::min(1.0f, std::max(0.0f, frameTime * rate));
-        if (currentSpeed > target - 0.5f) co_return;
+    if (boosting) StartRoutine(AddSpeedAfterPerfectShift());
+}
+
+// Once per frame after a perfect shift's first frame: the model's boost pulls the speed up.
+Platform::Routine VehicleController::AddSpeedAfterPerfectShift() {
+    do {
         co_await Platform::NextFrame{};
-    }
+    } while (DriveModel::BoostFrame(*this, Platform::Engine::Get().time().deltaTime));
 }
 
 void VehicleController::Finish() {
-    isFinished = true;
+    WriteView(); // the wind-down starts from the engine sound as the last step left it
+    DriveModel::Finish(*this);
     StopAllRoutines(); // boost, lean recovery and a pending popup hide
     if (!multiplayerCar && engineAudioSource) StartRoutine(ReduceEngineSound());
-}
-
-// After the finish: brake by 60 speed units per second down to a stop, then level the body.
-void VehicleController::StopDriving(float step) {
-    if (nitroAudioSource) nitroAudioSource->Stop();
-    if (currentSpeed > 0.0f) {
-        currentSpeed -= 60.0f * step;
-        RotateCarBody(brakingRotation);
-    } else if (currentSpeed == 0.0f) {
-        RotateCarBody(0.0f);
-    }
 }
 
 } // namespace Korvane::Velotrix

@@ -37,12 +37,18 @@ void VehicleController::PrepareSounds() {
     if (nitroAudioSource && nitroAudioClip) nitroAudioSource->clip = nitroAudioClip;
 }
 
-// angle: the tachometer angle just computed; redLineAngle: the dashboard's red-line end.
+// angle: the tachometer angle just computed; redLineAngle: the dashboard's red-line end. The pitch and
+// volume glide in the view's numbers, taken from the source when nothing is waiting to be written
+// (the countdown or the set-up may have changed it); the next frame writes them.
 void VehicleController::UpdateEngineSound(float angle, float redLineAngle, float step) {
     CarHelper::CalculatePredictedTransmission(gears, currentSpeed, predictedTransmission);
-    auto* engine = engineAudioSource.Get();
+    const Platform::AudioSource* engine = Linked().engine;
     if (!engine) return;
-    const float p = engine->pitch;
+    if (!soundPending) {
+        enginePitch = engine->pitch;
+        engineVolume = engine->volume;
+    }
+    const float p = enginePitch;
     float target;
     float weight;
     if (lowerEngineSound) {
@@ -52,8 +58,9 @@ void VehicleController::UpdateEngineSound(float angle, float redLineAngle, float
         target = CarHelper::CalculatePitch(*this, std::fabs(angle - redLineAngle) < 20.0f);
         weight = step;
     }
-    engine->pitch = p + (target - p) * Clamp01(weight);
-    engine->volume += (targetEngineVolume - engine->volume) * Clamp01(10.0f * step);
+    enginePitch = p + (target - p) * Clamp01(weight);
+    engineVolume += (targetEngineVolume - engineVolume) * Clamp01(10.0f * step);
+    soundPending = true;
 }
 
 // Once per frame after the finish: the engine settles to its own pitch at half its volume.

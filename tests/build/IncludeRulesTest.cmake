@@ -1,5 +1,6 @@
 # The include-rules check (cmake/CheckIncludes.cmake) on a small made-up tree: every broken rule is named
-# with file and line, the allowed data/ include and the includes that keep the rules pass.
+# with file and line, the allowed data/ include and the includes that keep the rules pass (the layers:
+# data below vehicle, vehicle below race and ui, the garage apart from the race).
 # Run: cmake -DCHECK=<CheckIncludes.cmake> -DWORK_DIR=<empty scratch folder> -P IncludeRulesTest.cmake
 if(NOT CHECK OR NOT WORK_DIR)
   message(FATAL_ERROR "IncludeRulesTest: pass -DCHECK=<CheckIncludes.cmake> -DWORK_DIR=<scratch folder>")
@@ -20,7 +21,14 @@ set(cases
   "src/platform/Loop.cpp|data/GameAssets.h|broken"
   "src/race/Start.cpp|platform/sdl/SdlBackend.h|broken"
   "src/race/Start.h|platform/Engine.h|kept"
-  "src/vehicle/Drive.cpp|race/GameManager.h|kept")
+  "src/vehicle/Drive.cpp|race/GameManager.h|broken"
+  "src/vehicle/Gauges.cpp|ui/Dashboard.h|broken"
+  "src/vehicle/Showroom.h|garage/MenuManager.h|broken"
+  "src/vehicle/Model.cpp|vehicle/CarRace.h|kept"
+  "src/vehicle/Model.h|data/CarHelper.h|kept"
+  "src/race/Direct.cpp|garage/MenuManager.h|broken"
+  "src/race/Loop.cpp|vehicle/VehicleController.h|kept"
+  "src/ui/Dashboard.cpp|vehicle/DriveModel.h|kept")
 
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")

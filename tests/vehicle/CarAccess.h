@@ -11,9 +11,13 @@ namespace Korvane::Velotrix {
 class VehicleControllerTestAccess {
 public:
     static void DriveStep(VehicleController& c, float step = 0.02f) { c.DriveStep(step); }
-    static void DrivingRotation(VehicleController& c) { c.DrivingRotation(); }
+    static void DrivingRotation(VehicleController& c) {
+        c.DrivingRotation(c.currentSpeed, c.maxTransferSpeed, c.isNitro);
+    }
+    // One engine sound step, written to the source at once (as the next frame would).
     static void UpdateEngineSound(VehicleController& c, float angle, float redLine, float step = 0.02f) {
         c.UpdateEngineSound(angle, redLine, step);
+        c.WriteView();
     }
     static void SetAcceleration(VehicleController& c, float a) { c.currentAcceleration = a; }
     static void SetSwitchGearBodyRotation(VehicleController& c, float r) { c.switchGearBodyRotation = r; }

@@ -11,8 +11,9 @@ namespace {
 
 using Testing::CarRig;
 
-// A needle's drawn angle, brought into (-180, 180].
-float NeedleAngle(const Platform::RawImage& needle) {
+// A needle's angle as the race screen draws it from the car's gauges, brought into (-180, 180].
+float Drawn(CarRig& rig, const VehicleController& car, const Platform::RawImage& needle) {
+    rig.dash().ShowGauges(car.Gauges());
     float z = needle.transform().EulerAngles().z;
     if (z > 180.0f) z -= 360.0f;
     return z;
@@ -38,7 +39,7 @@ TEST(Tachometer, AngleRunsFromStandstillToTheRedLineAcrossTheGear) {
         EXPECT_NEAR(car->currentTacho, c.angle, 1e-4f) << c.speed << " of " << c.limit;
         EXPECT_FLOAT_EQ(car->EstimatedSpeed(), c.speed);
         if (c.speed < c.limit) {
-            EXPECT_NEAR(NeedleAngle(*rig.dash().tachometerArrow), c.angle, 1e-3f);
+            EXPECT_NEAR(Drawn(rig, *car, *rig.dash().tachometerArrow), c.angle, 1e-3f);
         }
     }
 }
@@ -51,7 +52,7 @@ TEST(Tachometer, AtTheLimitTheNeedleShakesButTheStoredAngleDoesNot) {
     for (int i = 0; i < 200; ++i) {
         car->CalculateTachometerArrowAngle(60, 60);
         EXPECT_FLOAT_EQ(car->currentTacho, -100.0f);
-        const float drawn = NeedleAngle(*rig.dash().tachometerArrow);
+        const float drawn = Drawn(rig, *car, *rig.dash().tachometerArrow);
         lowest = std::min(lowest, drawn);
         highest = std::max(highest, drawn);
     }
@@ -79,16 +80,16 @@ TEST(Speedometer, MapsTheSpeedScaleOntoItsLimitsAndShakesAtTheLimit) {
     auto& needle = *rig.dash().speedometerArrow;
     car->maxTransferSpeed = 200;
     car->ShowSpeedometerArrowAngle(150); // halfway between minSpeed 20 and maxSpeed 280
-    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+    EXPECT_NEAR(Drawn(rig, *car, needle), 0.0f, 1e-3f);
     car->ShowSpeedometerArrowAngle(0);
-    EXPECT_NEAR(NeedleAngle(needle), 100.0f, 1e-3f);
+    EXPECT_NEAR(Drawn(rig, *car, needle), 100.0f, 1e-3f);
     for (int i = 0; i < 50; ++i) {
         car->ShowSpeedometerArrowAngle(200); // at the gear limit
-        EXPECT_NEAR(NeedleAngle(needle), 100.0f - 200.0f * (180.0f / 260.0f), 1.0f + 1e-3f);
+        EXPECT_NEAR(Drawn(rig, *car, needle), 100.0f - 200.0f * (180.0f / 260.0f), 1.0f + 1e-3f);
     }
     rig.dash().minSpeed = rig.dash().maxSpeed = 100;
     car->ShowSpeedometerArrowAngle(150);
-    EXPECT_NEAR(NeedleAngle(needle), 100.0f, 1e-3f);
+    EXPECT_NEAR(Drawn(rig, *car, needle), 100.0f, 1e-3f);
 }
 
 TEST(NitroGauge, FollowsTheTankAndStandsAtEmptyWithoutOne) {
@@ -103,7 +104,7 @@ TEST(NitroGauge, FollowsTheTankAndStandsAtEmptyWithoutOne) {
         car->carInfo.nitroTime = c.nitroTime;
         car->currentNitro = c.left;
         car->ShowNitroArrowAngle();
-        EXPECT_NEAR(NeedleAngle(*rig.dash().nitrometerArrow), c.angle, 1e-3f) << c.left;
+        EXPECT_NEAR(Drawn(rig, *car, *rig.dash().nitrometerArrow), c.angle, 1e-3f) << c.left;
     }
 }
 
@@ -117,15 +118,15 @@ TEST(NitroGauge, AnUnmovedNeedleStillShowsItsAngleAfterOutsideTurns) {
     car->currentNitro = 1.5f; // needle at 0
     auto& needle = *rig.dash().nitrometerArrow;
     car->ShowNitroArrowAngle();
-    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+    EXPECT_NEAR(Drawn(rig, *car, needle), 0.0f, 1e-3f);
     needle.transform().SetLocalEulerAngles({0, 0, 77}); // someone else turned it
     car->ShowNitroArrowAngle();
-    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+    EXPECT_NEAR(Drawn(rig, *car, needle), 0.0f, 1e-3f);
     needle.gameObject().Parent()->transform.SetLocalEulerAngles({0, 0, 40}); // the face turns
     car->ShowNitroArrowAngle();
-    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f) << "absolute angle under a turned face";
+    EXPECT_NEAR(Drawn(rig, *car, needle), 0.0f, 1e-3f) << "absolute angle under a turned face";
     car->ShowNitroArrowAngle();
-    EXPECT_NEAR(NeedleAngle(needle), 0.0f, 1e-3f);
+    EXPECT_NEAR(Drawn(rig, *car, needle), 0.0f, 1e-3f);
 }
 
 TEST(GetArrowAngle, UsesTheSpeedAsGivenOnTheCurrentDashboard) {

@@ -197,6 +197,7 @@ TEST(Lean, BodyBlendsTheShortWayRoundToItsTargetOnTheLeanAxisOnly) {
     EXPECT_NEAR(car->defaultBodyRotation.y, 30.0f, 1e-3f);
     car->RotateCarBody(-2.0f); // target x = -2, that is 358
     for (int i = 0; i < 150; ++i) car->FixedUpdate();
+    car->Update(); // the frame writes what the steps left
     const glm::vec3 e = car->rotationPart->transform.LocalEulerAngles();
     EXPECT_NEAR(e.x, 358.0f, 0.01f);
     EXPECT_NEAR(e.y, 30.0f, 0.01f);
@@ -209,12 +210,14 @@ TEST(Wheels, TurnThirtyDegreesPerStepAtSpeedHundredOnceRolling) {
     rig.Boot();
     car->currentSpeed = 100;
     car->FixedUpdate();
+    car->Update();
     EXPECT_EQ(car->wheels[0]->transform.localRotation, glm::quat(1, 0, 0, 0)) << "not rolling before the start";
 
     rig.race->gameStarted = true;
     rig.race->playerGoodStart = true;
     car->currentSpeed = 100;
     car->FixedUpdate();
+    car->Update();
     for (const auto& w : car->wheels) {
         const glm::quat q = w->transform.localRotation;
         EXPECT_NEAR(glm::degrees(glm::angle(q)), 30.0f, 0.01f);
@@ -223,6 +226,7 @@ TEST(Wheels, TurnThirtyDegreesPerStepAtSpeedHundredOnceRolling) {
     rig.race->pause = true;
     const glm::quat before = car->wheels[0]->transform.localRotation;
     car->FixedUpdate();
+    car->Update();
     EXPECT_EQ(car->wheels[0]->transform.localRotation, before);
 }
 
@@ -252,6 +256,7 @@ TEST(Wheels, SpinEqualsARotateAboutTheCarsOwnAxisFromAnyStartingPose) {
                 expected.push_back(copy.transform.localRotation);
             }
             car->FixedUpdate();
+            car->Update();
             for (size_t i = 0; i < car->wheels.size(); ++i)
                 EXPECT_NEAR(std::fabs(glm::dot(car->wheels[i]->transform.localRotation, expected[i])), 1.0f, 1e-6f)
                     << "car yaw " << carYaw << ", wheel " << i;
@@ -275,7 +280,7 @@ TEST(Labels, OpponentLabelsTurnTheirReadableFaceToTheCamera) {
             car->nicknamePlaceholder->transform().localPosition = {0.5f, 0.3f, 0.0f};
         }
         rig.Boot();
-        car->FixedUpdate();
+        car->Update(); // once a drawn frame
         const glm::vec3 eye = rig.race->mainCamera->transform().Position();
         for (Platform::Transform* t : {&car->avatarPlaceholder->transform(), &car->nicknamePlaceholder->transform()}) {
             const glm::vec3 toCamera = glm::normalize(eye - t->Position());
