@@ -409,7 +409,7 @@ void PrepareRace(Engine& engine) {
                          record.purchasedCars.end())
             record.purchasedCars.push_back(first->carId);
     }
-    GameAssets::SaveDataToFile(record);
+    catalogue->SaveProgress();
 }
 
 // The first scene, once the window's services are in place (as the game does it): the settings

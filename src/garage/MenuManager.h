@@ -135,8 +135,6 @@ private:
 
     // Writes the save record (the whole file).
     void Save();
-    // Before a reset overwrites a save file that holds progress, keeps a copy beside it; true when kept.
-    bool KeepCopyBeforeReset();
     // Shows the restore button while a kept copy exists (garage only: a race shows neither).
     void UpdateRestoreButton();
     // Keyboard: Back (and Escape) leaves a sub-page as its back button does, Confirm presses a button.

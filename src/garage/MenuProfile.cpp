@@ -1,10 +1,9 @@
 // MenuManager: the profile page (nickname, avatar, level progress), the avatar buttons and the full
-// data reset, which keeps a copy of a save file that still holds progress before overwriting it.
+// data reset, which happens only once a copy of a save file that still holds progress is kept.
 #include "garage/MenuManager.h"
-#include "garage/SaveCopies.h"
 
+#include "data/SaveKeeper.h"
 #include "platform/Engine.h"
-#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "vehicle/VehicleController.h"
 
@@ -22,35 +21,18 @@ std::string General(float value) {
     return buffer;
 }
 
-// True when a record differs from a new player's: something the player would lose in a reset.
-bool HoldsProgress(const ValuesToSave& record) {
-    if (record.currentScore != 0 || record.currentMoney != 1000 || record.currentLevel != 0 ||
-        record.selectedCar != -1 || record.currentOpponent != 0 || record.nickname != "Nickname" ||
-        !record.purchasedCars.empty())
-        return true;
-    for (const auto& entry : record.installedUpgrades)
-        if (entry.second != -1) return true;
-    return false;
-}
 } // namespace
-
-bool MenuManager::KeepCopyBeforeReset() {
-    const auto* engine = Platform::Engine::TryGet();
-    if (!engine || engine->DataDir().empty()) return false;
-    const std::filesystem::path file = engine->DataDir() / GameAssets::kSaveFileName;
-    if (!Platform::FileSystem::Exists(file)) return false;
-    const auto text = Platform::FileSystem::ReadWholeFile(file);
-    ValuesToSave onDisk;
-    if (!text || !GameAssets::FromJson(*text, onDisk, file.string(), nullptr) || !HoldsProgress(onDisk)) return false;
-    const std::filesystem::path copy = SaveCopies::Keep(file, "before-reset");
-    if (copy.empty()) return false;
-    Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() + " before the reset");
-    return true;
-}
 
 void MenuManager::ResetAllData() {
     if (!gameAssets) return;
-    keptCopyOnReset_ = KeepCopyBeforeReset();
+    // No copy, no reset: what the player earned is never written over without one.
+    std::string why;
+    std::filesystem::path kept;
+    if (!gameAssets->Keeper().KeepCopyBeforeReset(&why, &kept)) {
+        gameAssets->Keeper().SayOnScreen("Progress was not reset: no copy of it could be kept (" + why + ")");
+        return;
+    }
+    keptCopyOnReset_ = !kept.empty();
     ValuesToSave& record = gameAssets->valuesToSave;
     record.ResetAllData();
     ManageValues();

@@ -87,15 +87,14 @@ fs::path SaveCopies::Keep(const fs::path& file, const std::string& kind) {
         Platform::Log::Warning(file.string() + ": cannot keep a copy (" + error + ")");
         return {};
     }
-    for (int n = 1; n < 10000; ++n) {
-        const fs::path copy = file.string() + "." + kind + "-" + std::to_string(n);
-        if (Platform::FileSystem::Exists(copy)) continue;
-        const Platform::FileResult written = Platform::FileSystem::WriteAtomic(copy, *bytes);
-        if (written.ok) return copy;
-        Platform::Log::Warning(file.string() + ": cannot keep a copy as " + copy.string() + " (" + written.error + ")");
+    const fs::path copy = Platform::FileSystem::FirstFreeName(file, "." + kind + "-");
+    if (copy.empty()) {
+        Platform::Log::Warning(file.string() + ": cannot keep a copy: every " + kind + " name is taken");
         return {};
     }
-    Platform::Log::Warning(file.string() + ": cannot keep a copy: every " + kind + " name is taken");
+    const Platform::FileResult written = Platform::FileSystem::WriteAtomic(copy, *bytes);
+    if (written.ok) return copy;
+    Platform::Log::Warning(file.string() + ": cannot keep a copy as " + copy.string() + " (" + written.error + ")");
     return {};
 }
 

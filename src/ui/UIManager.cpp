@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "ui/SaveNotice.h"
 
 #include "data/GameActions.h"
 #include "data/GameHelper.h"
@@ -295,6 +296,9 @@ SettingsResolution UIManager::ChosenResolution() const {
     return entries[static_cast<size_t>(index)].resolution;
 }
 
-void RegisterUiTypes() { Platform::TypeRegistry::Get().RegisterComponent<UIManager>(); }
+void RegisterUiTypes() {
+    Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
+    Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+}
 
 } // namespace Korvane::Velotrix
