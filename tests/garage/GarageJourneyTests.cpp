@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <cerrno>
 
 using namespace Korvane::Velotrix;
 using GarageTest::GarageRun;
