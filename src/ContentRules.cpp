@@ -5,6 +5,9 @@
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -107,6 +110,55 @@ void IdsAreUnique(const CheckedContent& content, Errors& errors) {
     }
 }
 
+// ---------------------------------------------------------------- money and score
+
+// Prices and rewards fit the save file's 32-bit money and score: none below 0 (a negative price pays
+// the player for buying, a negative reward takes money for a win), and no reward table whose one
+// race could pay more than 32 bits hold, counting every bonus, kShiftBound perfect shifts and a lead
+// of kLeadBound units. (The totals saturate all the same; content should never need it.)
+constexpr int64_t kShiftBound = 100;
+constexpr int64_t kLeadBound = 10000;
+
+void PricesAndRewardsFitTheSave(const CheckedContent& content, Errors& errors) {
+    for (const auto& [menu, placed] : content.All<MenuManager>()) {
+        const std::string& file = placed->file;
+        const std::string base = placed->path + ".";
+        auto atLeastZero = [&](const std::string& field, int32_t value, const char* what) {
+            if (value < 0)
+                errors.push_back({file, base + field, std::string(what) + " below 0 (" + std::to_string(value) + ")"});
+        };
+        for (size_t i = 0; i < menu->cars.size(); ++i)
+            atLeastZero(At("cars", i) + ".price", menu->cars[i].price, "a price");
+        const GameHelper::AllUpgradeParameters& u = menu->upgradeParameters;
+        const std::pair<const char*, const std::vector<GameHelper::UpgradeParameter>*> stages[] = {
+            {"engineUpgrades", &u.engineUpgrades},
+            {"turboUpgrades", &u.turboUpgrades},
+            {"transmissionUpgrades", &u.transmissionUpgrades},
+            {"nitroUpgrades", &u.nitroUpgrades},
+            {"weightUpgrades", &u.weightUpgrades}};
+        for (const auto& [list, entries] : stages)
+            for (size_t i = 0; i < entries->size(); ++i)
+                atLeastZero("upgradeParameters." + At(list, i) + ".price", (*entries)[i].price, "a price");
+        for (const auto& [table, values] :
+             {std::pair{"scoreValues", &*menu->scoreValues}, std::pair{"moneyValues", &*menu->moneyValues}}) {
+            const GameHelper::ScoreAndMoneyValues& v = *values;
+            const std::pair<const char*, int32_t> rewards[] = {
+                {"winRace", v.winRace},     {"loseRace", v.loseRace},         {"perfectStart", v.perfectStart},
+                {"goodStart", v.goodStart}, {"perfectShift", v.perfectShift}, {"distanceBonus", v.distanceBonus}};
+            for (const auto& [name, value] : rewards) atLeastZero(std::string(table) + "." + name, value, "a reward");
+            auto wide = [](int32_t x) { return int64_t(std::max(x, 0)); };
+            const int64_t most = std::max(wide(v.winRace), wide(v.loseRace)) +
+                                 std::max(wide(v.perfectStart), wide(v.goodStart)) +
+                                 kShiftBound * wide(v.perfectShift) + kLeadBound * wide(v.distanceBonus);
+            if (most > std::numeric_limits<int32_t>::max())
+                errors.push_back({file, base + table,
+                                  "one race could pay " + std::to_string(most) +
+                                      " (every bonus, 100 perfect shifts, a lead of 10000), more than a 32-bit "
+                                      "total holds"});
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the race screen
 
 // A car selects one of the race screen's dashboards by index (the UI template's, which every race
@@ -127,10 +179,7 @@ void DashboardsExist(const CheckedContent& content, Errors& errors) {
 
 // The rules, in the order their refusals are listed.
 const Platform::ContentRule kRules[] = {
-    GarageHasCars,
-    LevelsNameTheRaceScenes,
-    IdsAreUnique,
-    DashboardsExist,
+    GarageHasCars, LevelsNameTheRaceScenes, IdsAreUnique, PricesAndRewardsFitTheSave, DashboardsExist,
 };
 
 } // namespace

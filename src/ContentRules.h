@@ -1,6 +1,7 @@
 // ContentRules: the game's refusals of content that reads well file by file but does not hold
 // together: a reference from one file to another that leads nowhere (a car's dashboard, the
-// garage's race scenes), an id that keys stored state used twice, a garage without cars. All of
+// garage's race scenes), an id that keys stored state used twice, a garage without cars, a price or
+// reward below 0 or beyond what the save's 32 bits hold. All of
 // them live in one table in ContentRules.cpp; a new refusal is one function and one line there.
 // Pictures, sounds, record assets and templates named in a field are looked up by the content
 // loader itself (ContentLoader::Refers), which refuses a missing one at its field.

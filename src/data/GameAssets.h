@@ -5,7 +5,8 @@
 //
 // The file is one compact line of UTF-8 JSON with the record's members in declaration order; the map
 // travels as "_keys" then "_values". Reading is lenient per member and never loses the player's data:
-// a file that cannot be parsed is moved aside to "GameData.json.corrupt-N" and the record is kept.
+// a file that cannot be parsed is moved aside to "GameData.json.corrupt-N" and the record is kept; one
+// whose members had to be replaced is copied to "GameData.json.repaired-N" (SaveKeeper).
 #pragma once
 #include "data/GameHelper.h"
 #include "data/UpgradesDictionary.h"
@@ -15,11 +16,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Korvane::Velotrix {
+
+class SaveKeeper;
 
 class GameAssets final : public Platform::RecordAsset {
 public:
@@ -37,7 +41,24 @@ public:
         std::vector<std::string> purchasedCars; // carId of every bought car, in order of purchase
         UpgradesDictionary installedUpgrades;
 
-        // Back to a new player's state: 1000 money, no car, no purchases, no upgrade keys.
+        // The money a new player starts with (the one value where a reset differs from a new record).
+        static constexpr int32_t kStartingMoney = 1000;
+
+        // The one list of the record's members, in declaration order, which is the file's order: the
+        // file's writer and reader, the content fields and the reset all walk it. Calls
+        // fn(name, member) for each.
+        template <class Self, class Fn> static void ForEachMember(Self& self, Fn&& fn) {
+            fn("currentScore", self.currentScore);
+            fn("currentMoney", self.currentMoney);
+            fn("currentLevel", self.currentLevel);
+            fn("selectedCar", self.selectedCar);
+            fn("currentOpponent", self.currentOpponent);
+            fn("nickname", self.nickname);
+            fn("purchasedCars", self.purchasedCars);
+            fn("installedUpgrades", self.installedUpgrades);
+        }
+
+        // Back to a new player's state: every member as a new record has it, but kStartingMoney.
         void ResetAllData();
         void Fields(Platform::FieldVisitor& v);
         bool operator==(const ValuesToSave&) const = default;
@@ -45,9 +66,11 @@ public:
 
     // What LoadDataFromFile found.
     enum class LoadResult {
-        NoFile,     // nothing to read (first run, or no data folder): the slot is unchanged
-        Loaded,     // the slot holds the record read from the file (bad members logged, defaults kept)
-        Unreadable, // could not be read or parsed: the slot is unchanged, the file was moved aside
+        NoFile,      // nothing to read (first run, or no data folder): the slot is unchanged
+        Loaded,      // the slot holds the record read from the file (bad members logged, defaults kept)
+        Unreadable,  // could not be read or parsed: the slot is unchanged, the file was moved aside
+        LeftInPlace, // as Unreadable, but the file could not be moved aside: it must not be written over
+        Newer,       // the slot holds progress a failed save did not store: it was saved again, not read
     };
 
     std::vector<GameHelper::Car> carsList;
@@ -63,20 +86,32 @@ public:
     const char* TypeName() const override { return kTypeName; }
     void Fields(Platform::FieldVisitor& v) override;
 
-    // Writes the record to the data folder's "GameData.json" through an atomic replace. A failed write
-    // logs a warning with the path and the reason and returns false; the record is not changed beyond
-    // its map's carrier lists. Without an engine data folder nothing is written.
-    static bool SaveDataToFile(ValuesToSave& valuesToSave);
+    // The game's save and load of valuesToSave in the engine's data folder, through the keeper that
+    // decides whether the file may be written (see SaveKeeper). Save returns false when it was not
+    // written; the keeper tries again at the next scene change and at quit.
+    bool SaveProgress();
+    LoadResult LoadProgress();
+    // After a failed save: tries again (the scene controllers call it when they end).
+    void RetryFailedSave();
+    SaveKeeper& Keeper();
+
+    // The bare file writer: the record to folder's "GameData.json" through an atomic replace, with no
+    // guard. A failed write logs the path and the reason and returns false.
     static bool SaveDataToFile(ValuesToSave& valuesToSave, const std::filesystem::path& folder);
-    // Replaces the record in the slot with the file's, when the file exists and can be parsed.
-    static LoadResult LoadDataFromFile(ValuesToSave& valuesToSave);
+    // Replaces the record in the slot with the file's, when the file exists and can be parsed (one
+    // fresh keeper's Load: an unreadable file is moved aside, a repaired one copied).
     static LoadResult LoadDataFromFile(ValuesToSave& valuesToSave, const std::filesystem::path& folder);
 
     // The file's text for a record (runs the map's before-write hook).
     static std::string ToJson(ValuesToSave& valuesToSave);
     // Reads a record from text; false when the text is not a JSON object (reason in error, with its
-    // position). Bad members keep their defaults, each with a log line naming source and member.
-    static bool FromJson(std::string_view text, ValuesToSave& out, std::string_view source, std::string* error);
+    // position). Bad members are read as their defaults, each with a log line naming source and member,
+    // and listed in replaced (when given): what the next save would not carry over.
+    static bool FromJson(std::string_view text, ValuesToSave& out, std::string_view source, std::string* error,
+                         std::vector<std::string>* replaced = nullptr);
+
+private:
+    std::shared_ptr<SaveKeeper> keeper_; // made for the engine's data folder on first use
 };
 
 using ValuesToSave = GameAssets::ValuesToSave;

@@ -40,7 +40,7 @@ bool GameHelper::CalculateLevel(GameAssets& gameAssets) {
         const float upper = gameAssets.levels[size_t(i)].limits.y;
         if (upper > score || (upper < score && i == count - 1)) {
             values.currentLevel = i;
-            GameAssets::SaveDataToFile(values);
+            gameAssets.SaveProgress();
             return true;
         }
     }
@@ -54,6 +54,8 @@ std::string GameHelper::CorrectName(const std::string& currentName) {
         name.erase(at, kMarker.size());
     return name;
 }
+
+int32_t GameHelper::Saturate(int64_t value) { return int32_t(std::clamp<int64_t>(value, kIntMin, kIntMax)); }
 
 void GameHelper::AddPercent(int32_t& currentValue, int32_t upgradeValue) {
     // Kept as separate 32-bit float steps: no wider intermediate, no fused multiply-add.

@@ -140,6 +140,12 @@ bool CalculateLevel(GameAssets& gameAssets);
 
 // currentValue becomes (upgradeValue / 100 + 1) * currentValue in 32-bit floats, truncated.
 void AddPercent(int32_t& currentValue, int32_t upgradeValue);
+
+// A wide sum or product brought into the save file's 32-bit range: it stops at the range's ends
+// rather than wrapping round (money and score at their limits stay there).
+int32_t Saturate(int64_t value);
+// value + amount, saturated; every change of money and score goes through it.
+inline int32_t AddSaturated(int32_t value, int64_t amount) { return Saturate(int64_t(value) + amount); }
 } // namespace GameHelper
 
 } // namespace Korvane::Velotrix

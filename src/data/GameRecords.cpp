@@ -44,25 +44,13 @@ void GameHelper::ScoreAndMoneyValues::Fields(FieldVisitor& v) {
 }
 
 void GameAssets::ValuesToSave::ResetAllData() {
-    currentScore = 0;
-    currentMoney = 1000;
-    currentLevel = 0;
-    selectedCar = -1;
-    currentOpponent = 0;
-    nickname = "Nickname";
-    purchasedCars.clear();
-    installedUpgrades.Clear();
+    // A new record's defaults are the reset values, money aside: no second list of members to keep.
+    *this = ValuesToSave{};
+    currentMoney = kStartingMoney;
 }
 
 void GameAssets::ValuesToSave::Fields(FieldVisitor& v) {
-    Field(v, "currentScore", currentScore);
-    Field(v, "currentMoney", currentMoney);
-    Field(v, "currentLevel", currentLevel);
-    Field(v, "selectedCar", selectedCar);
-    Field(v, "currentOpponent", currentOpponent);
-    Field(v, "nickname", nickname);
-    Field(v, "purchasedCars", purchasedCars);
-    Field(v, "installedUpgrades", installedUpgrades);
+    ForEachMember(*this, [&v](const char* name, auto& member) { Field(v, name, member); });
 }
 
 void GameAssets::Fields(FieldVisitor& v) {

@@ -12,6 +12,11 @@ inline constexpr const char* kFindingOpponentsTimer = "findingOpponentsTimer";
 inline constexpr const char* kCurrentQualityButton = "CurrentQualityButton";
 // Index of the chosen resolution button (desktop only).
 inline constexpr const char* kCurrentResolutionButton = "CurrentResolutionButton";
+// The size and refresh rate of the chosen resolution entry (desktop only): the index alone names a
+// place in a list that differs between window modes and between displays.
+inline constexpr const char* kCurrentResolutionWidth = "CurrentResolutionWidth";
+inline constexpr const char* kCurrentResolutionHeight = "CurrentResolutionHeight";
+inline constexpr const char* kCurrentResolutionRefreshRate = "CurrentResolutionRefreshRate";
 // 0 = exclusive full screen, 1 = windowed (desktop only).
 inline constexpr const char* kCurrentWindowModeButton = "CurrentWindowModeButton";
 

@@ -1,6 +1,7 @@
 // The save file "GameData.json": writing through an atomic replace, and a reader that is lenient per
 // member so that no bad file ever costs the player what they have earned.
 #include "data/GameAssets.h"
+#include "data/SaveKeeper.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
@@ -16,12 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-// The engine's data folder; empty when there is no engine or it persists nothing.
-fs::path EngineDataFolder() {
-    const Platform::Engine* engine = Platform::Engine::TryGet();
-    return engine ? engine->DataDir() : fs::path();
-}
 
 // An integer member: a JSON integer, or a whole-valued number in any notation (1000.0, 1e3, as other
 // tools and hand edits write them), within the 32-bit range.
@@ -41,17 +36,19 @@ std::optional<int32_t> AsInt32(const Json& value) {
     return std::nullopt;
 }
 
-// Reads members of one JSON object into a record; a bad member keeps the record's value and is logged.
+// Reads members of one JSON object into a record. A bad member is read as the record's default, which
+// the next save writes in its place: each is logged and named in the list of replaced members.
 class MemberReader {
 public:
-    MemberReader(const Json& object, std::string_view source) : object_(object), source_(source) {}
+    MemberReader(const Json& object, std::string_view source, std::vector<std::string>& replaced)
+            : object_(object), source_(source), replaced_(replaced) {}
 
     // The member when present; nullptr (silently) when absent.
     const Json* Member(const char* name) const {
         const auto it = object_.find(name);
         return it == object_.end() ? nullptr : &*it;
     }
-    void Int(const char* name, int32_t& out) const {
+    void Read(const char* name, int32_t& out) const {
         const Json* m = Member(name);
         if (!m) return;
         if (auto v = AsInt32(*m))
@@ -59,7 +56,7 @@ public:
         else
             Bad(name, "is not a 32-bit integer", std::to_string(out));
     }
-    void String(const char* name, std::string& out) const {
+    void Read(const char* name, std::string& out) const {
         const Json* m = Member(name);
         if (!m) return;
         if (m->is_string())
@@ -67,7 +64,7 @@ public:
         else
             Bad(name, "is not a string", "\"" + out + "\"");
     }
-    void StringList(const char* name, std::vector<std::string>& out) const {
+    void Read(const char* name, std::vector<std::string>& out) const {
         const Json* m = Member(name);
         if (!m) return;
         if (!m->is_array()) return Bad(name, "is not an array", "an empty list");
@@ -77,27 +74,34 @@ public:
             if (e.is_string())
                 list.push_back(e.get<std::string>());
             else
-                Line(std::string(name) + "[" + std::to_string(i) + "] is not a string; skipped");
+                Dropped(std::string(name) + "[" + std::to_string(i) + "] is not a string; left out");
         }
         out = std::move(list);
     }
-    void Dictionary(const char* name, UpgradesDictionary& out) const;
+    void Read(const char* name, UpgradesDictionary& out) const;
 
-    void Bad(std::string_view member, std::string_view what, const std::string& kept) const {
-        Line("member \"" + std::string(member) + "\" " + std::string(what) + "; keeping " + kept);
+    // A member read as its default: the next save replaces the stored value (a copy is kept first).
+    void Bad(std::string_view member, std::string_view what, const std::string& readAs) const {
+        Dropped("member \"" + std::string(member) + "\" " + std::string(what) + "; read as " + readAs +
+                ", which the next save stores in its place");
     }
-    void Line(const std::string& text) const { Platform::Log::Warning(std::string(source_) + ": " + text); }
+    // Something the file held that the record will not carry to the next save.
+    void Dropped(const std::string& text) const {
+        replaced_.push_back(text);
+        Platform::Log::Warning(std::string(source_) + ": " + text);
+    }
 
 private:
     const Json& object_;
     std::string_view source_;
+    std::vector<std::string>& replaced_;
 };
 
-void MemberReader::Dictionary(const char* name, UpgradesDictionary& out) const {
+void MemberReader::Read(const char* name, UpgradesDictionary& out) const {
     const Json* m = Member(name);
     if (!m) return;
     if (!m->is_object()) return Bad(name, "is not an object", "no upgrade keys");
-    MemberReader inner(*m, source_);
+    MemberReader inner(*m, source_, replaced_);
     const Json* keys = inner.Member("_keys");
     const Json* values = inner.Member("_values");
     const std::string path = std::string(name) + ".";
@@ -112,48 +116,51 @@ void MemberReader::Dictionary(const char* name, UpgradesDictionary& out) const {
     const size_t keyCount = keys ? keys->size() : 0;
     const size_t valueCount = values ? values->size() : 0;
     if (keyCount != valueCount) {
-        Line(path + "_keys has " + std::to_string(keyCount) + " entries and " + path + "_values " +
-             std::to_string(valueCount) + "; the surplus is ignored");
+        Dropped(path + "_keys has " + std::to_string(keyCount) + " entries and " + path + "_values " +
+                std::to_string(valueCount) + "; the surplus is left out");
     }
     UpgradesDictionary map;
     for (size_t i = 0; i < std::min(keyCount, valueCount); ++i) {
         const Json& key = (*keys)[i];
         const auto value = AsInt32((*values)[i]);
         if (!key.is_string() || !value) {
-            Line(path + "entry " + std::to_string(i) + " is not a string key with a 32-bit integer value; skipped");
+            Dropped(path + "entry " + std::to_string(i) + " is not a string key with a 32-bit integer value; left out");
             continue;
         }
         map._keys.push_back(key.get<std::string>());
         map._values.push_back(*value);
     }
     for (const std::string& repeated : map.OnAfterDeserialize()) {
-        Line(path + "_keys holds \"" + repeated + "\" more than once; the first value is kept");
+        Dropped(path + "_keys holds \"" + repeated + "\" more than once; the first value is kept");
     }
     out = std::move(map);
+}
+
+// A member's JSON value as the file holds it.
+template <class T> Json ToJsonValue(T& member) {
+    if constexpr (std::is_same_v<T, UpgradesDictionary>) {
+        member.OnBeforeSerialize();
+        Json upgrades = Json::object();
+        upgrades["_keys"] = member._keys;
+        upgrades["_values"] = member._values;
+        return upgrades;
+    } else {
+        return Json(member);
+    }
 }
 
 } // namespace
 
 std::string GameAssets::ToJson(ValuesToSave& v) {
-    v.installedUpgrades.OnBeforeSerialize();
-    Json upgrades = Json::object();
-    upgrades["_keys"] = v.installedUpgrades._keys;
-    upgrades["_values"] = v.installedUpgrades._values;
     Json doc = Json::object();
-    doc["currentScore"] = v.currentScore;
-    doc["currentMoney"] = v.currentMoney;
-    doc["currentLevel"] = v.currentLevel;
-    doc["selectedCar"] = v.selectedCar;
-    doc["currentOpponent"] = v.currentOpponent;
-    doc["nickname"] = v.nickname;
-    doc["purchasedCars"] = v.purchasedCars;
-    doc["installedUpgrades"] = std::move(upgrades);
+    ValuesToSave::ForEachMember(v, [&doc](const char* name, auto& member) { doc[name] = ToJsonValue(member); });
     // Compact, UTF-8 as it stands; a name that is not valid UTF-8 is written with replacement characters
     // rather than failing the save.
     return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool GameAssets::FromJson(std::string_view text, ValuesToSave& out, std::string_view source, std::string* error) {
+bool GameAssets::FromJson(std::string_view text, ValuesToSave& out, std::string_view source, std::string* error,
+                          std::vector<std::string>* replaced) {
     Json doc;
     try {
         doc = Json::parse(text);
@@ -170,24 +177,13 @@ bool GameAssets::FromJson(std::string_view text, ValuesToSave& out, std::string_
         if (error) *error = std::string("the top level is ") + doc.type_name() + ", not an object";
         return false;
     }
-    const MemberReader reader(doc, source);
+    std::vector<std::string> dropped;
+    const MemberReader reader(doc, source, dropped);
     ValuesToSave record;
-    reader.Int("currentScore", record.currentScore);
-    reader.Int("currentMoney", record.currentMoney);
-    reader.Int("currentLevel", record.currentLevel);
-    reader.Int("selectedCar", record.selectedCar);
-    reader.Int("currentOpponent", record.currentOpponent);
-    reader.String("nickname", record.nickname);
-    reader.StringList("purchasedCars", record.purchasedCars);
-    reader.Dictionary("installedUpgrades", record.installedUpgrades);
+    ValuesToSave::ForEachMember(record, [&reader](const char* name, auto& member) { reader.Read(name, member); });
     out = std::move(record);
+    if (replaced) *replaced = std::move(dropped);
     return true;
-}
-
-bool GameAssets::SaveDataToFile(ValuesToSave& valuesToSave) {
-    const fs::path folder = EngineDataFolder();
-    if (folder.empty()) return false; // a run without a data folder persists nothing
-    return SaveDataToFile(valuesToSave, folder);
 }
 
 bool GameAssets::SaveDataToFile(ValuesToSave& valuesToSave, const fs::path& folder) {
@@ -200,30 +196,20 @@ bool GameAssets::SaveDataToFile(ValuesToSave& valuesToSave, const fs::path& fold
     return result.ok;
 }
 
-GameAssets::LoadResult GameAssets::LoadDataFromFile(ValuesToSave& valuesToSave) {
-    const fs::path folder = EngineDataFolder();
-    if (folder.empty()) return LoadResult::NoFile;
-    return LoadDataFromFile(valuesToSave, folder);
+GameAssets::LoadResult GameAssets::LoadDataFromFile(ValuesToSave& valuesToSave, const fs::path& folder) {
+    SaveKeeper keeper(folder);
+    return keeper.Load(valuesToSave);
 }
 
-GameAssets::LoadResult GameAssets::LoadDataFromFile(ValuesToSave& valuesToSave, const fs::path& folder) {
-    const fs::path path = folder / kSaveFileName;
-    if (!Platform::FileSystem::Exists(path)) return LoadResult::NoFile;
-    std::string problem;
-    ValuesToSave record;
-    const auto text = Platform::FileSystem::ReadWholeFile(path, &problem);
-    if (text && FromJson(*text, record, path.string(), &problem)) {
-        valuesToSave = std::move(record);
-        return LoadResult::Loaded;
-    }
-    // Keep what is in memory, and move the file out of the way so the next save cannot destroy what the
-    // player might still recover from it.
-    const fs::path aside = Platform::FileSystem::MoveAside(path);
-    const std::string where =
-        aside.empty() ? "it could not be moved aside and was left in place" : "moved aside to " + aside.string();
-    Platform::Log::Warning(path.string() + ": cannot read the save file (" + problem + "); " + where +
-                           "; the progress in memory is kept");
-    return LoadResult::Unreadable;
+SaveKeeper& GameAssets::Keeper() {
+    const Platform::Engine* engine = Platform::Engine::TryGet();
+    const fs::path folder = engine ? engine->DataDir() : fs::path();
+    if (!keeper_ || keeper_->Folder() != folder) keeper_ = std::make_shared<SaveKeeper>(folder);
+    return *keeper_;
 }
+
+bool GameAssets::SaveProgress() { return Keeper().Save(valuesToSave); }
+GameAssets::LoadResult GameAssets::LoadProgress() { return Keeper().Load(valuesToSave); }
+void GameAssets::RetryFailedSave() { Keeper().RetryFailedSave(valuesToSave); }
 
 } // namespace Korvane::Velotrix

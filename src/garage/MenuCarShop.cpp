@@ -112,7 +112,8 @@ void MenuManager::BuyCar() {
     VehicleController* car = CarOnShow();
     if (!car || !gameAssets || _currentCarInMenuIndex < 0) return;
     ValuesToSave& record = gameAssets->valuesToSave;
-    record.currentMoney -= cars[size_t(_currentCarInMenuIndex)].price;
+    record.currentMoney =
+        GameHelper::AddSaturated(record.currentMoney, -int64_t(cars[size_t(_currentCarInMenuIndex)].price));
     record.purchasedCars.push_back(car->carId);
     carPurchaseEvent.Invoke();
     SelectCar();

@@ -72,7 +72,7 @@ void MenuManager::Awake() {
     if (engine.prefs().HasKey(kSelectedAvatarKey))
         gameAssets->selectedAvatar = engine.prefs().GetInt(kSelectedAvatarKey);
     // 3. The save file.
-    GameAssets::LoadDataFromFile(gameAssets->valuesToSave);
+    gameAssets->LoadProgress();
     ValuesToSave& record = gameAssets->valuesToSave;
     // 4. First run (or a file without stage entries).
     if (record.installedUpgrades.Empty()) ResetAllData();
@@ -146,6 +146,8 @@ void MenuManager::Start() {
 }
 
 void MenuManager::OnDestroy() {
+    // The scene ends (a race starts, or the game quits): a save that failed is tried once more.
+    if (gameAssets) gameAssets->RetryFailedSave();
     if (actionListener_ != 0) {
         if (auto* engine = Platform::Engine::TryGet()) engine->input().RemoveActionListener(actionListener_);
         actionListener_ = 0;
@@ -273,7 +275,7 @@ VehicleController* MenuManager::CarOnShow() const {
 }
 
 void MenuManager::Save() {
-    if (gameAssets) GameAssets::SaveDataToFile(gameAssets->valuesToSave);
+    if (gameAssets) gameAssets->SaveProgress();
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -119,8 +119,6 @@ private:
 
     // Writes the save record (the whole file).
     void Save();
-    // Before a reset overwrites a save file that holds progress, keeps a copy beside it.
-    void KeepCopyBeforeReset();
     // Keyboard: Back (and Escape) leaves a sub-page as its back button does, Confirm presses a button.
     void OnAction(Platform::Action action, bool down);
     Platform::Button* DefaultButton() const;

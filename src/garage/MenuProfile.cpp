@@ -1,9 +1,9 @@
 // MenuManager: the profile page (nickname, avatar, level progress), the avatar buttons and the full
-// data reset, which keeps a copy of a save file that still holds progress before overwriting it.
+// data reset, which happens only once a copy of a save file that still holds progress is kept.
 #include "garage/MenuManager.h"
 
+#include "data/SaveKeeper.h"
 #include "platform/Engine.h"
-#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "vehicle/VehicleController.h"
 
@@ -21,43 +21,16 @@ std::string General(float value) {
     return buffer;
 }
 
-// True when a record differs from a new player's: something the player would lose in a reset.
-bool HoldsProgress(const ValuesToSave& record) {
-    if (record.currentScore != 0 || record.currentMoney != 1000 || record.currentLevel != 0 ||
-        record.selectedCar != -1 || record.currentOpponent != 0 || record.nickname != "Nickname" ||
-        !record.purchasedCars.empty())
-        return true;
-    for (const auto& entry : record.installedUpgrades)
-        if (entry.second != -1) return true;
-    return false;
-}
 } // namespace
-
-void MenuManager::KeepCopyBeforeReset() {
-    const auto* engine = Platform::Engine::TryGet();
-    if (!engine || engine->DataDir().empty()) return;
-    const std::filesystem::path file = engine->DataDir() / GameAssets::kSaveFileName;
-    if (!Platform::FileSystem::Exists(file)) return;
-    const auto text = Platform::FileSystem::ReadWholeFile(file);
-    ValuesToSave onDisk;
-    if (!text || !GameAssets::FromJson(*text, onDisk, file.string(), nullptr) || !HoldsProgress(onDisk)) return;
-    for (int n = 1; n < 10000; ++n) {
-        const std::filesystem::path copy = file.string() + ".before-reset-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::exists(copy, ec)) continue;
-        std::filesystem::copy_file(file, copy, ec);
-        if (ec)
-            Platform::Log::Warning(file.string() + ": cannot keep a copy before the reset (" + ec.message() + ")");
-        else
-            Platform::Log::Line(file.string() + ": holds progress; kept a copy as " + copy.string() +
-                                " before the reset");
-        return;
-    }
-}
 
 void MenuManager::ResetAllData() {
     if (!gameAssets) return;
-    KeepCopyBeforeReset();
+    // No copy, no reset: what the player earned is never written over without one.
+    std::string why;
+    if (!gameAssets->Keeper().KeepCopyBeforeReset(&why)) {
+        gameAssets->Keeper().SayOnScreen("Progress was not reset: no copy of it could be kept (" + why + ")");
+        return;
+    }
     ValuesToSave& record = gameAssets->valuesToSave;
     record.ResetAllData();
     ManageValues();

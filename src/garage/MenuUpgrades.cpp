@@ -141,7 +141,7 @@ void MenuManager::AddValues(const std::string& key, const std::vector<GameHelper
         GameHelper::AddPercent(info.Mass, stage.addMassValue);
     }
     GameHelper::CheckCarParameters(*car);
-    record.currentMoney -= stage.price;
+    record.currentMoney = GameHelper::AddSaturated(record.currentMoney, -int64_t(stage.price));
     UpdateUpgradeMenu();
     Save();
 }

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/TextEscape.h"
 #include "platform/Widgets.h"
 
 #include <algorithm>
@@ -47,8 +48,6 @@ std::string AssetKind(std::type_index type) {
     if (type == std::type_index(typeid(AudioClip))) return "sound";
     return "asset";
 }
-
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -612,7 +611,43 @@ std::optional<json> ReadJson(Resources& resources, const std::string& file) {
 }
 } // namespace
 
+namespace {
+// Where the text first nests deeper than kMaxNesting arrays and objects, counted without parsing;
+// npos when it never does. The readers walk documents recursively: this bounds their depth.
+size_t TooDeep(const std::string& text) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+} // namespace
+
+bool NestedTooDeep(const std::string& text, std::string* why) {
+    const size_t at = TooDeep(text);
+    if (at == std::string::npos) return false;
+    if (why) {
+        const size_t line = size_t(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
+        *why = "nested deeper than " + std::to_string(kMaxNesting) + " levels (at line " + std::to_string(line) + ")";
+    }
+    return true;
+}
+
 json ParseContentJson(const std::string& text, std::string* why) {
+    if (NestedTooDeep(text, why)) return json(json::value_t::discarded);
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() && why) {
         // Parse again with exceptions only to name where the text goes wrong.
@@ -620,7 +655,7 @@ json ParseContentJson(const std::string& text, std::string* why) {
         try {
             json again = json::parse(text);
             (void)again;
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) { // a parse error, or a number beyond a double's range
             std::string what = e.what();
             const size_t bracket = what.find("] ");
             if (bracket != std::string::npos) what = what.substr(bracket + 2);

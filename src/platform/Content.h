@@ -96,7 +96,12 @@ private:
 // go (later loads read their files), and heap the check and the load left free goes back to the system.
 void EndParsedHandOver(Resources& resources);
 
-// Parses the text of a content file; on failure returns a discarded value and says where it goes wrong.
+// The deepest nesting of arrays and objects a content file may have (the deepest shipped is about 12).
+inline constexpr size_t kMaxNesting = 200;
+// True (with the line in why) when text nests deeper than kMaxNesting; counted without parsing.
+bool NestedTooDeep(const std::string& text, std::string* why);
+// Parses the text of a content file; on failure (not JSON, a number beyond a double's range, nesting
+// deeper than kMaxNesting) returns a discarded value and says where it goes wrong.
 nlohmann::json ParseContentJson(const std::string& text, std::string* why);
 
 // Reads the scene list (content/scenes.json).

@@ -56,6 +56,8 @@ void Write(const json& j, size_t indent, size_t lead, std::string& out) {
 } // namespace
 
 bool FormatContentText(const std::string& text, std::string* out, std::string* why) {
+    // The writer below recurses: nesting beyond the readers' limit is refused before parsing.
+    if (NestedTooDeep(text, why)) return false;
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         ParseContentJson(text, why); // names the line and column

@@ -332,6 +332,7 @@ void Engine::RefreshLists() {
 }
 
 void Engine::DispatchInput() {
+    ui_.Tick(time_.unscaledDeltaTime);
     std::vector<InputEvent> events = input_.Drain();
     if (events.empty()) return;
     ui_.Layout(*scene_, windowWidth_, windowHeight_);
@@ -363,13 +364,7 @@ void Engine::DispatchInput() {
         case K::KeyDown:
         case K::KeyUp: {
             const bool down = ev.kind == K::KeyDown;
-            if (ui_.Focused() && down && ev.path == "Backspace") {
-                ui_.Backspace();
-            } else if (ui_.Focused() && down && ev.path == "Return") {
-                ui_.Submit();
-            } else {
-                input_.KeyChanged(ev.path, down);
-            }
+            if (!ui_.FieldKey(ev.path, down)) input_.KeyChanged(ev.path, down); // editing keys first
             break;
         }
         case K::TextInput:

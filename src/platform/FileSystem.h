@@ -9,7 +9,8 @@ namespace Platform {
 
 struct FileResult {
     bool ok = true;
-    std::string error; // the system's reason when !ok
+    std::string error;   // the system's reason when !ok
+    int errorNumber = 0; // its errno (ENOSPC, EROFS, ...) when !ok
 };
 
 class FileSystem {
@@ -25,6 +26,18 @@ public:
     static FileResult SyncFolder(const std::filesystem::path& folder);
     // Moves a bad file aside to "<name>.corrupt-N" (first free N); returns the new path, empty on failure.
     static std::filesystem::path MoveAside(const std::filesystem::path& path);
+    // "<name><tag>N" for the first N from 1 that names no file yet (tag ".corrupt-", ".repaired-", ...).
+    static std::filesystem::path FirstFreeName(const std::filesystem::path& path, const std::string& tag);
+
+    // Tests of failing disks: the system call number `callsBefore` from now (0: the next one) made by
+    // WriteAtomic, SyncFolder or MoveAside fails with `error` (ENOSPC, EIO, EROFS, ...), once (or every
+    // call from then on, with always: a full disk, a read-only folder); with a step given, only calls
+    // of that step are counted and failed.
+    enum class Step { Any, Open, Write, Sync, Close, Rename };
+    static void InjectFault(int callsBefore, int error, Step only = Step::Any, bool always = false);
+    // True while an injected fault has not been met yet; ClearFault drops it.
+    static bool FaultPending();
+    static void ClearFault();
 
     // The data folder: --data-dir, else $VELOTRIX_DATA_DIR, else the per-user folder
     // ($XDG_DATA_HOME/velotrix or ~/.local/share/velotrix). Created on first use.

@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 
 #include "platform/Log.h"
+#include "platform/TextEscape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,16 +76,48 @@ std::vector<std::string> Bindings::KeysOf(Action a) const {
     return keys;
 }
 
+namespace {
+// A stand-in for each byte that is not UTF-8, one for one so positions stay as in the file: the JSON
+// reader refuses such bytes, and one broken name must cost that entry only, not the whole file.
+constexpr char kNotUtf8 = '\x7F';
+std::string MarkBytesThatAreNotUtf8(const std::string& text) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size();) {
+        const size_t n = Utf8SequenceLength(out, i);
+        if (n == 0)
+            out[i++] = kNotUtf8;
+        else
+            i += n;
+    }
+    return out;
+}
+} // namespace
+
 void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warning(fileName + ": input bindings are not a JSON object; using the default bindings");
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(MarkBytesThatAreNotUtf8(text));
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        const size_t tag = what.find("] ");
+        if (tag != std::string::npos) what = what.substr(tag + 2);
+        Log::Warning(fileName + ": input bindings do not parse (" + what + "); using the default bindings");
+        return;
+    }
+    if (!doc.is_object()) {
+        Log::Warning(fileName + ": input bindings are " + doc.type_name() +
+                     ", not a JSON object; using the default bindings");
         return;
     }
     for (const auto& [name, value] : doc.items()) {
         Action action;
+        if (name.find(kNotUtf8) != std::string::npos ||
+            (value.is_array() && value.dump().find(kNotUtf8) != std::string::npos)) {
+            Log::Warning(fileName + ": " + Quoted(name) + " holds text that is not valid UTF-8; entry skipped");
+            continue;
+        }
         if (!ParseAction(name, &action)) {
-            Log::Warning(fileName + ": \"" + name + "\" is not an action; entry skipped");
+            Log::Warning(fileName + ": " + Quoted(name) + " is not an action; entry skipped");
             continue;
         }
         // The whole entry is checked first, so a bad entry leaves that action as it was.
@@ -99,7 +132,7 @@ void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
                     break;
                 }
                 if (!IsKnownKey(key.get<std::string>())) {
-                    problem = "names the unknown key \"" + key.get<std::string>() + "\"";
+                    problem = "names the unknown key " + Quoted(key.get<std::string>());
                     break;
                 }
                 keys.push_back(key.get<std::string>());

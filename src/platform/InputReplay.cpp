@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
+#include "platform/TextEscape.h"
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -67,15 +68,22 @@ bool InputPlayer::Parse(const std::string& text, const std::string& fileName, st
             *error = fileName + ":" + std::to_string(lineNo) + ": " + why;
             return false;
         };
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(line);
+        } catch (const nlohmann::json::exception& e) { // a parse error, or a number beyond a double
+            std::string what = e.what();
+            const size_t tag = what.find("] ");
+            return fail("does not parse: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+        }
+        if (!j.is_object()) return fail(std::string("is ") + j.type_name() + ", not a JSON object");
         if (!j.contains("frame") || !j["frame"].is_number_integer()) return fail("frame: expected a whole number");
         if (!j.contains("kind") || !j["kind"].is_string()) return fail("kind: expected a name");
         InputEvent e;
         const std::string kind = j["kind"];
         int k = 0;
         while (k < kKindCount && kind != kKindNames[k]) ++k;
-        if (k == kKindCount) return fail("kind: unknown event kind \"" + kind + "\"");
+        if (k == kKindCount) return fail("kind: unknown event kind " + Quoted(kind));
         e.kind = InputEvent::Kind(k);
         try {
             e.time = j.value("time", 0.0);

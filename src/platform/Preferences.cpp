@@ -34,12 +34,28 @@ void Preferences::Load() {
         Log::Warning(file_.string() + ": cannot read preferences (" + error + "); using defaults");
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    std::string problem;
+    try {
+        doc = nlohmann::json::parse(*text);
+        if (!doc.is_object()) problem = std::string("the top level is ") + doc.type_name() + ", not an object";
+    } catch (const nlohmann::json::exception& e) { // parse errors, and numbers too large for a double
+        const std::string what = e.what();
+        const size_t tag = what.find("] ");
+        problem = "it does not parse: " + (tag == std::string::npos ? what : what.substr(tag + 2));
+    }
+    if (!problem.empty()) {
         const auto aside = FileSystem::MoveAside(file_);
-        const std::string where =
-            aside.empty() ? "it could not be moved and was left in place" : "moved aside to " + aside.string();
-        Log::Warning(file_.string() + ": preferences file is not a JSON object; " + where + "; using defaults");
+        if (aside.empty()) {
+            // Writing now would destroy the player's settings for good: this run keeps them in memory.
+            unwritable_ = true;
+            problem_ = "Settings are not being saved: preferences.json could not be read and is kept as it is";
+            Log::Warning(file_.string() + ": " + problem +
+                         "; it could not be moved and was left in place; using defaults, and the game runs "
+                         "without writing it");
+        } else {
+            Log::Warning(file_.string() + ": " + problem + "; moved aside to " + aside.string() + "; using defaults");
+        }
         return;
     }
     for (const auto& [key, value] : doc.items()) {
@@ -51,12 +67,21 @@ void Preferences::Load() {
     }
 }
 
-void Preferences::Save() const {
+void Preferences::Save() {
     if (file_.empty()) return;
+    if (unwritable_) {
+        if (FileSystem::Exists(file_)) return; // the unreadable file stays as it is (said at start)
+        unwritable_ = false;                   // the player took it away: the folder is ours again
+    }
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values_) doc[key] = value;
     const FileResult r = FileSystem::WriteAtomic(file_, doc.dump(1) + "\n");
-    if (!r.ok) Log::Warning(file_.string() + ": cannot write preferences: " + r.error);
+    if (!r.ok) {
+        Log::Warning(file_.string() + ": cannot write preferences: " + r.error);
+        problem_ = "Settings are not being saved: " + r.error;
+    } else {
+        problem_.clear();
+    }
 }
 
 int Preferences::GetInt(const std::string& key, int defaultValue) const {

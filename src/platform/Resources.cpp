@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/TextEscape.h"
 #include "platform/Widgets.h"
 
 #include <fstream>
@@ -54,9 +55,10 @@ std::shared_ptr<RecordAsset> TypeRegistry::MakeAsset(const std::string& type) co
 // ---------------------------------------------------------------- ContentError
 
 std::string ContentError::ToString() const {
-    std::string out = file;
-    if (!field.empty()) out += ": " + field;
-    out += ": " + reason;
+    // One line whatever the names hold: a name with a line break or a NUL must not split a report.
+    std::string out = EscapedForLine(file);
+    if (!field.empty()) out += ": " + EscapedForLine(field);
+    out += ": " + EscapedForLine(reason);
     return out;
 }
 
@@ -90,12 +92,31 @@ void Resources::Report(ContentError error) {
 
 bool Resources::CheckFile(const std::string& file) {
     if (missing_.count(file)) return false;
+    std::string problem;
+    std::error_code ec;
     if (!FileSystem::Exists(dir_ / file)) {
-        missing_[file] = true;
-        Report({file, "", "file not found in the content folder"});
-        return false;
+        problem = "file not found in the content folder";
+    } else if (!InsideContentFolder(dir_ / file)) {
+        // A symbolic link out of the folder would read whatever it points at as content.
+        problem = "leads outside the content folder (a symbolic link?)";
+    } else if (const auto size = fs::file_size(dir_ / file, ec); !ec && size > kMaxContentFileBytes) {
+        problem = "is " + std::to_string(size / (1024 * 1024)) + " MB, more than a content file may be (" +
+                  std::to_string(kMaxContentFileBytes / (1024 * 1024)) + " MB)";
     }
-    return true;
+    if (problem.empty()) return true;
+    missing_[file] = true;
+    Report({file, "", problem});
+    return false;
+}
+
+bool Resources::InsideContentFolder(const fs::path& path) {
+    std::error_code ec;
+    if (folderResolved_.empty()) folderResolved_ = fs::canonical(dir_, ec);
+    const fs::path resolved = fs::canonical(path, ec);
+    if (ec || folderResolved_.empty()) return false;
+    const auto [end, at] =
+        std::mismatch(folderResolved_.begin(), folderResolved_.end(), resolved.begin(), resolved.end());
+    return end == folderResolved_.end();
 }
 
 // A name with a folder part or ".." would reach outside the content folder: refused, reported once.
@@ -153,9 +174,17 @@ std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
     const bool ok = in.gcount() == sizeof head && std::equal(kSignature, kSignature + 8, head) &&
                     std::equal(head + 12, head + 16, reinterpret_cast<const unsigned char*>("IHDR"));
     const uint32_t w = ok ? ReadBigEndian32(head + 16) : 0, h = ok ? ReadBigEndian32(head + 20) : 0;
-    if (!ok || w == 0 || h == 0 || w > 65535 || h > 65535) {
+    if (!ok || w == 0 || h == 0) {
         missing_[file] = true;
         Report({file, "", "not a PNG picture (bad or truncated header)"});
+        return nullptr;
+    }
+    if (w > kMaxPictureSide || h > kMaxPictureSide) {
+        // Decoding it would take gigabytes: refused before anything reads the pixels.
+        missing_[file] = true;
+        Report({file, "",
+                std::to_string(w) + " x " + std::to_string(h) + " pixels, larger than a picture may be (" +
+                    std::to_string(kMaxPictureSide) + " on a side)"});
         return nullptr;
     }
     auto picture = std::make_shared<Picture>();
@@ -219,6 +248,14 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
         }
         object = &list[0];
         path = "objects[0]";
+    }
+    // An object with nothing in it (a file emptied to {}) places nothing: say so here, not only
+    // through whatever goes wrong where a scene uses it.
+    if (object->is_object() && !object->contains("components") && !object->contains("children") &&
+        !object->contains("template")) {
+        missing_[file] = true;
+        Report({file, path, "the template is empty: no components, children or template to place"});
+        return nullptr;
     }
     // A template that places itself, directly or through others, would never finish building.
     if (!loading_.insert(file).second) {

@@ -107,13 +107,19 @@ public:
 
 private:
     // False (reported once) when the file is absent or the name cannot be a file name.
+    // The file exists, lies inside the content folder once links are resolved, and is of a sane size;
+    // otherwise reported once.
     bool CheckFile(const std::string& file);
+    bool InsideContentFolder(const std::filesystem::path& path);
+    static constexpr uintmax_t kMaxContentFileBytes = 64u * 1024 * 1024;
+    static constexpr uint32_t kMaxPictureSide = 8192;
     bool AcceptName(const std::string& name, const std::string& file, const char* kind);
     std::optional<std::string> ReadContentFile(const std::string& file);
     std::shared_ptr<const AssetBase> TakeParsedAsset(const std::string& file);
     void KeepParsedAsset(const std::string& file, const std::shared_ptr<const AssetBase>& asset);
 
     std::filesystem::path dir_;
+    std::filesystem::path folderResolved_; // dir_ with its links resolved, once asked for
     std::map<std::string, std::shared_ptr<const AssetBase>> pictures_, clips_;
     std::map<std::string, std::shared_ptr<RecordAsset>> assets_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;

@@ -296,6 +296,7 @@ void Ui::EndEdit() {
     focused_.Reset();
     if (!f) return;
     f->focused = false;
+    f->allSelected = false;
     f->onEndEdit.Invoke(f->text);
 }
 
@@ -335,6 +336,7 @@ void Ui::PointerUp(GameObject* target) {
     if (auto* b = dynamic_cast<Button*>(s)) {
         b->onClick.Invoke();
     } else if (auto* field = dynamic_cast<InputField*>(s)) {
+        field->allSelected = false; // a click in the field puts the caret back at the end
         if (focused_.Get() == field) return;
         EndEdit();
         focused_ = field;
@@ -369,20 +371,61 @@ void Ui::Scroll(GameObject* target, float amount) {
 
 // --- Text fields ---
 
-InputField* Ui::Focused() const { return focused_.Get(); }
+InputField* Ui::Focused() const {
+    InputField* f = focused_.Get();
+    return Usable(f) ? f : nullptr;
+}
+
+void Ui::Tick(float realSeconds) {
+    if (focused_ && !Focused()) EndEdit();
+    if (InputField* f = flashing_.Get()) {
+        f->flash = std::max(0.0f, f->flash - realSeconds / kFlashSeconds);
+        if (f->flash == 0.0f) flashing_.Reset();
+    }
+}
 
 void Ui::TextInput(const std::string& text) {
-    InputField* f = focused_.Get();
-    if (!Usable(f)) return;
+    InputField* f = Focused();
+    if (!f) return;
     std::string typed;
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed += c; // no control characters
-    if (!typed.empty()) f->SetText(f->text + typed);
+    if (typed.empty()) return;
+    const std::string next = (f->allSelected ? std::string() : f->text) + typed;
+    f->allSelected = false;
+    if (!f->Fits(next)) {
+        // What does not fit is refused, visibly; the text keeps every character it had.
+        f->flash = 1;
+        flashing_ = f;
+    }
+    f->SetText(next);
+}
+
+bool Ui::FieldKey(const std::string& key, bool down) {
+    const int ctrlBit = key == "LeftCtrl" ? 1 : key == "RightCtrl" ? 2 : 0;
+    if (ctrlBit) ctrlHeld_ = down ? ctrlHeld_ | ctrlBit : ctrlHeld_ & ~ctrlBit;
+    InputField* f = Focused();
+    if (!f || !down) return false;
+    if (key == "Backspace") {
+        Backspace();
+    } else if (key == "Return") {
+        Submit();
+    } else if (key == "A" && ctrlHeld_) {
+        f->allSelected = !f->text.empty();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void Ui::Backspace() {
-    InputField* f = focused_.Get();
-    if (!Usable(f) || f->text.empty()) return;
+    InputField* f = Focused();
+    if (!f || f->text.empty()) return;
+    if (f->allSelected) {
+        f->allSelected = false;
+        f->SetText("");
+        return;
+    }
     std::string t = f->text;
     size_t end = t.size() - 1;
     while (end > 0 && (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80) --end; // whole characters only
@@ -406,10 +449,12 @@ void Ui::Reset() {
         if (auto* s = p->GetComponent<Selectable>()) s->pressed = false;
     if (GameObject* h = hovered_.Get())
         if (auto* s = h->GetComponent<Selectable>()) s->hovered = false;
-    if (InputField* f = focused_.Get()) f->focused = false;
+    if (InputField* f = focused_.Get()) f->focused = f->allSelected = false;
+    if (InputField* f = flashing_.Get()) f->flash = 0;
     pressed_.Reset();
     hovered_.Reset();
     focused_.Reset();
+    flashing_.Reset();
 }
 
 } // namespace Platform

@@ -31,17 +31,30 @@ public:
     void Click(GameObject* target); // press and release on the target
     // Wheel over target: amount in wheel steps, positive towards the end of the content.
     void Scroll(GameObject* target, float amount);
+    // Typed text for the field being edited; what would run past its limit is refused and the
+    // field flashes.
     void TextInput(const std::string& text);
     // Replaces the text of a text field, as typing into it and confirming does; on a drop-down,
     // selects the option with that text (or that index). False if target takes no text.
     static bool TypeInto(GameObject* target, const std::string& text);
     void Backspace();
     void Submit(); // Enter: ends editing of the focused field
+    // A key change, before the game sees it: the field being edited takes Backspace, Return and
+    // Ctrl+A (select all). True when the field took it. Ctrl is followed whether a field edits or not.
+    bool FieldKey(const std::string& key, bool down);
+    // Once a frame, before input: a field no longer shown (its page was hidden) ends its editing, so
+    // it lets go of the keyboard; a refusal's flash fades over realSeconds.
+    void Tick(float realSeconds);
     // Forgets pointer and focus state (scene change).
     void Reset();
-    // The pointer went away (focus lost): a held widget is released without a click.
-    void CancelPointer() { ReleasePressed(); }
+    // The window lost the focus: a held widget is released without a click, a held Ctrl is let go.
+    void CancelPointer() {
+        ReleasePressed();
+        ctrlHeld_ = 0;
+    }
+    // The field being edited, while it is shown and takes input; nullptr otherwise.
     InputField* Focused() const;
+    static constexpr float kFlashSeconds = 0.3f; // how long a refused character makes the field flash
 
     static bool IsClickable(const GameObject* o);
 
@@ -56,6 +69,8 @@ private:
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;
     Ref<InputField> focused_;
+    Ref<InputField> flashing_;
+    int ctrlHeld_ = 0; // bit 0 left, bit 1 right
 };
 
 } // namespace Platform

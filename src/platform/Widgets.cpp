@@ -256,6 +256,10 @@ void InputField::SetText(const std::string& value) {
     if (changed) onValueChanged.Invoke(text);
 }
 
+bool InputField::Fits(const std::string& value) const {
+    return characterLimit <= 0 || PrefixOfCharacters(value, static_cast<size_t>(characterLimit)) == value.size();
+}
+
 void Dropdown::SetValue(int i) {
     const int last = static_cast<int>(options.size()) - 1;
     const int next = last < 0 ? 0 : std::clamp(i, 0, last);

@@ -196,7 +196,13 @@ public:
 
     // Replaces the text (cut to the limit, in whole characters), shows it, raises onValueChanged.
     void SetText(const std::string& value);
+    // True when value is within the character limit (whole characters; no limit: always).
+    bool Fits(const std::string& value) const;
+
+    // Editing state, kept by the Ui system (and drawn by the backend).
     bool focused = false;
+    bool allSelected = false; // Ctrl+A: typing replaces the whole text, Backspace clears it
+    float flash = 0;          // 1 just after typing past the limit was refused, fading to 0
 };
 
 class Dropdown final : public Selectable {

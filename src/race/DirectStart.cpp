@@ -72,7 +72,7 @@ void PrepareDirectRaceStart(Platform::Engine& engine) {
     auto catalogue = engine.resources().Load<GameAssets>(GameAssets::kTypeName);
     if (!catalogue) return; // the race scene names what is missing itself
     TakeTheGaragesLists(engine, *catalogue);
-    if (GameAssets::LoadDataFromFile(catalogue->valuesToSave) == GameAssets::LoadResult::NoFile)
+    if (catalogue->LoadProgress() == GameAssets::LoadResult::NoFile)
         Platform::Log::Line("Direct race start: no save file in the data folder; racing with the catalogue's record");
 }
 

@@ -251,7 +251,11 @@ Platform::Routine GameManager::FindOpponentTimer() {
     }
 }
 
-void GameManager::OnDestroy() { UnbindInputActions(); }
+void GameManager::OnDestroy() {
+    UnbindInputActions();
+    // The race ends (back to the garage, or quit): a save that failed is tried once more.
+    if (gameAssets) gameAssets->RetryFailedSave();
+}
 
 // ---------------------------------------------------------------- loading the race
 

@@ -9,6 +9,9 @@
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace Korvane::Velotrix {
@@ -22,6 +25,15 @@ const std::string kGreen = "<color=#00FF21FF>";
 
 void SetText(const Platform::Ref<Platform::Text>& label, const std::string& text) {
     if (label) label->text = text;
+}
+
+// A bonus truncated toward zero; beyond 32 bits (or not a number) it stops at the range's ends, as the
+// total it goes into does.
+int32_t TruncateWide(float value) {
+    if (!(value == value)) return 0;
+    const double clamped =
+        std::clamp<double>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(clamped);
 }
 } // namespace
 
@@ -102,8 +114,8 @@ void GameManager::PayRewards(bool won) {
     } else {
         SetText(panel.perfectShifts, "Perfect Shifts: " + kGreen + "x" + std::to_string(n) +
                                          "</color><color=#FFFFFFFF> - </color>" + kGreen +
-                                         std::to_string(n * s.perfectShift) + kMid +
-                                         std::to_string(n * m.perfectShift) + "</color>");
+                                         std::to_string(int64_t(n) * s.perfectShift) + kMid +
+                                         std::to_string(int64_t(n) * m.perfectShift) + "</color>");
     }
     if (won) { // 8
         SetText(panel.distanceBonus, "Distance Bonus: " + kGreen + RaceText::TwoDigits(dScore) + kMid +
@@ -112,7 +124,8 @@ void GameManager::PayRewards(bool won) {
         SetText(panel.distanceBonus, "Distance Bonus: 0 points | $0");
     }
 
-    int32_t S = 0, M = 0; // 9
+    // Summed wide: authored rewards at the 32-bit limit, or many shifts, do not wrap round.
+    int64_t S = 0, M = 0; // 9
     if (playerPerfectStart) {
         S += s.perfectStart;
         M += m.perfectStart;
@@ -121,19 +134,19 @@ void GameManager::PayRewards(bool won) {
         M += m.goodStart;
     }
     if (n > 0) {
-        S += n * s.perfectShift;
-        M += n * m.perfectShift;
+        S += int64_t(n) * s.perfectShift;
+        M += int64_t(n) * m.perfectShift;
     }
     if (won) {
-        S += s.winRace + static_cast<int32_t>(dScore); // the label rounds, the total truncates
-        M += m.winRace + static_cast<int32_t>(dMoney);
+        S += s.winRace + int64_t(TruncateWide(dScore)); // the label rounds, the total truncates
+        M += m.winRace + int64_t(TruncateWide(dMoney));
     } else {
         S += s.loseRace;
         M += m.loseRace;
     }
     ValuesToSave& values = gameAssets->valuesToSave; // 10
-    values.currentScore += S;
-    values.currentMoney += M;
+    values.currentScore = GameHelper::AddSaturated(values.currentScore, S);
+    values.currentMoney = GameHelper::AddSaturated(values.currentMoney, M);
     SetText(panel.generalRaceProfit, kGreen + "+ " + std::to_string(S) + kMid + std::to_string(M) + "</color>"); // 11
 }
 
@@ -150,10 +163,10 @@ void GameManager::LevelUpAndSave() {
             UIHelper::EnableAllParents(&panel.newLevelPopup->gameObject());
             panel.newLevelPopup->text = "New Level - " + std::to_string(values.currentLevel + 1) + "!";
         }
-        GameAssets::SaveDataToFile(values);
+        gameAssets->SaveProgress();
     } else { // 13
         if (panel.newLevelPopup) panel.newLevelPopup->gameObject().SetActive(false);
-        GameAssets::SaveDataToFile(values);
+        gameAssets->SaveProgress();
     }
 }
 

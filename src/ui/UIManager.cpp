@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "ui/SaveNotice.h"
 
 #include "data/GameHelper.h"
 #include "platform/Engine.h"
@@ -6,6 +7,7 @@
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace Korvane::Velotrix {
 
@@ -127,6 +129,7 @@ void UIManager::InstantiateResolutionButtons() {
     for (SettingsButton& entry : page.resolutionButtons)
         if (entry.button && &entry.button->gameObject() != &templateObject) engine.Destroy(&entry.button->gameObject());
     page.resolutionButtons.clear();
+    listedModes_ = modes;
 
     templateObject.SetActive(false);
 
@@ -165,11 +168,22 @@ void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButton
             if (settingsButtons[static_cast<size_t>(i)].qualitySettings <= startLevel) firstChoice = i;
     }
 
+    // A click or a first start chooses now; otherwise the stored choice is taken up.
+    const bool choosingNow = index != -1 || !prefs.HasKey(value);
+    bool storeSize = choosingNow;
     if (!prefs.HasKey(value)) {
         index = firstChoice;
         prefs.SetInt(value, index);
     } else if (index == -1) {
         index = prefs.GetInt(value);
+        if (type == "resolution") {
+            // The stored size wins over the stored position: the list differs between window modes
+            // and between displays. A file that holds only the index is read as the index says. The
+            // size is kept when this list lacks it, for the launch whose list has it again.
+            const int found = FindStoredResolution(index);
+            if (found >= 0) index = found;
+            storeSize = !StoredResolution(nullptr) && index >= 0 && index <= last;
+        }
     }
     // A stored index below 0 is never written by the game: treat it as no choice yet.
     if (index < 0) index = firstChoice;
@@ -178,6 +192,8 @@ void UIManager::SetSettingsParameter(std::vector<SettingsButton>& settingsButton
 
     const SettingsButton& chosen = settingsButtons[static_cast<size_t>(index)];
     if (type == "resolution") {
+        // A size not offered now (the native one, in a window) is kept for the run that offers it.
+        if (storeSize && &settingsButtons == &menuUI.settingsMenu.resolutionButtons) StoreResolution(index);
         const bool windowed = StoredWindowMode() == 1;
         const auto mode = windowed ? Platform::ScreenMode::Windowed : Platform::ScreenMode::ExclusiveFullScreen;
         UIHelper::SetResolution(chosen.resolution, mode, engine.quality().VSyncCount());
@@ -200,19 +216,68 @@ void UIManager::SetWindowMode(const std::string& value, int index) {
     if (index != 0 && index != 1) index = 0;
     prefs.SetInt(value, index);
 
-    // The stored resolution is corrected at set-up; keep it inside the list anyway. No entry: no size.
-    SettingsResolution resolution{};
-    if (!page.resolutionButtons.empty()) {
-        const int last = static_cast<int>(page.resolutionButtons.size()) - 1;
-        const int stored = std::clamp(prefs.GetInt(kResolutionKey, 0), 0, last);
-        resolution = page.resolutionButtons[static_cast<size_t>(stored)].resolution;
-    }
-    UIHelper::SetWindowMode(index, resolution);
+    UIHelper::SetWindowMode(index, ChosenResolution());
 
     std::vector<SettingsButton> modes{page.fullscreenMode, page.windowedMode};
     UIHelper::ResetSettingsButtons(modes, index);
 }
 
-void RegisterUiTypes() { Platform::TypeRegistry::Get().RegisterComponent<UIManager>(); }
+bool UIManager::StoredResolution(Platform::DisplayMode* out) {
+    const Platform::Preferences& prefs = Engine::Get().prefs();
+    const Platform::DisplayMode stored{prefs.GetInt(kResolutionWidthKey), prefs.GetInt(kResolutionHeightKey),
+                                       prefs.GetInt(kResolutionRefreshRateKey)};
+    if (stored.width <= 0 || stored.height <= 0) return false; // absent, or edited by hand into no size
+    if (out) *out = stored;
+    return true;
+}
+
+int UIManager::FindStoredResolution(int storedIndex) const {
+    Platform::DisplayMode want;
+    if (!StoredResolution(&want) || listedModes_.size() != menuUI.settingsMenu.resolutionButtons.size()) return -1;
+    auto sameSize = [&](const Platform::DisplayMode& m) { return m.width == want.width && m.height == want.height; };
+    const int count = static_cast<int>(listedModes_.size());
+    if (storedIndex >= 0 && storedIndex < count && listedModes_[static_cast<size_t>(storedIndex)] == want)
+        return storedIndex;
+    // The size at another rate (the highest offered); else the largest entry inside the size, as
+    // the native size is not offered in a window, or a smaller display lacks a larger one.
+    auto key = [&](const Platform::DisplayMode& m) {
+        return std::tuple(sameSize(m), int64_t(m.width) * m.height, m.refreshRate);
+    };
+    int found = -1;
+    for (int i = 0; i < count; ++i) {
+        const Platform::DisplayMode& m = listedModes_[static_cast<size_t>(i)];
+        if (m == want) return i;
+        if (m.width > want.width || m.height > want.height) continue;
+        if (found < 0 || key(m) > key(listedModes_[static_cast<size_t>(found)])) found = i;
+    }
+    return found;
+}
+
+void UIManager::StoreResolution(int index) {
+    const std::vector<SettingsButton>& entries = menuUI.settingsMenu.resolutionButtons;
+    if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    const SettingsResolution& size = entries[static_cast<size_t>(index)].resolution;
+    const int hz = listedModes_.size() == entries.size() ? listedModes_[static_cast<size_t>(index)].refreshRate : 0;
+    Platform::Preferences& prefs = Engine::Get().prefs();
+    prefs.SetInt(kResolutionWidthKey, size.width);
+    prefs.SetInt(kResolutionHeightKey, size.height);
+    prefs.SetInt(kResolutionRefreshRateKey, hz);
+}
+
+SettingsResolution UIManager::ChosenResolution() const {
+    Platform::DisplayMode stored;
+    if (StoredResolution(&stored)) return {stored.width, stored.height, 0};
+    // The stored index is corrected at set-up; keep it inside the list anyway. No entry: no size.
+    const std::vector<SettingsButton>& entries = menuUI.settingsMenu.resolutionButtons;
+    if (entries.empty()) return {};
+    const int last = static_cast<int>(entries.size()) - 1;
+    const int index = std::clamp(Engine::Get().prefs().GetInt(kResolutionKey, 0), 0, last);
+    return entries[static_cast<size_t>(index)].resolution;
+}
+
+void RegisterUiTypes() {
+    Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
+    Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+}
 
 } // namespace Korvane::Velotrix

@@ -2,9 +2,10 @@
 // Owns the two groups of panel records (race and menu), hides whole groups for page changes and runs
 // the settings page: resolution entries from the display's modes, quality and window-mode entries,
 // and the three stored choices ("CurrentQualityButton", "CurrentResolutionButton",
-// "CurrentWindowModeButton").
+// "CurrentWindowModeButton"), with the chosen resolution's size kept beside its index.
 // Includes the panel records and UIHelper. Found or instantiated by the race and menu controllers.
 #pragma once
+#include "data/PreferenceKeys.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Signal.h"
@@ -22,6 +23,9 @@ public:
     static constexpr const char* kQualityKey = "CurrentQualityButton";
     static constexpr const char* kResolutionKey = "CurrentResolutionButton";
     static constexpr const char* kWindowModeKey = "CurrentWindowModeButton";
+    static constexpr const char* kResolutionWidthKey = PreferenceKeys::kCurrentResolutionWidth;
+    static constexpr const char* kResolutionHeightKey = PreferenceKeys::kCurrentResolutionHeight;
+    static constexpr const char* kResolutionRefreshRateKey = PreferenceKeys::kCurrentResolutionRefreshRate;
 
     int32_t currentDashboard = 0; // index into inGameUI.gameUI.dashboards of the dashboard in use
     int32_t previousDashboard = 0;
@@ -77,8 +81,22 @@ public:
     static int StoredWindowMode();
     // Puts the display in the stored window mode (full screen when none) before the list is built.
     static void TakeUpStoredWindowMode();
+    // The stored size of the chosen resolution; false when none is stored (a file older than it).
+    static bool StoredResolution(Platform::DisplayMode* out);
 
 private:
+    // The entry of the stored size in today's list (the stored index when it holds that size), else
+    // the largest entry inside that size; -1 when no size is stored or no entry fits in it.
+    int FindStoredResolution(int storedIndex) const;
+    // Stores the size and refresh rate of resolution entry index beside its index.
+    void StoreResolution(int index);
+    // The resolution the player chose: the stored size, else the entry at the stored index; none (0 x 0)
+    // when neither is known.
+    SettingsResolution ChosenResolution() const;
+
+    // The display modes of menuUI.settingsMenu.resolutionButtons, entry by entry (an entry's own
+    // resolution carries no refresh rate).
+    std::vector<Platform::DisplayMode> listedModes_;
     Platform::Subscription buttonClickSound_; // this root's listener on the UI's button presses
     Platform::Subscription windowModeKey_;    // this root's listener on the display's Alt+Enter
 };

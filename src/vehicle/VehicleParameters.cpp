@@ -16,13 +16,6 @@ namespace {
 using Platform::Log;
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
-
-// Adds in 32 bits, saturating instead of wrapping so an absurd stage cannot turn a car's mass negative.
-int32_t AddSaturated(int32_t a, int32_t b) {
-    const int64_t sum = int64_t(a) + int64_t(b);
-    return int32_t(std::clamp<int64_t>(sum, kIntMin, kIntMax));
-}
 
 using SaveKey = GameHelper::SaveKey;
 
@@ -95,7 +88,7 @@ void GameHelper::AddParameters(std::string_view type, VehicleController& vehicle
         for (size_t k = 0; k < 5; ++k) {
             int32_t& field = info.*kParameterSlots[k].field;
             if (upgradeType == UpgradesType::AddValue)
-                field = AddSaturated(field, amounts[k]);
+                field = GameHelper::AddSaturated(field, amounts[k]); // an absurd stage cannot turn a mass negative
             else
                 AddPercent(field, amounts[k]);
         }

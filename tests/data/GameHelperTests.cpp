@@ -87,7 +87,7 @@ TEST(CalculateLevel, WritesTheSaveFileIntoTheDataFolder) {
     g.valuesToSave.currentScore = 100;
     ASSERT_TRUE(GameHelper::CalculateLevel(g));
     ValuesToSave onDisk;
-    ASSERT_EQ(GameAssets::LoadDataFromFile(onDisk), GameAssets::LoadResult::Loaded);
+    ASSERT_EQ(GameAssets::LoadDataFromFile(onDisk, dir.path), GameAssets::LoadResult::Loaded);
     EXPECT_EQ(onDisk.currentLevel, 1);
     EXPECT_EQ(onDisk.currentScore, 100);
 }

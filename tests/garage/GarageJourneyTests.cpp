@@ -3,10 +3,15 @@
 #include "GarageRun.h"
 
 #include "garage/DemoInfo.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
+#include "platform/Widgets.h"
+#include "ui/SaveNotice.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace Korvane::Velotrix;
 using GarageTest::GarageRun;
@@ -212,10 +217,59 @@ TEST(GarageJourney, KeyboardReturnAndEscape) {
     EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.selectedCar, 0);
 }
 
+TEST(GarageJourney, ANicknameFieldLeftWithEscapeLetsGoOfTheKeyboard) {
+    GarageRun run;
+    run.Launch();
+    ASSERT_TRUE(run.Play("nickname_escape.txt"));
+    EXPECT_EQ(run.engine->ui().Focused(), nullptr);
+    EXPECT_FALSE(run.Ui().menuUI.profileMenu.nickname->focused) << "the field still edits, hidden";
+}
+
 TEST(GarageJourney, QuitEndsTheGame) {
     GarageRun run("two_cars.json");
     run.Launch();
     // The run stops at the quit, before the script's later lines (which would fail) are reached.
     ASSERT_TRUE(run.Play("quit.txt"));
     EXPECT_TRUE(run.engine->QuitRequested());
+}
+
+// What the player earned is never written over when the disk fails: each case launches the garage on
+// a failing folder, acts as a player, and checks the file, its copies and the line on screen.
+TEST(GarageJourney, AFailingDiskNeverCostsTheProgress) {
+    using Platform::FileSystem;
+    {
+        SCOPED_TRACE("an unreadable file that cannot be moved aside, then the first-start reset");
+        GarageRun run;
+        std::ofstream(run.data / "GameData.json") << "{\"currentScore\": 4500,";
+        FileSystem::InjectFault(0, EROFS, FileSystem::Step::Rename, true);
+        run.Launch();
+        run.Frames(2);
+        FileSystem::ClearFault();
+        EXPECT_EQ(run.SaveFile(), "{\"currentScore\": 4500,");
+        EXPECT_EQ(run.engine->FindComponent<SaveNotice>(true)->gameObject().GetComponent<Platform::Text>()->text,
+                  "Progress is not being saved: GameData.json could not be read and is kept as it is");
+    }
+    {
+        SCOPED_TRACE("the player's reset when its copy cannot be written");
+        GarageRun run("rich.json");
+        run.Launch();
+        FileSystem::InjectFault(0, ENOSPC, FileSystem::Step::Write, true);
+        const bool played = run.Play("reset_refused.txt");
+        FileSystem::ClearFault();
+        EXPECT_TRUE(played);
+        EXPECT_EQ(run.Menu()->gameAssets->valuesToSave.currentMoney, 10000);
+        EXPECT_FALSE(GarageTest::fs::exists(run.data / "GameData.json.before-reset-1"));
+    }
+    {
+        SCOPED_TRACE("a save that failed is made at the next scene change");
+        GarageRun run("rich.json");
+        run.Launch();
+        FileSystem::InjectFault(0, ENOSPC, FileSystem::Step::Write, true);
+        const bool played = run.Play("rename_on_a_full_disk.txt");
+        FileSystem::ClearFault();
+        EXPECT_TRUE(played);
+        EXPECT_EQ(run.SaveFile(), Read(GarageTest::Fixture("rich.json")));
+        ASSERT_TRUE(run.Play("start_only.txt"));
+        EXPECT_NE(run.SaveFile().find("\"nickname\":\"Bo\""), std::string::npos) << run.SaveFile();
+    }
 }

@@ -50,7 +50,12 @@ TEST(InputReplay, PlayingARecordingRepeatsTheRun) {
 
 TEST(InputReplay, BadLinesNameTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"{\"frame\":1,\"kind\":\"KeyDown\",\"path\":\"W\"}\nnot json\n", "r.jsonl:2: not a JSON object"},
+        {"{\"frame\":1,\"kind\":\"KeyDown\",\"path\":\"W\"}\nnot json\n",
+         "r.jsonl:2: does not parse: parse error at line 1, column 2"},
+        {"{\"frame\":1e400,\"kind\":\"KeyDown\"}\n", "r.jsonl:1: does not parse: number overflow parsing '1e400'"},
+        {"[1]\n", "r.jsonl:1: is array, not a JSON object"},
+        {"{\"frame\":1,\"kind\":\"Tele\nport\"}\n", "r.jsonl:1: does not parse"},
+        {"{\"frame\":1,\"kind\":\"Tele\\u0000port\"}\n", "r.jsonl:1: kind: unknown event kind \"Tele\\u0000port\""},
         {"{\"kind\":\"KeyDown\"}\n", "r.jsonl:1: frame"},
         {"{\"frame\":1,\"kind\":\"Teleport\"}\n", "r.jsonl:1: kind: unknown event kind"},
         {"{\"frame\":5,\"kind\":\"KeyUp\"}\n{\"frame\":4,\"kind\":\"KeyUp\"}\n",

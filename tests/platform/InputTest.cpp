@@ -123,14 +123,36 @@ TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
     EXPECT_TRUE(log.Contains("moves from Gas to Nitro"));
 }
 
-TEST(Bindings, LoadJsonThatIsNotAnObjectKeepsDefaults) {
-    for (const char* text : {"", "not json", "[\"W\"]", "{\"Gas\": [\"W\"", "42"}) {
+TEST(Bindings, LoadJsonThatIsNotAnObjectKeepsDefaultsAndSaysWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "do not parse (parse error at line 1, column 1"},
+        {"not json", "do not parse (parse error at line 1, column 2"},
+        {"{\"Gas\": [\"W\"", "do not parse (parse error at line 1, column 13"},
+        {"{\"Gas\": [1e400]}", "do not parse (number overflow parsing '1e400')"},
+        {"[\"W\"]", "are array, not a JSON object"},
+        {"42", "are number, not a JSON object"},
+    };
+    for (const auto& [text, said] : cases) {
         Bindings b;
         LogCapture log;
         b.LoadJson(text, "bindings.json");
         EXPECT_EQ(b.KeysOf(GameAction::Gas), Bindings().KeysOf(GameAction::Gas)) << text;
         EXPECT_EQ(log.Count(), 1) << text;
-        EXPECT_TRUE(log.Contains("bindings.json")) << text;
+        EXPECT_TRUE(log.Contains("bindings.json: input bindings " + std::string(said))) << log.Text();
+    }
+}
+
+// A name that is not valid UTF-8 costs its own entry only; every other entry is read.
+TEST(Bindings, AnEntryThatIsNotUtf8IsSkippedAlone) {
+    for (const char* text : {"{\"Gas\": [\"G\"], \"Nit\xC3ro\": [\"N\"]}", "{\"Gas\": [\"G\"], \"Nitro\": [\"N\xFF\"]}",
+                             "{\"Gas\": [\"G\"], \"\xED\xA0\x80\": [\"N\"]}"}) {
+        Bindings b;
+        LogCapture log;
+        b.LoadJson(text, "bindings.json");
+        EXPECT_EQ(b.KeysOf(GameAction::Gas), (std::vector<std::string>{"G"})) << text;
+        EXPECT_EQ(b.KeysOf(GameAction::Nitro), Bindings().KeysOf(GameAction::Nitro)) << text;
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("holds text that is not valid UTF-8; entry skipped")) << log.Text();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct TempDir {
     }
 };
 void WriteRaw(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+std::string ReadBack(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // While set, every fsync of this program records what it flushed (the file or folder behind the fd).
 std::vector<std::string>* g_synced = nullptr;
@@ -68,7 +73,8 @@ TEST(Preferences, CorruptFileIsMovedAsideAndDefaultsUsed) {
     LogCapture log;
     Preferences prefs(file);
     EXPECT_FALSE(prefs.HasKey("startGameTimer"));
-    EXPECT_TRUE(log.Contains("preferences.json"));
+    // It says that the file does not parse, and where, not that it is something else.
+    EXPECT_TRUE(log.Contains(file.string() + ": it does not parse: parse error at line 1, column 22")) << log.Text();
     EXPECT_TRUE(fs::exists(file.string() + ".corrupt-1"));
     prefs.SetInt("startGameTimer", 5); // a fresh file is written; the bad one stays aside
     EXPECT_TRUE(fs::exists(file));
@@ -113,9 +119,14 @@ TEST(Preferences, ABrokenFileThatCannotBeMovedSaysItWasLeftInPlace) {
     LogCapture log;
     Preferences prefs(file);
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_TRUE(log.Contains(file.string() + ": preferences file is not a JSON object")) << log.Text();
+    EXPECT_TRUE(log.Contains(file.string() + ": the top level is array, not an object")) << log.Text();
     EXPECT_TRUE(log.Contains("could not be moved and was left in place")) << log.Text();
     EXPECT_FALSE(log.Contains("moved aside to ,")) << log.Text();
+    // Left in place means kept: a change this run stays in memory and the screen says so.
+    prefs.SetInt("CurrentQualityButton", 2);
+    EXPECT_EQ(prefs.GetInt("CurrentQualityButton"), 2);
+    EXPECT_EQ(ReadBack(file), "[1, 2]");
+    EXPECT_NE(prefs.Problem().find("not being saved"), std::string::npos) << prefs.Problem();
 }
 
 TEST(FileSystem, AtomicWriteSyncsTheFileAndThenTheFolderItWasRenamedIn) {

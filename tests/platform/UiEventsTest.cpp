@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <functional>
+
 using namespace Platform;
 using namespace Platform::Testing;
 
@@ -182,6 +184,94 @@ TEST_F(UiEvents, TextFieldTakesFocusTypingAndEnter) {
     EXPECT_TRUE(hint->ActiveSelf());
     ui.Click(&other->gameObject());
     EXPECT_EQ(log, (Log{"changed ", "end ", "Other down", "Other up", "Other click"}));
+}
+
+// Typing past the limit keeps every character the text had and refuses the rest, visibly: the
+// field flashes, and the flash fades. Ctrl+A selects the text for typing or Backspace to replace.
+TEST_F(UiEvents, TypingPastTheLimitIsRefusedVisiblyAndCtrlASelectsAll) {
+    auto* field = Rect(canvas, "Nickname", {})->AddComponent<InputField>();
+    field->characterLimit = 16;
+    field->SetText("Nickname");
+    ui.Click(&field->gameObject());
+    ui.TextInput("Ace Drive");
+    EXPECT_EQ(field->text, "NicknameAce Driv");
+    EXPECT_EQ(field->flash, 1.0f);
+    ui.Tick(Ui::kFlashSeconds / 2);
+    EXPECT_FLOAT_EQ(field->flash, 0.5f);
+    ui.TextInput("r"); // full: refused again, the flash starts over
+    EXPECT_EQ(field->text, "NicknameAce Driv");
+    EXPECT_EQ(field->flash, 1.0f);
+    ui.Tick(Ui::kFlashSeconds);
+    EXPECT_EQ(field->flash, 0.0f);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys; // key downs, "-" before a name for a release
+        bool taken;                    // A was the field's, not the game's
+        const char* typed;             // then typed ("" for Backspace)
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Ctrl+A, then typing replaces it all", {"LeftCtrl", "A", "-LeftCtrl"}, true, "Ace", "Ace"},
+        {"the right Ctrl too, then Backspace clears", {"RightCtrl", "A", "-RightCtrl"}, true, "", ""},
+        {"A alone is no shortcut", {"A"}, false, "s", "NicknameAce Driv"},
+        {"Ctrl let go before A", {"LeftCtrl", "-LeftCtrl", "A"}, false, "", "NicknameAce Dri"},
+    };
+    for (const Case& c : cases) {
+        field->SetText("NicknameAce Driv");
+        bool taken = false;
+        for (const std::string& k : c.keys) {
+            const bool taking = k[0] == '-' ? ui.FieldKey(k.substr(1), false) : ui.FieldKey(k, true);
+            if (k == "A") taken = taking;
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+        if (*c.typed)
+            ui.TextInput(c.typed);
+        else
+            ui.Backspace();
+        EXPECT_EQ(field->text, c.text) << c.what;
+        EXPECT_FALSE(field->allSelected) << c.what;
+    }
+    ui.FieldKey("LeftCtrl", true);
+    field->SetText("");
+    EXPECT_TRUE(ui.FieldKey("A", true));
+    EXPECT_FALSE(field->allSelected) << "nothing to select";
+}
+
+// A field whose page is hidden (or that stops taking input) while it is edited lets go of the
+// keyboard: Return and the other keys reach the game again, and the editing ends.
+TEST_F(UiEvents, AFieldNoLongerShownLetsGoOfTheKeyboard) {
+    struct Case {
+        const char* what;
+        std::function<void(InputField&, GameObject& page)> hide;
+    };
+    const Case cases[] = {
+        {"its page hidden", [](InputField&, GameObject& page) { page.SetActive(false); }},
+        {"the field hidden", [](InputField& f, GameObject&) { f.gameObject().SetActive(false); }},
+        {"the field made not interactable", [](InputField& f, GameObject&) { f.interactable = false; }},
+    };
+    for (const Case& c : cases) {
+        GameObject* page = Rect(canvas, "Profile", {});
+        auto* field = Rect(page, "Nickname", {})->AddComponent<InputField>();
+        int ended = 0;
+        field->onEndEdit.AddListener([&](const std::string&) { ++ended; });
+        ui.Click(&field->gameObject());
+        ASSERT_EQ(ui.Focused(), field) << c.what;
+        c.hide(*field, *page);
+        EXPECT_EQ(ui.Focused(), nullptr) << c.what << ": the keyboard is free at once";
+        EXPECT_FALSE(ui.FieldKey("Return", true)) << c.what << ": Return goes to the game";
+        ui.Tick(0);
+        EXPECT_FALSE(field->focused) << c.what;
+        EXPECT_EQ(ended, 1) << c.what;
+        page->SetActive(true);
+        field->gameObject().SetActive(true);
+        field->interactable = true;
+        EXPECT_EQ(ui.Focused(), nullptr) << c.what << ": shown again, it waits for a click";
+        ui.Tick(0);
+        EXPECT_EQ(ended, 1) << c.what;
+        engine.Destroy(page);
+        engine.RunFrame(1.0 / 60.0);
+    }
 }
 
 TEST_F(UiEvents, TypeIntoReplacesTheTextAndEndsTheEdit) {

@@ -103,7 +103,7 @@ struct RaceSession {
         engine.prefs().SetInt(PreferenceKeys::kStartGameTimer, countdown);
         engine.prefs().SetInt(PreferenceKeys::kFindingOpponentsTimer, 5);
         catalogue = engine.resources().Load<GameAssets>(GameAssets::kTypeName);
-        if (catalogue) GameAssets::LoadDataFromFile(catalogue->valuesToSave);
+        if (catalogue) catalogue->LoadProgress();
     }
 
     // The game's types and actions are registered before the engine is made: the engine binds the

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace Korvane::Velotrix;
@@ -291,6 +293,30 @@ TEST(RaceRewards, LossWithGoodStartAndNoShifts) {
     EXPECT_EQ(g.distanceBonus->text, "Distance Bonus: 0 points | $0");
     EXPECT_EQ(r.values().currentScore, 30);
     EXPECT_EQ(r.values().currentMoney, 150);
+}
+
+// Score and money stop at the save file's 32-bit limits instead of wrapping round.
+TEST(RaceRewards, TotalsSaturateAtThe32BitLimits) {
+    struct Case {
+        int32_t scoreBefore, moneyBefore;
+        int32_t scoreAfter, moneyAfter;
+    };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    // A win with a perfect start and three shifts pays 170 points and $762 (see above).
+    for (const Case& c :
+         {Case{2147483640, 0, kMax, 762}, Case{kMax, kMax, kMax, kMax}, Case{kMin, kMin, kMin + 170, kMin + 762}}) {
+        SCOPED_TRACE(std::to_string(c.scoreBefore) + " / " + std::to_string(c.moneyBefore));
+        LoadedRace r;
+        r.values().currentScore = c.scoreBefore;
+        r.values().currentMoney = c.moneyBefore;
+        r.values().currentLevel = 2;
+        Finish(r, true, 12.6f, true, false, 3);
+        EXPECT_EQ(r.values().currentScore, c.scoreAfter);
+        EXPECT_EQ(r.values().currentMoney, c.moneyAfter);
+        const std::string saved = RaceTest::ReadFile(r.session.SaveFile());
+        EXPECT_NE(saved.find("\"currentScore\":" + std::to_string(c.scoreAfter)), std::string::npos) << saved;
+    }
 }
 
 TEST(RaceProgression, OpponentsInOrderUntilAllAreBeaten) {

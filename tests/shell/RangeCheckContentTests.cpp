@@ -38,4 +38,31 @@ TEST(RangeCheck, ContentCheckNamesTheFileAndFieldOfAPairOutOfRange) {
                    }));
 }
 
+// Prices and rewards below 0, and reward tables whose one race would pay beyond 32 bits, are refused
+// with file and field (the garage's lists are the ones the game uses: they replace the catalogue's).
+TEST(RangeCheck, ContentCheckRefusesNegativePricesAndRewardsThatCouldOverflow) {
+    Korvane::Velotrix::RegisterGameTypes();
+    const auto dir = std::filesystem::temp_directory_path() / ("velotrix_money_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Write(dir / "scenes.json", R"({"scenes": ["Garage"]})");
+    Write(dir / "scenes/Garage.json", R"({"objects": [{"name": "M", "components": [{"type": "MenuManager",
+        "cars": [{"price": 100}, {"price": -5}],
+        "upgradeParameters": {"engineUpgrades": [{"price": 10}, {"price": -1}]},
+        "scoreValues": {"winRace": 2147483647, "goodStart": 1},
+        "moneyValues": {"loseRace": -20, "distanceBonus": 300000}}]}]})");
+    std::vector<std::string> got;
+    for (const auto& e : Platform::CheckContent(dir)) got.push_back(e.ToString());
+    std::filesystem::remove_all(dir);
+    const char* const expected[] = {
+        "scenes/Garage.json: M.MenuManager.cars[1].price: a price below 0 (-5)",
+        "scenes/Garage.json: M.MenuManager.upgradeParameters.engineUpgrades[1].price: a price below 0 (-1)",
+        "scenes/Garage.json: M.MenuManager.scoreValues: one race could pay 2147483648",
+        "scenes/Garage.json: M.MenuManager.moneyValues.loseRace: a reward below 0 (-20)",
+        "scenes/Garage.json: M.MenuManager.moneyValues: one race could pay 3000000000",
+    };
+    std::string all;
+    for (const auto& line : got) all += line + "\n";
+    for (const char* line : expected) EXPECT_NE(all.find(line), std::string::npos) << line << "\nin:\n" << all;
+}
+
 } // namespace

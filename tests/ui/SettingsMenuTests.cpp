@@ -318,6 +318,10 @@ TEST_F(SettingsTest, OneSizeAtSeveralRefreshRatesGivesOneEntryEach) {
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1280x720", "1280x720", "1920x1080"}));
     Click(Resolution(1));
     EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionKey), 1);
+    // The entry's mode is stored beside its index, refresh rate included.
+    EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionWidthKey), 1280);
+    EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionHeightKey), 720);
+    EXPECT_EQ(Prefs().GetInt(UIManager::kResolutionRefreshRateKey), 144);
     EXPECT_EQ(Asked().back(), Str({1280, 720, ScreenMode::ExclusiveFullScreen, 0}));
     EXPECT_EQ(Highlighted(Page().resolutionButtons), (std::vector<bool>{false, true, false}));
 }

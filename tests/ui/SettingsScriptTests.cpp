@@ -1,6 +1,7 @@
 // Runs the settings page script against the shipped content in a headless engine, from the garage's
 // first frame as the program starts it, then checks what the display and quality services were asked
 // on the way.
+#include "RunCommand.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/RunLoop.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace Korvane::Velotrix {
@@ -54,4 +56,27 @@ TEST(SettingsScript, ChoicesReachTheDisplayQualityAndPreferences) {
                      }));
     EXPECT_EQ(display.screenMode, ScreenMode::Windowed);
     std::filesystem::remove_all(data);
+}
+
+// A data folder carried from a display with one mode to one with many: the program opens at the
+// mode the player had (the native one), not at whatever mode sits at the stored position here.
+TEST(SettingsScript, ADataFolderFromAOneModeDisplayOpensAtTheSameSizeOnAManyModeDisplay) {
+    const auto root = std::filesystem::temp_directory_path() / ("velotrix-carried-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string data = " --headless --data-dir " + (root / "data").string();
+    std::string out;
+    ASSERT_EQ(RunCommand(VELOTRIX_BINARY + data + " --frames 2 --display-modes 1920x1080@60", &out), 0) << out;
+
+    const auto script = root / "later.txt";
+    std::ofstream(script)
+        << "frames 1\n"
+           "expect-pref CurrentResolutionButton 4\n"
+           "click Main Menu/Buttons/Settings\n"
+           "frames 1\n"
+           "expect-text \"Settings/Resolutions/Viewport/Content/Resolution Entry 4/Text\" 1920x1080\n";
+    const std::string many = "640x480@60,800x600@60,1024x768@60,1280x720@60,1920x1080@60";
+    EXPECT_EQ(RunCommand(VELOTRIX_BINARY + data + " --display-modes " + many + " --script " + script.string(), &out), 0)
+        << out;
+    std::filesystem::remove_all(root);
 }

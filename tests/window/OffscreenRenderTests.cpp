@@ -8,11 +8,13 @@
 #include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -261,6 +263,51 @@ TEST_F(Offscreen, UnchangedLabelsAreNotRenderedAgain) {
     EXPECT_EQ(backend_->Labels().RenderCount(), first + 1);
 }
 
+// A text field's text longer than the field stays inside it, on one line: its start shows, and its
+// end (where typing goes) while it is edited.
+TEST_F(Offscreen, AFieldsLongTextStaysInsideTheFieldOnOneLine) {
+    InputField* field = nullptr;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        AddWidget(canvas, "Backdrop", 0, 0, 1280, 720)->AddComponent<Image>()->color = {0, 0, 1, 1};
+        GameObject* box = AddWidget(canvas, "Nickname", 400, 200, 300, 60);
+        box->AddComponent<Image>()->color = {0, 0, 0, 1};
+        field = box->AddComponent<InputField>();
+        Text* text = AddWidget(box, "Text", 6, 6, 288, 48)->AddComponent<Text>();
+        text->fontSize = 40;
+        text->alignment = TextAnchor::MiddleLeft;
+        field->textComponent = text;
+        field->SetText("WWWWWWW WWWWWWWW"); // sixteen wide characters, as many as a nickname takes
+        return true;
+    });
+    // The window is half the canvas: the field covers x 200..350, y 100..130.
+    auto textOutside = [](const Picture& p) {
+        int n = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if ((x < 200 || x >= 350 || y < 100 || y >= 130) && p.At(x, y)[0] > 60) ++n;
+        return n;
+    };
+    auto textColumns = [](const Picture& p, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 100; y < 130; ++y)
+                if (p.At(x, y)[0] > 60) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const Picture idle = Shot("field-idle");
+    EXPECT_EQ(textOutside(idle), 0) << "text drawn outside the field";
+    engine_->ui().Click(&field->gameObject());
+    const Picture editing = Shot("field-editing");
+    EXPECT_EQ(textOutside(editing), 0) << "text drawn outside the field while editing";
+    EXPECT_GT(textColumns(idle, 203, 215), 0) << "the start shows";
+    EXPECT_GT(textColumns(editing, 335, 347), 0) << "the end shows while editing";
+    EXPECT_NE(idle.rgba, editing.rgba);
+}
+
 // A big label that changes every frame fills the shared atlas many times over: the cache stays
 // bounded and the last picture is exactly what a fresh start draws for the same texts.
 TEST_F(Offscreen, ALabelChangingEveryFrameKeepsTheCacheBoundedAndDrawsRight) {
@@ -378,6 +425,108 @@ TEST_F(Offscreen, APictureDrawnSmallShowsTheAverageOfItsPixels) {
     ASSERT_EQ(shot.w, 640);
     for (auto [x, y] : {std::pair{316, 176}, {320, 180}, {323, 183}})
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(shot.At(x, y)[c]), 128, 24) << "at " << x << ", " << y;
+}
+
+// A picture is sampled from the smallest of its halved sizes still as large as it is drawn.
+TEST(PictureLevels, TheLevelIsTheSmallestStillAsLargeAsTheDrawing) {
+    struct Case {
+        int w, h;
+        float drawnW, drawnH;
+        int level;
+    };
+    const Case cases[] = {
+        {256, 256, 300, 300, 0}, {256, 256, 256, 256, 0}, {256, 256, 129, 129, 0}, {256, 256, 128, 128, 1},
+        {256, 256, 100, 100, 1}, {256, 256, 64, 64, 2},   {256, 256, 1, 1, 8},     {256, 32, 64, 32, 0},
+        {256, 32, 64, 8, 2},     {32, 256, 8, 20, 2},     {128, 64, 32, 16, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextureCache::LevelFor(c.w, c.h, c.drawnW, c.drawnH), c.level)
+            << c.w << " x " << c.h << " drawn " << c.drawnW << " x " << c.drawnH;
+}
+
+// Pages of pictures in turn fill the shared atlas past its first size: it grows instead of being
+// cleared, every picture shows its own colour, and a page drawn again after the growth is the same
+// picture as before it.
+TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
+    const auto folder = TempFolder("atlas");
+    constexpr int kPages = 3, kPerPage = 8;
+    std::vector<std::shared_ptr<Platform::Picture>> pictures;
+    auto colourOf = [](int i) {
+        return std::array<uint8_t, 3>{uint8_t(40 + 25 * (i % 8)), uint8_t(30 * (i / 8)), 200};
+    };
+    for (int i = 0; i < kPages * kPerPage; ++i) {
+        const auto file = folder / ("p" + std::to_string(i) + ".png");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_ABGR8888);
+        const auto c = colourOf(i);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c[0], c[1], c[2], 255));
+        IMG_SavePNG(s, file.string().c_str());
+        SDL_FreeSurface(s);
+        auto p = std::make_shared<Platform::Picture>();
+        p->file = file.string();
+        p->width = p->height = 128;
+        pictures.push_back(p);
+    }
+    std::vector<Image*> images;
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        // 256 canvas units are 128 pixels: each picture at its full size, four to a row.
+        for (int i = 0; i < kPerPage; ++i)
+            images.push_back(AddWidget(canvas, "Picture " + std::to_string(i), 20 + 300.0f * float(i % 4),
+                                       20 + 300.0f * float(i / 4), 256, 256)
+                                 ->AddComponent<Image>());
+        return true;
+    });
+    const TextureCache& cache = backend_->Pictures();
+    std::vector<Picture> shots;
+    for (int page : {0, 1, 2, 0}) {
+        for (int i = 0; i < kPerPage; ++i)
+            images[size_t(i)]->sprite = AssetRef<Platform::Picture>(pictures[size_t(page * kPerPage + i)]);
+        shots.push_back(Shot("atlas-page" + std::to_string(page)));
+        for (int i = 0; i < kPerPage; ++i) {
+            const auto want = colourOf(page * kPerPage + i);
+            const uint8_t* px = shots.back().At(10 + 150 * (i % 4) + 64, 10 + 150 * (i / 4) + 64);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(int(px[c]), int(want[size_t(c)]), 2) << "page " << page << " picture " << i;
+        }
+    }
+    EXPECT_GT(cache.AtlasWidth() * cache.AtlasHeight(), TextureCache::kAtlasStartSize * TextureCache::kAtlasStartSize)
+        << "the test should have filled the first atlas";
+    EXPECT_EQ(cache.AtlasResets(), 0);
+    EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the grown atlas";
+}
+
+// The lowest level draws the scene at half the window's size and doubles its pixels: every 2 x 2
+// block of the window is one colour, edges included. The next level smooths its stretch.
+TEST_F(Offscreen, TheLowestLevelDoublesItsPixelsAndTheNextSmoothsThem) {
+    Open({}, [&](Scene& scene) {
+        GameObject* cam = AddRoot(scene, "Camera");
+        cam->transform.SetPosition({0, 0, -6});
+        cam->AddComponent<Camera>()->background = {0, 0, 0, 1};
+        AddRoot(scene, "Sun");
+        GameObject* flag = AddRoot(scene, "Flag");
+        flag->transform.SetLocalEulerAngles({0, 0, 17}); // slanted edges show any smoothing
+        auto* mr = flag->AddComponent<MeshRenderer>();
+        mr->mesh = MeshKind::Checker;
+        mr->size = {5, 3, 0.2f};
+        mr->color = {1, 1, 1, 1};
+        mr->secondColor = {0.1f, 0.2f, 0.9f, 1};
+        mr->checkerCells = 9;
+        return true;
+    });
+    auto blocksDiffer = [](const Picture& p) {
+        size_t differ = 0;
+        for (int y = 0; y + 1 < p.h; y += 2)
+            for (int x = 0; x + 1 < p.w; x += 2)
+                for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}})
+                    if (std::memcmp(p.At(x, y), p.At(x + dx, y + dy), 3) != 0) ++differ;
+        return differ;
+    };
+    engine_->quality().SetLevel(0, true);
+    const Picture lowest = Shot("doubled");
+    ASSERT_EQ(lowest.w, 640);
+    EXPECT_EQ(blocksDiffer(lowest), 0u) << "the lowest level's pixels are not doubled";
+    engine_->quality().SetLevel(1, true);
+    EXPECT_GT(blocksDiffer(Shot("smoothed")), 100u) << "the next level should not double its pixels";
 }
 
 TEST_F(Offscreen, QualityLevelsChangeThePicture) {

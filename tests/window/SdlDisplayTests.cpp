@@ -25,18 +25,27 @@ public:
     std::vector<DisplayMode> modes{{1920, 1080, 60}, {1920, 1080, 144}, {1280, 720, 60}, {800, 600, 60},
                                    {1920, 1080, 60}, {1600, 900, 60},   {2560, 1440, 60}};
     DisplayMode desktop{1920, 1080, 60};
-    ScreenArea usable{0, 0, 1920, 1080};
-    int w = 1280, h = 720;
+    ScreenArea usable{0, 0, 1920, 1080}; // the display less its panels
+    WindowFrame frame;                   // none until the window manager frames the window
+    int x = 320, y = 180, w = 1280, h = 720;
     std::string state = "windowed";
     DisplayMode exclusive;
     std::vector<std::string> calls;
 
     std::vector<DisplayMode> SystemModes() const override { return modes; }
     DisplayMode DesktopMode() const override { return desktop; }
-    ScreenArea UsableArea() const override { return usable; }
+    ScreenArea UsableArea() const override {
+        return {usable.x + frame.left, usable.y + frame.top, usable.width - frame.left - frame.right,
+                usable.height - frame.top - frame.bottom};
+    }
+    WindowFrame Frame() const override { return frame; }
     void WindowSize(int* ow, int* oh) const override {
         *ow = w;
         *oh = h;
+    }
+    void WindowPosition(int* ox, int* oy) const override {
+        *ox = x;
+        *oy = y;
     }
     int WindowRefreshRate() const override {
         return state == "exclusive" ? exclusive.refreshRate : desktop.refreshRate;
@@ -45,6 +54,9 @@ public:
         state = "windowed";
         w = nw;
         h = nh;
+        const ScreenArea a = UsableArea(); // centred, as the real driver places it
+        x = a.x + std::max(0, (a.width - nw) / 2);
+        y = a.y + std::max(0, (a.height - nh) / 2);
         calls.push_back("windowed " + std::to_string(nw) + "x" + std::to_string(nh));
         return true;
     }
@@ -183,6 +195,44 @@ TEST(SdlDisplay, AWindowNeverReachesPastTheUsableArea) {
         SdlDisplay display(d);
         c.act(display, d);
         EXPECT_EQ(d.calls.back(), c.want) << c.what;
+    }
+}
+
+TEST(SdlDisplay, AWindowIsFittedAgainOnceTheWindowManagerFramesIt) {
+    // A 1920 x 1080 monitor with a 30-pixel panel; the frame (a 27-pixel title bar, 1-pixel borders)
+    // is known only after the window is shown.
+    struct Case {
+        const char* what;
+        ScreenMode mode;
+        int w, h;
+        const char* want; // the last call after the frame came
+        int y;            // where the window's inside then starts
+    };
+    const Case cases[] = {
+        {"1680 x 1050 fits only without its frame", ScreenMode::Windowed, 1680, 1050, "windowed 1680x1022", 27},
+        {"a window of the display's own size", ScreenMode::Windowed, 1920, 1080, "windowed 1918x1022", 27},
+        {"its size fits, but the title bar would sit above the top", ScreenMode::Windowed, 1280, 1040,
+         "windowed 1280x1022", 27},
+        {"a window that fits with its frame stays where it is", ScreenMode::Windowed, 1280, 720, "windowed 1280x720",
+         165},
+        {"full screen has no frame to fit", ScreenMode::ExclusiveFullScreen, 1920, 1080,
+         "exclusive 1920 x 1080 @ 144Hz", 180},
+    };
+    for (const Case& c : cases) {
+        FakeDriver d;
+        d.usable = {0, 0, 1920, 1050};
+        SdlDisplay display(d);
+        display.SetResolution(c.w, c.h, c.mode, 0);
+        const size_t before = d.calls.size();
+        display.FrameChanged(); // nothing has changed yet
+        EXPECT_EQ(d.calls.size(), before) << c.what;
+        d.frame = {27, 1, 1, 1};
+        display.FrameChanged();
+        EXPECT_EQ(d.calls.back(), c.want) << c.what;
+        EXPECT_EQ(d.y, c.y) << c.what;
+        if (c.mode == ScreenMode::Windowed) {
+            EXPECT_LE(d.y + d.h + d.frame.bottom, 1050) << c.what;
+        }
     }
 }
 
@@ -361,9 +411,44 @@ TEST(SettingsOnTheDesktop, AFirstStartIsFullScreenAtTheNativeModeAndEveryLaunchA
         EXPECT_EQ(fourth.Labels(), windowedList);
         EXPECT_EQ(fourth.Pref(UIManager::kResolutionKey), windowedIndex);
         EXPECT_EQ(fourth.Window(), "windowed 1680x1050");
-        // Full screen again: at the resolution the page shows as chosen.
+        // Full screen again: at the resolution the player chose, which the window list does not hold.
         fourth.Click("Settings/Full Screen");
-        EXPECT_EQ(fourth.Window(), "exclusive 1680 x 1050 @ 60Hz");
+        EXPECT_EQ(fourth.Window(), "exclusive 1920 x 1080 @ 60Hz");
+    }
+    Launch fifth(data);
+    EXPECT_EQ(fifth.Labels(), fullScreenList);
+    EXPECT_EQ(fifth.Window(), "exclusive 1920 x 1080 @ 60Hz");
+    EXPECT_EQ(fifth.Pref(UIManager::kResolutionKey), int(fullScreenList.size()) - 1) << "the page shows it chosen";
+}
+
+// The chosen size is kept beside the index: the index names a place in a list that differs from one
+// display to another. An older file, with the index alone, reads as the index says.
+TEST(SettingsOnTheDesktop, AStoredResolutionIsFoundByItsSizeWhenTheListHasChanged) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayMode> before; // the display of the earlier launch; empty: an older file
+        int storedIndex;                 // for an older file
+        int index;                       // the entry of kMonitor's list (smallest first) taken up
+    };
+    const Case cases[] = {
+        {"from a one-mode display", {{1920, 1080, 60}}, -1, 9},
+        {"the size at a rate the new display lacks", {{1280, 720, 60}, {1920, 1080, 75}}, -1, 9},
+        {"a larger display: the largest entry inside its size", {{1280, 720, 60}, {2560, 1440, 60}}, -1, 9},
+        {"a smaller display's native size, offered here too", {{800, 600, 60}, {1024, 768, 60}}, -1, 2},
+        {"an older file with the index alone", {}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        const auto data = WindowTest::TempFolder("carried");
+        if (!c.before.empty()) {
+            Launch earlier(data, c.before);
+            EXPECT_EQ(earlier.Window(), "exclusive " + c.before.back().ToString()) << c.what;
+        } else {
+            Preferences(data / "preferences.json").SetInt(UIManager::kResolutionKey, c.storedIndex);
+        }
+        Launch later(data);
+        const std::vector<DisplayMode> modes = SdlDisplay(later.driver).Modes();
+        ASSERT_EQ(later.Pref(UIManager::kResolutionKey), c.index) << c.what;
+        EXPECT_EQ(later.Window(), "exclusive " + modes[size_t(c.index)].ToString()) << c.what;
     }
 }
 

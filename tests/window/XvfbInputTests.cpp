@@ -120,6 +120,12 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     EXPECT_TRUE(FramesUntil([&] { return field_->text == "Awe 7"; })) << "typed: \"" << field_->text << "\"";
     EXPECT_FALSE(engine_->input().IsHeld(GameAction::Back)) << "Backspace while typing is no Back";
     EXPECT_TRUE(gasChanges_.empty()) << "the W typed into the field worked the gas";
+    // Ctrl+A selects the whole text for the next typing to replace; what runs past the limit is refused.
+    field_->characterLimit = 8;
+    Shell("xdotool key ctrl+a");
+    EXPECT_TRUE(FramesUntil([&] { return field_->allSelected; })) << "Ctrl+A selected nothing";
+    Shell("xdotool type --delay 20 'Ace Drive'");
+    EXPECT_TRUE(FramesUntil([&] { return field_->text == "Ace Driv"; })) << "typed: \"" << field_->text << "\"";
     Shell("xdotool key Return");
     EXPECT_TRUE(FramesUntil([&] { return !field_->focused; })) << "Return did not end the editing";
 
@@ -152,6 +158,17 @@ TEST_F(XvfbInput, ClicksTypingWheelKeysAndFocusLossReachTheGame) {
     EXPECT_TRUE(FramesUntil([&] { return !engine_->input().IsHeld(GameAction::Gas); })) << "gas is still held";
     EXPECT_EQ(gasChanges_, (std::vector<bool>{true, false}));
     SDL_DestroyWindow(other);
+
+    // Full screen covers the display from its corner, with or without a window manager to put it there.
+    DisplayService& display = engine_->display();
+    display.SetResolution(display.MainDisplayWidth(), display.MainDisplayHeight(), ScreenMode::ExclusiveFullScreen, 0);
+    Frames(3);
+    const std::string size =
+        std::to_string(display.MainDisplayWidth()) + "x" + std::to_string(display.MainDisplayHeight());
+    EXPECT_TRUE(FramesUntil([&] {
+        const std::string geometry = Shell("xdotool getwindowgeometry " + window_);
+        return geometry.find("Position: 0,0") != std::string::npos && geometry.find(size) != std::string::npos;
+    })) << Shell("xdotool getwindowgeometry " + window_);
 }
 
 } // namespace

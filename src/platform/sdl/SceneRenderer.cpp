@@ -132,6 +132,113 @@ void main() {
 }
 )";
 
+// The cheap build for the lowest levels: light per vertex (exact on the flat faces of boxes,
+// planes and wedges, smooth on round ones), fog per pixel from the offset to the eye (an affine
+// value, so it interpolates exactly even across the ground's huge triangles, where a fog value per
+// vertex would fog the whole plane), and the chequer per pixel from its cell coordinate worked out
+// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel.
+const char* kVertexLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNormalMat0;
+layout(location = 8) in vec3 aNormalMat1;
+layout(location = 9) in vec3 aNormalMat2;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in vec4 aColor2;
+layout(location = 12) in vec3 aEmission;
+layout(location = 13) in vec4 aSizeCells;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform vec3 uCameraPos;
+out vec3 vEye;
+out vec3 vLight;
+#if MODE == 1
+out vec2 vCell;
+flat out vec4 vColor2;
+#elif MODE == 2
+out vec2 vUv;
+#endif
+flat out vec4 vColor;
+flat out vec3 vEmission;
+void main() {
+    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float sky = 0.8 + 0.2 * n.y;
+    vLight = uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor;
+    vEye = w.xyz - uCameraPos;
+#if MODE == 1
+    vec3 size = aSizeCells.xyz;
+    vec2 p; vec2 s;
+    if (size.y <= min(size.x, size.z)) { p = aPos.xz; s = size.xz; }
+    else if (size.z <= size.x) { p = aPos.xy; s = size.xy; }
+    else { p = aPos.zy; s = size.zy; }
+    float cell = max(s.x, s.y) / max(aSizeCells.w, 1.0);
+    vCell = (p + 0.5) * s / cell;
+    vColor2 = aColor2;
+#elif MODE == 2
+    vUv = aUv;
+#endif
+    vColor = aColor;
+    vEmission = aEmission;
+    gl_Position = uViewProj * w;
+}
+)";
+const char* kVertexLitFragment = R"(
+in vec3 vEye;
+in vec3 vLight;
+#if MODE == 1
+in vec2 vCell;
+flat in vec4 vColor2;
+#elif MODE == 2
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+flat in vec4 vColor;
+flat in vec3 vEmission;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 outColor;
+void main() {
+    vec4 base = vColor;
+#if MODE == 1
+    vec2 index = floor(vCell + 1e-4);
+    if (mod(index.x + index.y, 2.0) >= 1.0) base = vColor2;
+#elif MODE == 2
+    base *= texture(uTexture, vUv);
+#endif
+    vec3 lit = base.rgb * vLight + vEmission;
+    float fog = clamp((length(vEye) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
+}
+)";
+
+// The scene's texture over the whole window: one triangle larger than the screen, no vertex data.
+// Our own small program rather than a framebuffer blit, so the filter is the one asked for on every
+// driver and the program goes through the driver's shader cache with the game's other programs.
+const char* kStretchVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char* kStretchFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() { outColor = texture(uScene, vUv); }
+)";
+
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aModel0;
@@ -144,6 +251,13 @@ void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3)
 const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
+
+void Put(float (&to)[4], float a, float b, float c, float d) {
+    to[0] = a;
+    to[1] = b;
+    to[2] = c;
+    to[3] = d;
+}
 
 void Vertex(std::vector<float>& v, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
     v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
@@ -346,15 +460,18 @@ SceneRenderer::~SceneRenderer() {
         for (Program& program : modes)
             if (program.id) glDeleteProgram(program.id);
     if (depthProgram_) glDeleteProgram(depthProgram_);
+    if (stretchProgram_) glDeleteProgram(stretchProgram_);
+    if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
     msaa_.Release();
     resolved_.Release();
     shadowMap_.Release();
 }
 
 bool SceneRenderer::Init() {
-    // The plain build stands for the others: if it cannot be built, no scene can be drawn.
-    depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
-    if (!SceneProgram(0, false) || !depthProgram_) return false;
+    // The plain build lit per vertex stands for the others: if it cannot be built, no scene can be
+    // drawn. The rest are built when a level first asks for them, so a start on the cheapest level
+    // (where a software renderer starts) builds no program it does not draw with.
+    if (!SceneProgram(0, Shading::PerVertex)) return false;
     glGenBuffers(1, &instanceVbo_);
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
@@ -363,15 +480,55 @@ bool SceneRenderer::Init() {
     return true;
 }
 
-GLuint SceneRenderer::SceneProgram(int mode, bool shadows) {
-    Program& program = programs_[mode][shadows ? 1 : 0];
+GLuint SceneRenderer::SceneProgram(int mode, Shading shading) {
+    Program& program = programs_[mode][int(shading)];
     if (!program.tried) {
         program.tried = true;
-        const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
-                                     (shadows ? "1" : "0") + "\n" + kFragment;
-        program.id = Gl::MakeProgram("scene", kVertex, fragment.c_str());
+        const std::string defines = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
+                                    (shading == Shading::PerPixelShadows ? "1" : "0") + "\n";
+        if (shading == Shading::PerVertex)
+            program.id = Gl::MakeProgram("scene (lit per vertex)", (defines + kVertexLitVertex).c_str(),
+                                         (defines + kVertexLitFragment).c_str());
+        else
+            program.id = Gl::MakeProgram("scene", kVertex, (defines + kFragment).c_str());
     }
     return program.id;
+}
+
+bool SceneRenderer::Stretch(GLuint texture, bool nearest, int width, int height) {
+    if (!stretchTried_) {
+        stretchTried_ = true;
+        stretchProgram_ = Gl::MakeProgram("stretch", kStretchVertex, kStretchFragment);
+        glGenVertexArrays(1, &stretchVao_);
+    }
+    if (!stretchProgram_ || !stretchVao_) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(stretchProgram_);
+    glUniform1i(glGetUniformLocation(stretchProgram_, "uScene"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindVertexArray(stretchVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_BLEND);
+    return true;
+}
+
+GLuint SceneRenderer::DepthProgram() {
+    if (!depthTried_) {
+        depthTried_ = true;
+        depthProgram_ = Gl::MakeProgram("shadow", kDepthVertex, kDepthFragment);
+    }
+    return depthProgram_;
 }
 
 glm::mat4 SceneRenderer::BlendedLocal(const GameObject& o, float blend) {
@@ -469,7 +626,8 @@ void SceneRenderer::PointInstances(size_t first) const {
 }
 
 void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass,
-                              const glm::mat4& lightViewProj, bool shadows, const glm::vec3& cameraPos) {
+                              const glm::mat4& lightViewProj, Shading shading, const glm::vec3& cameraPos) {
+    const bool shadows = shading == Shading::PerPixelShadows;
     // The camera pass switches between the builds of the scene program as the runs' colouring
     // changes; each one it takes up gets this pass's values.
     GLuint current = 0;
@@ -520,11 +678,10 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         if (!shadowPass) {
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
             std::memcpy(in.normal, glm::value_ptr(n), sizeof in.normal);
-            const float values[16] = {mr.color.r,       mr.color.g,       mr.color.b,       mr.color.a,
-                                      mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a,
-                                      mr.emission.r,    mr.emission.g,    mr.emission.b,    0,
-                                      mr.size.x,        mr.size.y,        mr.size.z,        float(mr.checkerCells)};
-            std::memcpy(in.color, values, sizeof values);
+            Put(in.color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+            Put(in.color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
+            Put(in.emission, mr.emission.r, mr.emission.g, mr.emission.b, 0);
+            Put(in.sizeCells, mr.size.x, mr.size.y, mr.size.z, float(mr.checkerCells));
         }
     }
     (shadowPass ? shadowDrawn_ : drawn_) = instances_.size();
@@ -538,7 +695,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     glDisable(GL_CULL_FACE);
     for (const Run& run : runs) {
         const Item& item = *run.first;
-        const GLuint program = shadowPass ? depthProgram_ : SceneProgram(item.mode, shadows);
+        const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading);
         if (!program) continue;
         use(program);
         if (item.front != cullFront) {
@@ -564,6 +721,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         glBindVertexArray(m.vao);
         PointInstances(run.start);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
+        if (!shadowPass) triangles_ += size_t(m.count / 3) * run.count;
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -578,7 +736,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     items_.clear();
     labelItems_.clear();
     labels_.clear();
-    drawn_ = shadowDrawn_ = 0;
+    drawn_ = shadowDrawn_ = triangles_ = 0;
     if (!camera || width <= 0 || height <= 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
@@ -674,24 +832,29 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
-        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, false, camPos);
+        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, Shading::PerPixel, camPos);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
     const bool offscreen = settings.msaaSamples > 0 || sw != width || sh != height;
-    const bool haveTarget = offscreen && msaa_.Ensure(sw, sh, settings.msaaSamples, false);
+    const bool sameSize = sw == width && sh == height;
+    // A scene drawn smaller without multisampling goes into a texture, stretched to the window by
+    // the stretch program; a multisampled one into a target resolved by a blit.
+    const bool haveTarget =
+        offscreen && msaa_.Ensure(sw, sh, settings.msaaSamples, settings.msaaSamples == 0 && !sameSize);
     glBindFramebuffer(GL_FRAMEBUFFER, haveTarget ? msaa_.fbo : 0);
     glViewport(0, 0, haveTarget ? sw : width, haveTarget ? sh : height);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    DrawItems(viewProj, sh, false, lightViewProj, shadows, camPos);
+    const Shading shading = shadows                   ? Shading::PerPixelShadows
+                            : settings.lightPerVertex ? Shading::PerVertex
+                                                      : Shading::PerPixel;
+    DrawItems(viewProj, sh, false, lightViewProj, shading, camPos);
     glDisable(GL_DEPTH_TEST);
 
     if (haveTarget) {
-        GLuint source = msaa_.fbo;
-        const bool sameSize = sw == width && sh == height;
         if (settings.msaaSamples > 0 && sameSize && directResolve_) {
             // Resolving straight into the window saves a full-screen copy; drivers whose window
             // format differs from the target's refuse it, and then it is done in two steps.
@@ -706,16 +869,19 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
             }
             directResolve_ = false;
         }
+        const Gl::Target* source = &msaa_;
         if (settings.msaaSamples > 0 && resolved_.Ensure(sw, sh, 0, true)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
             glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            source = resolved_.fbo;
+            source = &resolved_;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+        if (!(source->colorIsTexture && Stretch(source->color, settings.nearestStretch, width, height))) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                              sameSize || settings.nearestStretch ? GL_NEAREST : GL_LINEAR);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, width, height);

@@ -38,6 +38,8 @@ public:
     size_t LastMeshCount() const { return items_.size(); }
     // Meshes the last Draw sent to the camera pass: those not wholly outside the view.
     size_t LastDrawnCount() const { return drawn_; }
+    // Triangles the last Draw sent to the camera pass.
+    size_t LastTriangleCount() const { return triangles_; }
     // Meshes the last Draw sent to the shadow map: those that cast a shadow inside the light's box.
     size_t LastShadowDrawnCount() const { return shadowDrawn_; }
     // The labels in the world (pictures and texts not on a canvas) that the last Draw's camera sees,
@@ -77,6 +79,9 @@ public:
     static bool Closed(MeshKind kind);
 
 private:
+    // How the camera pass lights the scene: per pixel (with or without the shadow map), or per
+    // vertex on the cheapest levels.
+    enum class Shading { PerPixel, PerPixelShadows, PerVertex };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
@@ -117,11 +122,16 @@ private:
     // The mesh a pass through clip into a target targetHeight pixels high draws a mesh kind with.
     static int MeshFor(int kind, const glm::mat4& clip, const glm::mat4& model, int targetHeight);
     void DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass, const glm::mat4& lightViewProj,
-                   bool shadows, const glm::vec3& cameraPos);
+                   Shading shading, const glm::vec3& cameraPos);
     Mesh Upload(const MeshData& data) const;
-    // The scene program for a way of colouring, with or without shadows, built the first time it
-    // is asked for; 0 if it cannot be built.
-    GLuint SceneProgram(int mode, bool shadows);
+    // The scene program for a way of colouring and of lighting, built the first time it is asked
+    // for; 0 if it cannot be built.
+    GLuint SceneProgram(int mode, Shading shading);
+    GLuint DepthProgram(); // the shadow map's program, built the first time; 0 if it cannot be
+    // Draws a texture over the whole window of width x height pixels with nearest or linear
+    // filtering; false when the stretch program cannot be built.
+    bool Stretch(GLuint texture, bool nearest, int width, int height);
+
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
 
@@ -130,8 +140,11 @@ private:
         GLuint id = 0;
         bool tried = false;
     };
-    Program programs_[3][2]; // by mode, then shadows
+    Program programs_[3][3]; // by mode, then shading
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
+    bool depthTried_ = false;
+    GLuint stretchProgram_ = 0, stretchVao_ = 0;
+    bool stretchTried_ = false;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     Mesh meshes_[7];
     std::vector<Item> items_;
@@ -151,7 +164,7 @@ private:
     glm::vec3 fogColor_{0.5f, 0.6f, 0.8f};
     float fogStart_ = 150, fogEnd_ = 900;
     bool directResolve_ = true;
-    size_t drawn_ = 0, shadowDrawn_ = 0;
+    size_t drawn_ = 0, shadowDrawn_ = 0, triangles_ = 0;
 };
 
 } // namespace Platform

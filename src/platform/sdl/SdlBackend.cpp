@@ -155,6 +155,7 @@ void SdlBackend::UpdateSize() {
 
 size_t SdlBackend::LastMeshCount() const { return scene_ ? scene_->LastMeshCount() : 0; }
 size_t SdlBackend::LastDrawnMeshCount() const { return scene_ ? scene_->LastDrawnCount() : 0; }
+size_t SdlBackend::LastTriangleCount() const { return scene_ ? scene_->LastTriangleCount() : 0; }
 size_t SdlBackend::LastShadowMeshCount() const { return scene_ ? scene_->LastShadowDrawnCount() : 0; }
 size_t SdlBackend::LastQuadCount() const { return ui_ ? ui_->LastQuadCount() : 0; }
 size_t SdlBackend::LastUiDrawCount() const { return ui_ ? ui_->LastDrawCount() : 0; }
@@ -172,6 +173,7 @@ bool SdlBackend::PollEvents(Engine&) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    if (display_) display_->FrameChanged(); // the window manager frames a window after it is shown
     if (closed_) engine_.Quit();
     return !closed_;
 }
@@ -254,9 +256,11 @@ void SdlBackend::Handle(const SDL_Event& e) {
         // Held keys repeat only where repetition means something: deleting typed text.
         if (e.key.repeat && code != SDL_SCANCODE_BACKSPACE) break;
         // While a text field takes typing, the keys that type characters are typing, not actions
-        // (a W in a nickname is no gas). Their releases still pass, so nothing stays held.
+        // (a W in a nickname is no gas). Their releases still pass, so nothing stays held. Ctrl+A
+        // types nothing: it selects the field's text.
         const SDL_Keycode key = SDL_GetKeyFromScancode(code);
-        if (textInputOn_ && key >= 0x20 && key < 0x7F) break;
+        const bool selectAll = code == SDL_SCANCODE_A && (e.key.keysym.mod & KMOD_CTRL);
+        if (textInputOn_ && key >= 0x20 && key < 0x7F && !selectAll) break;
         PushKey(SdlKeys::ScancodeName(code), true);
         break;
     }

@@ -76,11 +76,13 @@ public:
     size_t LastMeshCount() const;
     size_t LastDrawnMeshCount() const;
     size_t LastShadowMeshCount() const;
+    size_t LastTriangleCount() const; // triangles the camera pass drew
     size_t LastQuadCount() const;
     size_t LastUiDrawCount() const;
     // Present keeps to the target frame rate when vertical sync is off; benchmarks turn that off.
     void SetPacing(bool on) { pacing_ = on; }
     const TextCache& Labels() const { return *text_; }
+    const TextureCache& Pictures() const { return *textures_; }
 
 private:
     explicit SdlBackend(Engine& engine);

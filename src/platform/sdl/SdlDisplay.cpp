@@ -49,18 +49,27 @@ ScreenArea SdlDisplayDriver::UsableArea() const {
         r = {0, 0, desktop.width, desktop.height};
     }
     ScreenArea area{r.x, r.y, r.w, r.h};
-    int top = 0, left = 0, bottom = 0, right = 0;
     // Known only once the window manager has framed the window; before that the borders count as none.
-    if (window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        area.x += left;
-        area.y += top;
-        area.width = std::max(1, area.width - left - right);
-        area.height = std::max(1, area.height - top - bottom);
-    }
+    const WindowFrame f = Frame();
+    area.x += f.left;
+    area.y += f.top;
+    area.width = std::max(1, area.width - f.left - f.right);
+    area.height = std::max(1, area.height - f.top - f.bottom);
     return area;
 }
 
+WindowFrame SdlDisplayDriver::Frame() const {
+    // Off screen there is no window manager to ask (SDL would set an error on every call).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!window_ || (driver && std::string(driver) == "offscreen")) return {};
+    WindowFrame f;
+    if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+    return f;
+}
+
 void SdlDisplayDriver::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_, w, h); }
+
+void SdlDisplayDriver::WindowPosition(int* x, int* y) const { SDL_GetWindowPosition(window_, x, y); }
 
 int SdlDisplayDriver::WindowRefreshRate() const {
     SDL_DisplayMode m{};
@@ -89,7 +98,16 @@ bool SdlDisplayDriver::SetMaximized() {
     return ok;
 }
 
+// Without a window manager nobody moves a full-screen window to the display's corner: it would
+// stay where the window was (centred), its right and bottom quarters off screen.
+static void MoveToDisplayOrigin(SDL_Window* window) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0)
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+}
+
 bool SdlDisplayDriver::SetFullScreenDesktop() {
+    MoveToDisplayOrigin(window_);
     return Report(SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP), "full-screen window");
 }
 
@@ -106,6 +124,7 @@ bool SdlDisplayDriver::SetFullScreenExclusive(const DisplayMode& mode) {
     SDL_SetWindowFullscreen(window_, 0);
     if (!Report(SDL_SetWindowDisplayMode(window_, &closest), "setting the display mode")) return false;
     SDL_SetWindowSize(window_, closest.w, closest.h);
+    MoveToDisplayOrigin(window_);
     return Report(SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN), "exclusive full screen");
 }
 
@@ -163,8 +182,8 @@ void SdlDisplay::RememberWindowedSize() {
 
 void SdlDisplay::WindowResized(int w, int h) {
     if (mode_ == ScreenMode::Windowed && w > 0 && h > 0) {
-        windowedW_ = w;
-        windowedH_ = h;
+        windowedW_ = askedW_ = w;
+        windowedH_ = askedH_ = h;
     }
 }
 
@@ -174,8 +193,24 @@ void SdlDisplay::OpenWindowed(int w, int h) {
     mode_ = ScreenMode::Windowed;
 }
 
+void SdlDisplay::FrameChanged() {
+    const WindowFrame frame = driver_.Frame();
+    if (frame == frame_) return;
+    frame_ = frame;
+    if (mode_ != ScreenMode::Windowed) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    driver_.WindowPosition(&x, &y);
+    driver_.WindowSize(&w, &h);
+    const ScreenArea a = driver_.UsableArea();
+    const bool fits = x >= a.x && y >= a.y && x + w <= a.x + a.width && y + h <= a.y + a.height;
+    if (!fits) ApplyWindowed(askedW_, askedH_); // a window that fits, frame and all, stays where it is
+}
+
 // A window never reaches past the usable area, where its title bar or borders would be out of reach.
 void SdlDisplay::ApplyWindowed(int w, int h) {
+    askedW_ = w;
+    askedH_ = h;
+    frame_ = driver_.Frame();
     const ScreenArea area = driver_.UsableArea();
     windowedW_ = area.width > 0 ? std::min(w, area.width) : w;
     windowedH_ = area.height > 0 ? std::min(h, area.height) : h;
@@ -233,14 +268,16 @@ SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval) : setSwapInterv
 std::vector<std::string> SdlQuality::Names() const { return {"Very Low", "Low", "Medium", "High", "Ultra"}; }
 
 // Every level draws something the one below it does not (README, quality levels). Software GL
-// offers 4 samples or none, so there is no 2-sample step.
+// offers 4 samples or none, so there is no 2-sample step. On a software renderer the cost of a
+// frame is its pixels' work, so the two lowest levels light per vertex; the lowest one doubles its
+// half-size pixels exactly (nearest filtering) rather than blending them.
 RenderSettings SdlQuality::ForLevel(int level) {
     static const RenderSettings table[] = {
-        {0, 0.5f, false, 0},   // Very Low: the scene at half the window's resolution, no shadows
-        {0, 0.75f, false, 0},  // Low: three quarters of the resolution
-        {0, 1.0f, true, 512},  // Medium: full resolution, shadows from a 512 map
-        {4, 1.0f, true, 1024}, // High: 4x multisampling, a 1024 shadow map
-        {4, 1.0f, true, 2048}, // Ultra: a 2048 shadow map (sharper shadow edges)
+        {0, 0.5f, false, 0, true, true},   // Very Low: the scene at half the window's resolution, no shadows
+        {0, 0.75f, false, 0, true, false}, // Low: three quarters of the resolution
+        {0, 1.0f, true, 512},              // Medium: full resolution, shadows from a 512 map
+        {4, 1.0f, true, 1024},             // High: 4x multisampling, a 1024 shadow map
+        {4, 1.0f, true, 2048},             // Ultra: a 2048 shadow map (sharper shadow edges)
     };
     return table[std::clamp(level, 0, 4)];
 }

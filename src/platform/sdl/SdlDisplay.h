@@ -1,5 +1,6 @@
 // Display and quality services of the desktop backend. SdlDisplay keeps the policy (mode order,
-// which mode a resolution asks for, the windowed size to restore) and talks to the window through
+// which mode a resolution asks for, the windowed size to restore, a window kept inside the usable
+// area with its frame) and talks to the window through
 // a small DisplayDriver, so tests can run it against a made-up mode list; SdlDisplayDriver is the
 // real one over SDL. SdlQuality turns a quality level into render settings the renderer reads.
 #pragma once
@@ -18,6 +19,12 @@ struct ScreenArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The window manager's frame around a window's inside (title bar and borders), in pixels.
+struct WindowFrame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const WindowFrame&) const = default;
+};
+
 // What the display service needs of the window system.
 class DisplayDriver {
 public:
@@ -28,7 +35,10 @@ public:
     // Where a window's inside may lie: the display less its panels and task bars, and less the
     // window's own borders and title bar when the system tells them.
     virtual ScreenArea UsableArea() const = 0;
+    // The frame as the window manager last reported it; none before it has framed the window.
+    virtual WindowFrame Frame() const = 0;
     virtual void WindowSize(int* w, int* h) const = 0;
+    virtual void WindowPosition(int* x, int* y) const = 0; // of the window's inside
     virtual int WindowRefreshRate() const = 0;
     virtual bool SetWindowed(int w, int h) = 0; // leaves full screen, un-maximises, sizes, centres in the usable area
     virtual bool SetMaximized() = 0;
@@ -42,7 +52,9 @@ public:
     std::vector<DisplayMode> SystemModes() const override;
     DisplayMode DesktopMode() const override;
     ScreenArea UsableArea() const override;
+    WindowFrame Frame() const override;
     void WindowSize(int* w, int* h) const override;
+    void WindowPosition(int* x, int* y) const override;
     int WindowRefreshRate() const override;
     bool SetWindowed(int w, int h) override;
     bool SetMaximized() override;
@@ -72,6 +84,10 @@ public:
     void WindowResized(int w, int h);
     // Backend: a window of this size, placed inside the display's usable area (smaller if it must be).
     void OpenWindowed(int w, int h);
+    // Backend, once a frame: the window manager frames a window only after it is shown, so a window
+    // sized to the usable area before then would reach past it by its title bar. When the frame
+    // has changed since the window was placed, a window that no longer fits is fitted again.
+    void FrameChanged();
     // The windowed size that leaving full screen restores.
     int WindowedWidth() const { return windowedW_; }
     int WindowedHeight() const { return windowedH_; }
@@ -89,7 +105,9 @@ private:
     DisplayDriver& driver_;
     ScreenMode mode_;
     int windowedW_ = 1280, windowedH_ = 720;
-    DisplayMode exclusive_; // the system mode exclusive full screen uses now
+    int askedW_ = 1280, askedH_ = 720; // the windowed size last asked for, before fitting
+    WindowFrame frame_;                // the frame the window was last fitted with
+    DisplayMode exclusive_;            // the system mode exclusive full screen uses now
 };
 
 // What a quality level changes in the picture.
@@ -98,6 +116,8 @@ struct RenderSettings {
     float renderScale = 1; // 3D scene resolution relative to the window
     bool shadows = true;
     int shadowMapSize = 2048;
+    bool lightPerVertex = false; // light per vertex instead of per pixel (without shadows only)
+    bool nearestStretch = false; // a scene drawn smaller is stretched with nearest, not linear, filtering
 };
 
 class SdlQuality final : public QualityService {

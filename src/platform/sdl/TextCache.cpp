@@ -79,10 +79,10 @@ bool TextCache::Init(std::string* error) {
 void TextCache::MakeAtlas() {
     // Transparent white (no dark fringes where filtering reaches past a label), with a solid
     // white patch in its corner (shelf 0).
-    std::vector<uint32_t> clear(size_t(atlasSize_) * size_t(atlasSize_), 0x00FFFFFFu);
+    std::vector<uint32_t> clear(size_t(atlasSize_) * size_t(kAtlasHeight), 0x00FFFFFFu);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, kAtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -149,7 +149,7 @@ void TextCache::Release(const TextTexture& t) {
 
 bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
     const int size = atlasSize_;
-    if (w > size || h > size / 4) return false;
+    if (w > size || h > kAtlasHeight / 2) return false;
     for (size_t i = 1; i < shelves_.size(); ++i) {
         Shelf& s = shelves_[i];
         // A shelf takes labels a little lower than itself, not much lower (that would waste it).
@@ -163,7 +163,7 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
         }
     }
     const int rounded = (h + 3) / 4 * 4;
-    if (atlasTop_ + rounded > size) return false;
+    if (atlasTop_ + rounded > kAtlasHeight) return false;
     shelves_.push_back(Shelf{atlasTop_, rounded, w, 1});
     *x = 0;
     *y = atlasTop_;
@@ -174,22 +174,26 @@ bool TextCache::Allocate(int w, int h, int* x, int* y, int* shelf) {
 
 void TextCache::GrowAtlas() {
     if (beforeAtlasReset) beforeAtlasReset();
-    // The labels keep their places: the old atlas becomes the top left quarter of the new one.
+    // The labels keep their places: the old atlas becomes the left half of the new one.
     const int old = atlasSize_;
-    std::vector<uint32_t> pixels(size_t(old) * size_t(old));
+    std::vector<uint32_t> pixels(size_t(old) * size_t(kAtlasHeight));
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     atlasSize_ *= 2;
     MakeAtlas();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, old, old, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, old, kAtlasHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     for (auto& [key, e] : entries_) {
         if (e.shelf < 0) continue;
         e.u0 *= 0.5f;
-        e.v0 *= 0.5f;
         e.u1 *= 0.5f;
-        e.v1 *= 0.5f;
     }
+}
+
+bool TextCache::AtlasHoldsStaleLabels() const {
+    for (const auto& [key, e] : entries_)
+        if (e.shelf >= 0 && e.lastUsed != frame_) return true;
+    return false;
 }
 
 void TextCache::ResetAtlas() {
@@ -218,12 +222,13 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
     SDL_FreeSurface(label);
     int x = 0, y = 0, shelf = -1;
     bool placed = atlas_ && Allocate(w, h, &x, &y, &shelf);
-    // A label the largest atlas would take: make room (a larger atlas, else a cleared one).
-    while (!placed && atlas_ && atlasSize_ < kAtlasMaxSize && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
+    // A label the largest atlas would take: make room (a wider atlas, else a cleared one).
+    const bool fits = w <= kAtlasMaxSize && h <= kAtlasHeight / 2;
+    while (!placed && atlas_ && atlasSize_ < kAtlasMaxSize && fits) {
         GrowAtlas();
         placed = Allocate(w, h, &x, &y, &shelf);
     }
-    if (!placed && atlas_ && w <= kAtlasMaxSize && h <= kAtlasMaxSize / 4) {
+    if (!placed && atlas_ && fits && AtlasHoldsStaleLabels()) {
         ResetAtlas();
         placed = Allocate(w, h, &x, &y, &shelf);
     }
@@ -235,11 +240,11 @@ void TextCache::Place(SDL_Surface* label, TextTexture* out) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         out->texture = atlas_;
         out->shelf = shelf;
-        const float k = 1.0f / float(atlasSize_);
-        out->u0 = float(x + 1) * k;
-        out->v0 = float(y + 1) * k;
-        out->u1 = float(x + 1 + out->width) * k;
-        out->v1 = float(y + 1 + out->height) * k;
+        const float ku = 1.0f / float(atlasSize_), kv = 1.0f / float(kAtlasHeight);
+        out->u0 = float(x + 1) * ku;
+        out->v0 = float(y + 1) * kv;
+        out->u1 = float(x + 1 + out->width) * ku;
+        out->v1 = float(y + 1 + out->height) * kv;
     } else { // larger than the atlas takes: a texture of its own
         out->texture = Gl::TextureFromSurface(padded);
         out->shelf = -1;

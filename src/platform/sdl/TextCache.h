@@ -3,7 +3,9 @@
 // width) and reused while it stays the same, so an unchanged label costs one lookup a frame; a
 // label unused for a while is let go. Colour tags are rendered as colours. Labels share one atlas
 // texture (with a white patch for plain rectangles), so a page of widgets and labels is drawn in a
-// few draws; shelves of the atlas whose labels were all let go are used again.
+// few draws; shelves of the atlas whose labels were all let go are used again. The atlas is at
+// most 4 MB (2048 x 512 pixels: as wide as a label across a large window), however often the
+// texts change.
 #pragma once
 #include "platform/Fields.h"
 
@@ -55,14 +57,17 @@ public:
     // The atlas texture and the texture coordinate of its white patch (for plain rectangles).
     GLuint Atlas() const { return atlas_; }
     float WhiteU() const { return 2.0f / float(atlasSize_); }
-    float WhiteV() const { return 2.0f / float(atlasSize_); }
+    float WhiteV() const { return 2.0f / float(kAtlasHeight); }
     // Called before the atlas is cleared to make room, so that what was drawn from it is sent first.
     std::function<void()> beforeAtlasReset;
-    // The atlas starts small (a race screen's labels fit in it) and doubles when full, keeping its
-    // labels, up to the largest size; only a full atlas of the largest size is cleared to make room.
+    // The atlas starts small (a race screen's labels fit in it) and doubles its width when full,
+    // keeping its labels, up to the largest width. A full atlas of the largest width is cleared to
+    // make room when it holds labels not drawn in this frame; when every label on it was drawn in
+    // this frame, clearing would only render them again, and the new label gets a texture of its own.
     static constexpr int kAtlasStartSize = 512;
     static constexpr int kAtlasMaxSize = 2048;
-    int AtlasSize() const { return atlasSize_; }
+    static constexpr int kAtlasHeight = 512;
+    int AtlasSize() const { return atlasSize_; } // the width; the height is kAtlasHeight
 
     size_t Size() const { return entries_.size(); }
     long long RenderCount() const { return renders_; } // labels rendered so far (cache misses)
@@ -78,8 +83,10 @@ private:
     void ResetAtlas();
     // (Re)makes the atlas texture at atlasSize_: transparent white with the white patch in its corner.
     void MakeAtlas();
-    // Doubles the atlas, keeping every label where it is.
+    // Doubles the atlas's width, keeping every label where it is.
     void GrowAtlas();
+    // True when some label on the atlas was not drawn in this frame (clearing it then makes room).
+    bool AtlasHoldsStaleLabels() const;
 
     struct Shelf {
         int y = 0, h = 0, x = 0, live = 0;

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,47 +16,32 @@
 namespace Platform {
 
 namespace {
-// The smaller levels of the bound texture, each the average of 2 x 2 pixels of the one above,
-// made here rather than with glGenerateMipmap: a software GL builds a drawing program for that at
-// the first picture, which costs more than the whole set of pictures made on the processor.
-void UploadMipmaps(const SDL_Surface& rgba) {
-    int w = rgba.w, h = rgba.h;
-    const int pitch = rgba.pitch / 4;
-    std::vector<uint8_t> above(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&above[size_t(y) * size_t(w) * 4],
-                    static_cast<const uint8_t*>(rgba.pixels) + size_t(y) * size_t(pitch) * 4, size_t(w) * 4);
-    std::vector<uint8_t> level;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int n = 1; w > 1 || h > 1; ++n) {
-        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        level.assign(size_t(nw) * size_t(nh) * 4, 0);
-        for (int y = 0; y < nh; ++y) {
-            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-            for (int x = 0; x < nw; ++x) {
-                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                for (int c = 0; c < 4; ++c) {
-                    const int sum = above[(size_t(y0) * size_t(w) + size_t(x0)) * 4 + size_t(c)] +
-                                    above[(size_t(y0) * size_t(w) + size_t(x1)) * 4 + size_t(c)] +
-                                    above[(size_t(y1) * size_t(w) + size_t(x0)) * 4 + size_t(c)] +
-                                    above[(size_t(y1) * size_t(w) + size_t(x1)) * 4 + size_t(c)];
-                    level[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
-                }
+// The next smaller level: each pixel the average of 2 x 2 pixels of the one above.
+std::vector<uint8_t> Halve(const std::vector<uint8_t>& above, int w, int h) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<uint8_t> level(size_t(nw) * size_t(nh) * 4, 0);
+    for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            for (int c = 0; c < 4; ++c) {
+                const int sum = above[(size_t(y0) * size_t(w) + size_t(x0)) * 4 + size_t(c)] +
+                                above[(size_t(y0) * size_t(w) + size_t(x1)) * 4 + size_t(c)] +
+                                above[(size_t(y1) * size_t(w) + size_t(x0)) * 4 + size_t(c)] +
+                                above[(size_t(y1) * size_t(w) + size_t(x1)) * 4 + size_t(c)];
+                level[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
             }
         }
-        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-        above.swap(level);
-        w = nw;
-        h = nh;
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return level;
 }
 } // namespace
 
 TextureCache::~TextureCache() {
-    for (auto& [file, e] : entries_)
-        if (e.texture && e.texture != white_.texture) glDeleteTextures(1, &e.texture);
+    for (auto& [file, s] : sources_)
+        if (s.texture.texture) glDeleteTextures(1, &s.texture.texture);
     if (white_.texture) glDeleteTextures(1, &white_.texture);
+    if (atlas_) glDeleteTextures(1, &atlas_);
 }
 
 const TextureCache::Entry& TextureCache::White() {
@@ -71,27 +57,203 @@ const TextureCache::Entry& TextureCache::White() {
     return white_;
 }
 
-const TextureCache::Entry& TextureCache::Get(const Picture* picture) {
-    if (!picture || picture->file.empty()) return White();
-    auto it = entries_.find(picture->file);
-    if (it != entries_.end()) return it->second.texture ? it->second : White();
-    Entry e;
-    const std::filesystem::path path = dir_ / picture->file;
-    if (SDL_Surface* s = IMG_Load(path.string().c_str())) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0); // RGBA bytes
-        SDL_FreeSurface(s);
-        e.texture = Gl::TextureFromSurface(rgba, &e.width, &e.height);
-        if (e.texture) {
-            // Pictures are often drawn smaller than they are (dials, icons): mipmaps keep them smooth.
-            glBindTexture(GL_TEXTURE_2D, e.texture);
-            UploadMipmaps(*rgba);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        }
-        SDL_FreeSurface(rgba);
-    } else {
-        Log::Warning("picture " + path.string() + " cannot be read: " + IMG_GetError());
+// The smaller levels are made here rather than with glGenerateMipmap: a software GL builds a
+// drawing program for that at the first picture, which costs more than the whole set of pictures
+// made on the processor.
+// A picture file's pixels as RGBA bytes; empty (with SDL's reason in error) when it cannot be read.
+static std::vector<uint8_t> Decode(const std::filesystem::path& path, int* w, int* h, std::string* error) {
+    std::vector<uint8_t> pixels;
+    SDL_Surface* s = IMG_Load(path.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr; // RGBA bytes
+    if (s) SDL_FreeSurface(s);
+    if (!rgba || rgba->w <= 0 || rgba->h <= 0) {
+        *error = IMG_GetError();
+        if (rgba) SDL_FreeSurface(rgba);
+        return pixels;
     }
-    return entries_.emplace(picture->file, e).first->second.texture ? entries_[picture->file] : White();
+    *w = rgba->w;
+    *h = rgba->h;
+    pixels.resize(size_t(*w) * size_t(*h) * 4);
+    for (int y = 0; y < *h; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(*w) * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(*w) * 4);
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+// The picture's levels 0 to last (each half the one before), read anew from its file: the pixels
+// are kept only in the textures, and a level not yet drawn is needed rarely (when a label in the
+// world grows or shrinks past a power of two).
+static std::vector<std::vector<uint8_t>> Levels(const std::filesystem::path& path, int last) {
+    std::vector<std::vector<uint8_t>> levels;
+    int w = 0, h = 0;
+    std::string error;
+    std::vector<uint8_t> pixels = Decode(path, &w, &h, &error);
+    if (pixels.empty()) return levels;
+    levels.push_back(std::move(pixels));
+    for (int n = 1; n <= last && (w > 1 || h > 1); ++n) {
+        levels.push_back(Halve(levels.back(), w, h));
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return levels;
+}
+
+const TextureCache::Source* TextureCache::Load(const Picture* picture) {
+    if (!picture || picture->file.empty()) return nullptr;
+    auto it = sources_.find(picture->file);
+    if (it != sources_.end()) return it->second.readable ? &it->second : nullptr;
+    Source& source = sources_[picture->file];
+    const std::filesystem::path path = dir_ / picture->file;
+    int w = 0, h = 0;
+    std::string error;
+    if (Decode(path, &w, &h, &error).empty()) {
+        Log::Warning("picture " + path.string() + " cannot be read: " + error);
+        return nullptr;
+    }
+    source.sizes.push_back({w, h});
+    while (w > 1 || h > 1) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        source.sizes.push_back({w, h});
+    }
+    source.readable = true;
+    return &source;
+}
+
+const TextureCache::Entry& TextureCache::Get(const Picture* picture) {
+    const Source* found = Load(picture);
+    if (!found) return White();
+    Source& source = sources_[picture->file];
+    if (!source.texture.texture) {
+        // Meshes are often drawn smaller than their pictures: trilinear sampling keeps them smooth.
+        const auto levels = Levels(dir_ / picture->file, int(source.sizes.size()) - 1);
+        if (levels.size() != source.sizes.size()) return White(); // the file changed under us
+        Entry& e = source.texture;
+        glGenTextures(1, &e.texture);
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (size_t n = 0; n < levels.size(); ++n)
+            glTexImage2D(GL_TEXTURE_2D, GLint(n), GL_RGBA8, source.sizes[n].first, source.sizes[n].second, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, levels[n].data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        e.width = source.sizes[0].first;
+        e.height = source.sizes[0].second;
+    }
+    return source.texture;
+}
+
+std::pair<int, int> TextureCache::Size(const Picture* picture) {
+    const Source* source = Load(picture);
+    return source ? source->sizes[0] : std::pair<int, int>{0, 0};
+}
+
+int TextureCache::LevelFor(int w, int h, float pixelsWide, float pixelsHigh) {
+    const float ratio = std::min(float(w) / std::max(pixelsWide, 1e-3f), float(h) / std::max(pixelsHigh, 1e-3f));
+    if (!(ratio >= 2.0f)) return 0;
+    return std::min(int(std::floor(std::log2(ratio))), 30);
+}
+
+TextureCache::Region TextureCache::Sprite(const Picture* picture, float pixelsWide, float pixelsHigh) {
+    const Source* source = Load(picture);
+    if (!source) return {};
+    const int level = std::min(LevelFor(source->sizes[0].first, source->sizes[0].second, pixelsWide, pixelsHigh),
+                               int(source->sizes.size()) - 1);
+    const auto key = std::pair{picture->file, level};
+    if (auto it = placed_.find(key); it != placed_.end()) return it->second;
+    const auto levels = Levels(dir_ / picture->file, level);
+    if (levels.size() != size_t(level) + 1) return {Get(picture).texture, 0, 0, 1, 1};
+    const std::vector<uint8_t>& pixels = levels.back();
+    Region r;
+    bool placed = Place(*source, level, pixels, &r);
+    while (!placed && GrowAtlas()) placed = Place(*source, level, pixels, &r);
+    if (!placed) {
+        ResetAtlas();
+        if (!Place(*source, level, pixels, &r)) // larger than the atlas takes: the picture's own texture
+            return {Get(picture).texture, 0, 0, 1, 1};
+    }
+    placed_[key] = r;
+    return r;
+}
+
+bool TextureCache::Place(const Source& source, int level, const std::vector<uint8_t>& px, Region* out) {
+    const auto [w, h] = source.sizes[size_t(level)];
+    const int pw = w + 2, ph = h + 2; // with the border
+    if (!atlas_) {
+        glGenTextures(1, &atlas_);
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (pw > atlasW_ || ph > atlasH_ / 2) return false;
+    // Shelves: a picture goes on the first shelf tall enough and not much taller, else a new one.
+    Shelf* shelf = nullptr;
+    for (Shelf& s : shelves_)
+        if (s.h >= ph && s.h <= ph + ph / 2 + 2 && s.x + pw <= atlasW_) {
+            shelf = &s;
+            break;
+        }
+    if (!shelf) {
+        if (atlasTop_ + ph > atlasH_) return false;
+        shelves_.push_back({atlasTop_, ph, 0});
+        atlasTop_ += ph;
+        shelf = &shelves_.back();
+    }
+    const int x = shelf->x, y = shelf->y;
+    shelf->x += pw;
+    // The level with its edge pixels repeated once around it.
+    std::vector<uint8_t> padded(size_t(pw) * size_t(ph) * 4);
+    for (int py = 0; py < ph; ++py) {
+        const int sy = std::clamp(py - 1, 0, h - 1);
+        for (int pxx = 0; pxx < pw; ++pxx) {
+            const int sx = std::clamp(pxx - 1, 0, w - 1);
+            std::memcpy(&padded[(size_t(py) * size_t(pw) + size_t(pxx)) * 4],
+                        &px[(size_t(sy) * size_t(w) + size_t(sx)) * 4], 4);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+    const float ku = 1.0f / float(atlasW_), kv = 1.0f / float(atlasH_);
+    *out = {atlas_, float(x + 1) * ku, float(y + 1) * kv, float(x + 1 + w) * ku, float(y + 1 + h) * kv};
+    return true;
+}
+
+bool TextureCache::GrowAtlas() {
+    if (!atlas_ || (atlasW_ >= kAtlasSize && atlasH_ >= kAtlasSize)) return false;
+    if (beforeAtlasReset) beforeAtlasReset(); // what was drawn with the old coordinates goes first
+    const int oldW = atlasW_, oldH = atlasH_;
+    std::vector<uint8_t> pixels(size_t(oldW) * size_t(oldH) * 4);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    (atlasW_ <= atlasH_ ? atlasW_ : atlasH_) *= 2;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, oldW, oldH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const float ku = float(oldW) / float(atlasW_), kv = float(oldH) / float(atlasH_);
+    for (auto& [key, r] : placed_) {
+        r.u0 *= ku;
+        r.u1 *= ku;
+        r.v0 *= kv;
+        r.v1 *= kv;
+    }
+    return true;
+}
+
+void TextureCache::ResetAtlas() {
+    if (beforeAtlasReset) beforeAtlasReset();
+    placed_.clear();
+    shelves_.clear();
+    atlasTop_ = 0;
+    ++resets_;
 }
 
 } // namespace Platform

@@ -94,6 +94,7 @@ bool UiRenderer::Init() {
     program_ = Gl::MakeProgram("ui", kVertex, kFragment);
     if (!program_) return false;
     text_.beforeAtlasReset = [this] { Flush(); };
+    textures_.beforeAtlasReset = [this] { Flush(); };
     screenLoc_ = glGetUniformLocation(program_, "uScreen");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -184,10 +185,12 @@ void UiRenderer::Draw(const Scene& scene, int width, int height, double seconds,
         hiddenPlaceholders_.clear();
         drawnTexts_.clear();
         focusedFields_.clear();
+        fieldTexts_.clear();
         openLists_.clear();
         for (InputField* f : root.GetComponentsInChildren<InputField>()) {
             if (!f->text.empty() && f->placeholder) hiddenPlaceholders_.insert(f->placeholder.Get());
             if (f->focused && f->IsActiveAndEnabled()) focusedFields_.push_back(f);
+            if (f->textComponent) fieldTexts_[f->textComponent.Get()] = f;
         }
         Use(boundTexture_, std::nullopt);
         Walk(root, Rect{0, 0, float(width), float(height)}, Affine{}, std::nullopt, canvas->scale);
@@ -263,15 +266,15 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
             if (swap) sprite = swap;
         }
     }
-    const TextureCache::Entry& tex = textures_.Get(sprite);
-    // No picture (or one that cannot be read): a plain rectangle from the atlas's white patch.
-    const bool plain = tex.texture == textures_.White().texture;
-    const GLuint texture = plain ? text_.Atlas() : tex.texture;
-    const Rect base = plain ? Rect{text_.WhiteU(), text_.WhiteV(), 0, 0} : Rect{0, 0, 1, 1};
-    auto uvAt = [&](float fu, float fv) { return glm::vec2{base.x + fu * base.w, base.y + fv * base.h}; };
+    if (const auto* field = dynamic_cast<const InputField*>(sel); field && field->flash > 0) {
+        const float k = std::min(1.0f, field->flash) * 0.7f; // a refused character: the field flashes red
+        color = {color.r + (0.9f - color.r) * k, color.g + (0.15f - color.g) * k, color.b + (0.15f - color.b) * k,
+                 color.a};
+    }
+    const auto [texW, texH] = textures_.Size(sprite);
     Rect r = rect;
-    if (img.preserveAspect && sprite && tex.width > 1 && tex.height > 1 && r.w > 0 && r.h > 0) {
-        const float aspect = float(tex.width) / float(tex.height);
+    if (img.preserveAspect && texW > 1 && texH > 1 && r.w > 0 && r.h > 0) {
+        const float aspect = float(texW) / float(texH);
         if (r.w / r.h > aspect) {
             const float w = r.h * aspect;
             r.x += (r.w - w) * 0.5f;
@@ -282,6 +285,13 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
             r.h = h;
         }
     }
+    // No picture (or one that cannot be read): a plain rectangle from the atlas's white patch.
+    const TextureCache::Region region = textures_.Sprite(sprite, r.w, r.h);
+    const bool plain = region.texture == 0;
+    const GLuint texture = plain ? text_.Atlas() : region.texture;
+    const Rect base = plain ? Rect{text_.WhiteU(), text_.WhiteV(), 0, 0}
+                            : Rect{region.u0, region.v0, region.u1 - region.u0, region.v1 - region.v0};
+    auto uvAt = [&](float fu, float fv) { return glm::vec2{base.x + fu * base.w, base.y + fv * base.h}; };
     if (img.type != ImageType::Filled) {
         Quad(texture, r, base, color, m);
         return;
@@ -321,39 +331,47 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& re
 }
 
 void UiRenderer::DrawRawImage(const RawImage& img, const Rect& r, const Affine& m) {
-    const GLuint tex = textures_.Get(img.texture.Get()).texture;
-    if (tex == textures_.White().texture)
+    const TextureCache::Region region = textures_.Sprite(img.texture.Get(), r.w, r.h);
+    if (region.texture == 0)
         Solid(r, img.color, m);
     else
-        Quad(tex, r, {0, 0, 1, 1}, img.color, m);
+        Quad(region.texture, r, {region.u0, region.v0, region.u1 - region.u0, region.v1 - region.v0}, img.color, m);
 }
 
 void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float scale) {
     if (hiddenPlaceholders_.count(&t)) return;
     const int px = std::max(1, int(std::lround(float(t.fontSize) * scale)));
     const int hAlign = int(t.alignment) % 3, vAlign = int(t.alignment) / 3;
-    const TextTexture* tt = text_.Get(t.text, px, t.bold, t.color, hAlign, int(std::ceil(r.w)));
+    const auto field = fieldTexts_.find(&t);
+    const bool inField = field != fieldTexts_.end();
+    const TextTexture* tt = text_.Get(t.text, px, t.bold, t.color, hAlign, inField ? 0 : int(std::ceil(r.w)));
     float x = r.x, y = r.y;
     const float w = tt ? float(tt->width) : 0.0f, h = tt ? float(tt->height) : float(px);
     x += hAlign == 0 ? 0.0f : hAlign == 1 ? (r.w - w) * 0.5f : r.w - w;
+    // A field's text longer than the field: its start shows, or its end (the caret) while editing.
+    if (inField && w > r.w) x = field->second->focused ? r.x + r.w - w : r.x;
     y += vAlign == 0 ? 0.0f : vAlign == 1 ? (r.h - h) * 0.5f : r.h - h;
     if (m.IsTranslation()) { // whole pixels keep the glyphs sharp
         x = std::round(x + m.tx) - m.tx;
         y = std::round(y + m.ty) - m.ty;
     }
     drawnTexts_[&t] = {
-        x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m};
+        x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m, r};
+    const std::optional<Rect> outside = boundClip_;
+    if (inField) Use(boundTexture_, Intersect(outside, r)); // a field's text shows within its own rectangle
     if (tt)
         Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
+    if (inField) Use(boundTexture_, outside);
 }
 
 void UiRenderer::DrawLabel(const WorldLabel& label) {
     if (auto* img = dynamic_cast<const RawImage*>(label.graphic)) {
-        const TextureCache::Entry& tex = textures_.Get(img->texture.Get());
-        const float side = label.unitPixels;                                 // one world unit across
-        if (tex.texture == textures_.White().texture || side < 1.0f) return; // no picture to show
-        Quad(tex.texture, {label.centre.x - side * 0.5f, label.centre.y - side * 0.5f, side, side}, {0, 0, 1, 1},
-             img->color, Affine{});
+        const float side = label.unitPixels; // one world unit across
+        if (side < 1.0f) return;
+        const TextureCache::Region region = textures_.Sprite(img->texture.Get(), side, side);
+        if (region.texture == 0) return; // no picture to show
+        Quad(region.texture, {label.centre.x - side * 0.5f, label.centre.y - side * 0.5f, side, side},
+             {region.u0, region.v0, region.u1 - region.u0, region.v1 - region.v0}, img->color, Affine{});
     } else if (auto* t = dynamic_cast<const Text*>(label.graphic)) {
         // Rendered at an even pixel size of at most 96 and stretched to the exact one, so a label
         // moving nearer or farther is not rendered anew at every pixel of its size.
@@ -373,13 +391,18 @@ void UiRenderer::DrawLabel(const WorldLabel& label) {
 }
 
 void UiRenderer::DrawCarets(double seconds) {
-    if (std::fmod(seconds, 1.0) >= 0.5) return; // blinks once a second
+    const bool caretOn = std::fmod(seconds, 1.0) < 0.5; // blinks once a second
     for (const InputField* f : focusedFields_) {
+        if (!caretOn && !f->allSelected) continue;
         const Text* t = f->textComponent.Get();
         if (!t) continue;
         auto it = drawnTexts_.find(t);
         if (it == drawnTexts_.end()) continue;
         const DrawnText& d = it->second;
+        if (f->allSelected && d.rendered) { // the whole text marked, the way a selection looks
+            Solid(*Intersect(d.box, {d.x, d.y, d.endX, d.lineHeight}), Color{0.35f, 0.55f, 1, 0.45f}, d.m);
+            continue;
+        }
         const float x = d.rendered ? d.x + d.endX : d.x;
         const float y = d.rendered ? d.y + d.endY : d.y;
         Solid({x + 1, y + d.lineHeight * 0.1f, 2, d.lineHeight * 0.8f}, Color{t->color.r, t->color.g, t->color.b, 1},

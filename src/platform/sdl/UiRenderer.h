@@ -1,8 +1,8 @@
 // Draws the widget trees of a scene over the 3D picture, after the labels in the world (WorldLabel.h):
 // every canvas in Ui::Canvases order, each object's graphics before its children (so children lie
 // on top), images with tint, sprite and fill, raw images, text labels, button state colours and
-// sprite swaps, the text field's caret, the open drop-down's list, and scroll views clipped to their
-// rectangle. An object's local Z angle turns it (and its children) about its pivot: positive angles
+// sprite swaps, the text field's caret, selection and flash, the open drop-down's list, and scroll
+// views and text fields clipped to their rectangle. An object's local Z angle turns it (and its children) about its pivot: positive angles
 // turn counter-clockwise, as a dashboard needle expects. Reads the layout that Ui::Layout wrote;
 // changes nothing in the scene.
 #pragma once
@@ -58,6 +58,7 @@ private:
         float endX, endY; // the caret's place after the last character, from x, y
         float lineHeight;
         Affine m;
+        Rect box; // the label's rectangle
     };
     // Objects without a RectTransform take their parent's rectangle, as the layout does.
     void Walk(const GameObject& o, const Rect& parentRect, const Affine& parent, std::optional<Rect> clip, float scale);
@@ -87,6 +88,8 @@ private:
     std::unordered_set<const Text*> hiddenPlaceholders_;
     std::unordered_map<const Text*, DrawnText> drawnTexts_;
     std::vector<const InputField*> focusedFields_;
+    // The labels of text fields: one line, scrolled so the end shows while the field is edited.
+    std::unordered_map<const Text*, const InputField*> fieldTexts_;
     struct OpenList {
         const Dropdown* dropdown;
         Rect rect;
