@@ -169,4 +169,6 @@ void AudioSource::Advance(float seconds) {
     }
 }
 
+std::string Voice::Name() const { return name.empty() && object ? object->Path() : name; }
+
 } // namespace Platform

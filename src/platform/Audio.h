@@ -107,7 +107,11 @@ struct Voice {
     bool ignorePause = false; // sounds on while the rest is paused
     uint32_t playCount = 0;   // changes when Play() restarts the clip
     float position = 0;       // seconds into the clip
-    std::string name;         // the source's object path, for logs and tests
+    std::string name;         // the source's object path, for logs and tests (empty: see object)
+    // The source's object, alive during the Sync the voice is handed to (never kept beyond it):
+    // its path is worked out only by a backend that asks, not every frame for every source.
+    const GameObject* object = nullptr;
+    std::string Name() const;
 };
 
 class AudioBackend {

@@ -483,7 +483,7 @@ void Engine::SyncAudio(float realSeconds) {
         v.ignorePause = s->ignoreListenerPause;
         v.playCount = s->PlayCount();
         v.position = s->PlaybackTime();
-        v.name = o.Path();
+        v.object = &o;
         voices.push_back(std::move(v));
     }
     audio_->Sync(voices, AudioListener::pause);

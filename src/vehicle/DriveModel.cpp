@@ -96,8 +96,10 @@ void Reset(DriveState& s, const DriveParameters& p) {
     s.maxTransferSpeed = GearLimit(p, 0);
 }
 
-void Speedometer(const DriveState& s, const DriveParameters& p, const DriveInputs& in, float speed,
-                 Platform::Random& random, CarGauges& gauges) {
+namespace {
+// The needles' parts of a step, inline in the step (the public ones below are the same).
+inline void SpeedometerInto(const DriveState& s, const DriveParameters& p, const DriveInputs& in, float speed,
+                            Platform::Random& random, CarGauges& gauges) {
     if (!in.speedometerNeedle || !in.dial) return;
     const CarDial& d = *in.dial;
     const float span = d.maxSpeed - d.minSpeed;
@@ -108,12 +110,22 @@ void Speedometer(const DriveState& s, const DriveParameters& p, const DriveInput
     gauges.speedometerSet = true;
 }
 
-void NitroGauge(const DriveState& s, const DriveParameters& p, const DriveInputs& in, CarGauges& gauges) {
+inline void NitroGaugeInto(const DriveState& s, const DriveParameters& p, const DriveInputs& in, CarGauges& gauges) {
     if (!in.nitroNeedle || !in.dial) return;
     const float tank = static_cast<float>(p.carInfo.nitroTime);
     const float t = tank == 0.0f ? 0.0f : Clamp01(s.currentNitro / tank);
     gauges.nitro = Lerp(in.dial->nitrometerLimits.y, in.dial->nitrometerLimits.x, t);
     gauges.nitroSet = true;
+}
+} // namespace
+
+void Speedometer(const DriveState& s, const DriveParameters& p, const DriveInputs& in, float speed,
+                 Platform::Random& random, CarGauges& gauges) {
+    SpeedometerInto(s, p, in, speed, random, gauges);
+}
+
+void NitroGauge(const DriveState& s, const DriveParameters& p, const DriveInputs& in, CarGauges& gauges) {
+    NitroGaugeInto(s, p, in, gauges);
 }
 
 float RedLineAngle(const CarDial* dial) { return (dial ? *dial : kDefaultDial).tachometerLimits.x; }
@@ -155,8 +167,8 @@ void StopDriving(DriveState& s, float step, DriveEvents& e) {
 }
 
 // One drive step: nitro, braking or the speed integration, the lean, the opponent's decisions.
-void DriveStepInto(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step, Platform::Random& random,
-                   DriveEvents& e) {
+inline void DriveStepInto(DriveState& s, const DriveParameters& p, const DriveInputs& in, float step,
+                          Platform::Random& random, DriveEvents& e) {
     NitroBookkeeping(s, step, e);
     if (s.isFinished) {
         StopDriving(s, step, e);
@@ -211,7 +223,7 @@ DriveEvents Drive(DriveState& s, const DriveParameters& p, const DriveInputs& in
         if (s.startDriving && !p.multiplayerCar) DriveStepInto(s, p, in, step, random, e);
         return e;
     }
-    NitroGauge(s, p, in, gauges);
+    NitroGaugeInto(s, p, in, gauges);
     if (!in.started) {
         LaunchRev(s, in, step, e);
         return e;
@@ -219,7 +231,7 @@ DriveEvents Drive(DriveState& s, const DriveParameters& p, const DriveInputs& in
     if (!s.startDriving && !in.launched) return e;
     Advance(s, step, e);
     if (!s.startDriving || in.paused) return e;
-    Speedometer(s, p, in, s.currentSpeed, random, gauges);
+    SpeedometerInto(s, p, in, s.currentSpeed, random, gauges);
     DriveStepInto(s, p, in, step, random, e);
     return e;
 }

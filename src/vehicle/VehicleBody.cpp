@@ -113,7 +113,7 @@ void VehicleController::SpinWheels() {
     if (wheelPoses.empty()) return;
     const glm::vec3 wheelAxis = links.wheelAxis;
     const float degrees = currentSpeed * 0.3f;
-    if (wheelAxis == glm::vec3(1.0f, 0.0f, 0.0f)) {
+    if (links.wheelsAboutX) {
         // The usual case, a car along the road spinning its wheels about X: Transform::Euler of
         // (degrees, 0, 0) is the one turn about X, and Transform::TurnedBy's one-axis product applies it.
         const float half = glm::radians(degrees) * 0.5f;

@@ -96,7 +96,10 @@ void VehicleController::Start() {
 }
 
 const VehicleController::Links& VehicleController::Linked() {
-    const long long frame = Platform::Engine::Get().time().frameCount;
+    return Linked(Platform::Engine::Get().time().frameCount);
+}
+
+const VehicleController::Links& VehicleController::Linked(long long frame) {
     if (links.frame == frame) return links;
     links.frame = frame;
     links.race = gameManager.Get();
@@ -104,6 +107,7 @@ const VehicleController::Links& VehicleController::Linked() {
     links.engine = engineAudioSource.Get();
     links.dial = links.race ? links.race->CurrentDial() : CarRace::Dial{};
     links.wheelAxis = WheelAxis();
+    links.wheelsAboutX = links.wheelAxis == glm::vec3(1.0f, 0.0f, 0.0f);
     // Someone else has turned the body since the last frame wrote it: the lean starts from there.
     if (links.body && (!bodyKnown || links.body->localRotation != bodyWritten)) {
         body = {links.body->localRotation, links.body->LocalEulerAngles(), false};
@@ -115,7 +119,12 @@ const VehicleController::Links& VehicleController::Linked() {
 }
 
 DriveInputs VehicleController::Inputs(const Links& linked) const {
+    return Inputs(linked, Platform::Engine::Get().time().deltaTime);
+}
+
+DriveInputs VehicleController::Inputs(const Links& linked, float frameTime) const {
     DriveInputs in;
+    in.frameTime = frameTime;
     if (!linked.race) return in;
     const CarRace::State state = linked.race->RaceState();
     const CarRace::Dial& dial = linked.dial;
@@ -129,7 +138,6 @@ DriveInputs VehicleController::Inputs(const Links& linked) const {
         in.speedometerNeedle = dial.speedometerNeedle;
         in.nitroNeedle = dial.nitroNeedle;
     }
-    in.frameTime = Platform::Engine::Get().time().deltaTime;
     return in;
 }
 
@@ -138,10 +146,11 @@ DriveInputs VehicleController::Inputs(const Links& linked) const {
 void VehicleController::FixedUpdate() {
     if (isMenu) return;
     Platform::Engine& engine = Platform::Engine::Get();
-    const float step = engine.time().fixedDeltaTime;
-    const Links& linked = Linked();
+    const Platform::Time& time = engine.time();
+    const float step = time.fixedDeltaTime;
+    const Links& linked = Linked(time.frameCount);
     const CarRace* race = linked.race;
-    const DriveInputs in = Inputs(linked);
+    const DriveInputs in = Inputs(linked, time.deltaTime);
     viewPending = true;
 
     elapsed += step * bodyRotationSpeed;
@@ -163,7 +172,7 @@ void VehicleController::FixedUpdate() {
     if (!multiplayerCar) {
         const float angle =
             DriveModel::Tachometer(*this, *this, in, maxTransferSpeed, currentSpeed, step, engine.random(), gauges);
-        if (in.started && !isFinished) UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step);
+        if (in.started && !isFinished) UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step, linked.engine);
     }
     ApplyEvents(DriveModel::Drive(*this, *this, in, step, engine.random(), gauges));
 }

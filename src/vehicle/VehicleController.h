@@ -120,6 +120,7 @@ private:
         }
         long long frame = -1;
         CarRace* race = nullptr;
+        bool wheelsAboutX = false; // wheelAxis is +X, the usual car along the road
         Platform::Transform* body = nullptr;
         Platform::AudioSource* engine = nullptr;
         CarRace::Dial dial;
@@ -127,8 +128,10 @@ private:
     };
     Links links;
     const Links& Linked();
+    const Links& Linked(long long frame);
     // The race's state and dial for a step; the frame time now for a boost begun in it.
     DriveInputs Inputs(const Links& linked) const;
+    DriveInputs Inputs(const Links& linked, float frameTime) const;
     // Drive steps (VehicleDrive.cpp): the model's step with its looks and sounds.
     void DriveStep(float step);
     void ApplyEvents(const DriveEvents& e);
@@ -139,6 +142,7 @@ private:
     // Sound (VehicleSound.cpp).
     void PrepareSounds();
     void UpdateEngineSound(float angle, float redLineAngle, float step);
+    void UpdateEngineSound(float angle, float redLineAngle, float step, const Platform::AudioSource* engine);
     Platform::Routine ReduceEngineSound();
 
     // Body (VehicleBody.cpp): lean, wheels, labels, and the once-a-frame writes.

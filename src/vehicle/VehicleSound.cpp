@@ -41,8 +41,12 @@ void VehicleController::PrepareSounds() {
 // volume glide in the view's numbers, taken from the source when nothing is waiting to be written
 // (the countdown or the set-up may have changed it); the next frame writes them.
 void VehicleController::UpdateEngineSound(float angle, float redLineAngle, float step) {
+    UpdateEngineSound(angle, redLineAngle, step, Linked().engine);
+}
+
+void VehicleController::UpdateEngineSound(float angle, float redLineAngle, float step,
+                                          const Platform::AudioSource* engine) {
     CarHelper::CalculatePredictedTransmission(gears, currentSpeed, predictedTransmission);
-    const Platform::AudioSource* engine = Linked().engine;
     if (!engine) return;
     if (!soundPending) {
         enginePitch = engine->pitch;

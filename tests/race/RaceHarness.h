@@ -139,9 +139,13 @@ inline bool PlayToResults(RaceSession& s, long long maxFrames = 20000) {
     };
     bool gasHeld = false, nitro = false;
     double nextShift = 0;
+    // The race controller is looked up again only once the one found is gone (a walk of the whole
+    // scene each frame would cost as much as a good part of the frame it plays).
+    Platform::Ref<Korvane::Velotrix::GameManager> found;
     for (long long f = 0; f < maxFrames; ++f) {
         s.Frame();
-        Korvane::Velotrix::GameManager* race = s.Race();
+        if (!found) found = s.Race();
+        Korvane::Velotrix::GameManager* race = found.Get();
         if (!race || !race->playerController) continue;
         if (race->hasPlayerFinished) return true;
         if (!race->gameStarted) {

@@ -18,9 +18,9 @@ void RecordingAudioBackend::Sync(const std::vector<Voice>& voices, bool paused) 
         const Voice* old = it == before.end() ? nullptr : it->second;
         const bool wasPlaying = old && old->playing;
         if (v.playing && (!wasPlaying || old->playCount != v.playCount)) {
-            events_.push_back({frame_, v.name, true, v.pitch, v.volume, ClipName(v)});
+            events_.push_back({frame_, v.Name(), true, v.pitch, v.volume, ClipName(v)});
         } else if (!v.playing && wasPlaying) {
-            events_.push_back({frame_, v.name, false, v.pitch, v.volume, ClipName(v)});
+            events_.push_back({frame_, v.Name(), false, v.pitch, v.volume, ClipName(v)});
         }
         if (old) before.erase(it);
     }
@@ -28,6 +28,10 @@ void RecordingAudioBackend::Sync(const std::vector<Voice>& voices, bool paused) 
     for (const Voice& v : last_)
         if (before.count(v.id) && v.playing) events_.push_back({frame_, v.name, false, v.pitch, v.volume, ClipName(v)});
     last_ = voices;
+    for (Voice& v : last_) { // kept past this frame: the names now, not the objects
+        if (v.name.empty() && v.object) v.name = v.object->Path();
+        v.object = nullptr;
+    }
     paused_ = paused;
     ++frame_;
 }
