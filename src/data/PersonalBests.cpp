@@ -127,8 +127,9 @@ std::string PersonalBests::ToJson() const {
                       {"moneyWon", totals_.moneyWon}};
     Json list = Json::array();
     for (const PersonalBest& b : bests_) {
-        Json e = {{"car", b.car},         {"carName", b.carName},           {"track", b.track},
-                  {"time", Rounded(b.time)}, {"date", b.date},              {"sixtyFeet", Rounded(b.sixtyFeet)},
+        Json e = {{"car", b.car},           {"carName", b.carName},
+                  {"track", b.track},       {"time", Rounded(b.time)},
+                  {"date", b.date},         {"sixtyFeet", Rounded(b.sixtyFeet)},
                   {"trap", Rounded(b.trap)}};
         if (!b.ghost.empty())
             e["ghost"] = {{"step", Rounded(b.ghostStep)},

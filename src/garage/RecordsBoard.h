@@ -15,9 +15,9 @@ class RecordsBoard final : public Platform::Component {
     VELOTRIX_COMPONENT(RecordsBoard)
 public:
     Platform::Ref<Platform::Text> totals;
-    Platform::Ref<Platform::GameObject> row;    // hidden template of a table row (Car, Track, Time, Trap, Date)
-    Platform::Ref<Platform::Text> empty;        // shown while there is no best
-    Platform::Ref<Platform::Text> more;         // "... and N more" past the rows shown
+    Platform::Ref<Platform::GameObject> row; // hidden template of a table row (Car, Track, Time, Trap, Date)
+    Platform::Ref<Platform::Text> empty;     // shown while there is no best
+    Platform::Ref<Platform::Text> more;      // "... and N more" past the rows shown
     Platform::Ref<Platform::Button> clearButton;
     Platform::Ref<Platform::GameObject> question; // "Clear records?" over the page
     Platform::Ref<Platform::Button> confirm;

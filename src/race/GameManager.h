@@ -264,10 +264,10 @@ private:
     std::string lastCountdownText_; // what the countdown label showed last frame, for the beeps
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;
-    double signalTime_ = 0;                 // game time of the start signal
-    std::optional<float> reaction_;         // seconds from the signal to the player's first gas after it
-    int64_t raceMoney_ = 0;                 // what the results paid
-    std::string bestLine_;                  // the slip's personal-best line
+    double signalTime_ = 0;         // game time of the start signal
+    std::optional<float> reaction_; // seconds from the signal to the player's first gas after it
+    int64_t raceMoney_ = 0;         // what the results paid
+    std::string bestLine_;          // the slip's personal-best line
 };
 
 // The holders' operations that need the race controller or the results panel, declared with the race.

@@ -5,7 +5,8 @@
 // untouched.
 //
 // Rows of the slip, each an object under "Slip" with the labels "Player" and "Opponent" (a row the
-// strip is too short for is hidden): "Header" (the names), "Reaction", "60 ft", "330 ft", "Eighth Mile",
+// strip is too short for is hidden): "Header" (the names), "Reaction" (the player's "-" without a
+// gas press after the signal), "Launch" (the start's judgement), "60 ft", "330 ft", "Eighth Mile",
 // "Eighth Speed", "1000 ft", "Finish" (its "Label" names the finish's distance), "Trap Speed",
 // "Perfect Shifts", "Nitro"; and the single lines "Margin" and "Best".
 #include "race/GameManager.h"
@@ -85,9 +86,10 @@ void GameManager::WriteSlip() {
 
     SetLabel(row("Header"), "Player", gameAssets->valuesToSave.nickname);
     SetLabel(row("Header"), "Opponent", opponentName);
-    const char* launch = playerPerfectStart ? " Perfect Start" : playerGoodStart ? " Good Start" : "";
-    SetLabel(row("Reaction"), "Player", Seconds(reaction_) + launch);
-    SetLabel(row("Reaction"), "Opponent", std::string("0.000") + (opponentPerfectStart ? " Perfect Start" : ""));
+    SetLabel(row("Reaction"), "Player", Seconds(reaction_));
+    SetLabel(row("Reaction"), "Opponent", "0.000"); // the computer moves at the signal
+    SetLabel(row("Launch"), "Player", playerPerfectStart ? "Perfect Start" : playerGoodStart ? "Good Start" : "-");
+    SetLabel(row("Launch"), "Opponent", opponentPerfectStart ? "Perfect Start" : "-");
 
     struct Mark {
         const char* row;
@@ -119,7 +121,8 @@ void GameManager::WriteSlip() {
     SetLabel(row("Nitro"), "Opponent", Fixed(theirs.NitroSeconds(), 2) + " s");
 
     // The margin: the winner's lead at its finish, in seconds once both are in, and in metres.
-    const bool playerFirst = hasPlayerFinished && (!hasOpponentFinished || (myTime && theirTime && *myTime <= *theirTime));
+    const bool playerFirst =
+        hasPlayerFinished && (!hasOpponentFinished || (myTime && theirTime && *myTime <= *theirTime));
     std::string margin;
     if (playerFirst && myTime) {
         const std::optional<float> behind = theirs.DistanceAt(*myTime);
@@ -144,7 +147,9 @@ void GameManager::RecordRun(bool won) {
     run.car = player->carId;
     const int32_t selected = gameAssets->valuesToSave.selectedCar;
     if (selected >= 0 && static_cast<size_t>(selected) < gameAssets->carsList.size())
-        run.carName = gameAssets->carsList[static_cast<size_t>(selected)].name;
+        if (const VehicleController* shown =
+                gameAssets->carsList[static_cast<size_t>(selected)].vehicleController.Get())
+            run.carName = shown->gameObject().name; // the shop's name of the car
     if (run.carName.empty()) run.carName = run.car;
     run.track = Engine::Get().ActiveScene().Name();
     run.date = Platform::Calendar::Today();

@@ -56,17 +56,17 @@ struct RunTrace {
     float NitroSeconds() const { return static_cast<float>(nitroSteps) * step; }
     float SampleTime(size_t i) const { return startOffset + static_cast<float>(i) * step; }
 
-    static constexpr float kTrapZone = 20.0f;     // metres before a speed mark (66 ft)
-    static constexpr size_t kMaxSamples = 30000;  // ten minutes of steps: a run past it stops recording
+    static constexpr float kTrapZone = 20.0f;    // metres before a speed mark (66 ft)
+    static constexpr size_t kMaxSamples = 30000; // ten minutes of steps: a run past it stops recording
 };
 
 // The slip's marks along the strip, in metres: feet marks converted, 1 ft = 0.3048 m.
 namespace SlipMarks {
 inline constexpr float kFoot = 0.3048f;
-inline constexpr float kSixtyFeet = 60.0f * kFoot;       // 18.288 m
-inline constexpr float kThreeThirty = 330.0f * kFoot;    // 100.584 m
-inline constexpr float kEighthMile = 660.0f * kFoot;     // 201.168 m
-inline constexpr float kThousandFeet = 1000.0f * kFoot;  // 304.8 m
+inline constexpr float kSixtyFeet = 60.0f * kFoot;      // 18.288 m
+inline constexpr float kThreeThirty = 330.0f * kFoot;   // 100.584 m
+inline constexpr float kEighthMile = 660.0f * kFoot;    // 201.168 m
+inline constexpr float kThousandFeet = 1000.0f * kFoot; // 304.8 m
 } // namespace SlipMarks
 
 } // namespace Korvane::Velotrix

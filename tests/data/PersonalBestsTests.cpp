@@ -56,7 +56,8 @@ TEST(PersonalBests, ABestIsStoredReadAgainBeatenAndReplaced) {
         EXPECT_FLOAT_EQ(best->time, 16.5f);
         EXPECT_EQ(best->date, "2026-12-26");
         ASSERT_EQ(best->ghost.size(), slowRun.size());
-        for (size_t i = 0; i < slowRun.size(); ++i) ASSERT_NEAR(best->ghost[i], slowRun[i], 0.0006f) << i; // kept to the millimetre
+        for (size_t i = 0; i < slowRun.size(); ++i)
+            ASSERT_NEAR(best->ghost[i], slowRun[i], 0.0006f) << i; // kept to the millimetre
         EXPECT_FLOAT_EQ(best->ghostStartOffset, -0.01f);
         // Slower, but with a better trap: the time and its ghost stay, the trap is replaced.
         const PersonalBests::Outcome slower = records.Add(ARun(16.9f, 2.5f, 185.0f, true));
@@ -108,7 +109,8 @@ TEST(PersonalBests, GhostDistancesSurviveTheirCompactText) {
     }
     EXPECT_LT(PersonalBests::EncodeDistances(Ghost(1.4f, 1000)).size(), 3000u); // about 3 characters a step
     std::vector<float> back;
-    for (const char* bad : {"abc", "ab=c", "!!!!", "gA=="}) EXPECT_FALSE(PersonalBests::DecodeDistances(bad, back)) << bad;
+    for (const char* bad : {"abc", "ab=c", "!!!!", "gA=="})
+        EXPECT_FALSE(PersonalBests::DecodeDistances(bad, back)) << bad;
 }
 
 TEST(PersonalBests, ABrokenFileIsMovedAsideWithALineAndTheGameGoesOnWithNone) {

@@ -35,8 +35,10 @@ struct MarkCase {
     float constantAcceleration; // seconds at 8 m/s^2 from rest: sqrt(metres / 4)
 };
 const MarkCase kMarks[] = {
-    {SlipMarks::kSixtyFeet, 0.73152f, 2.13822f},    {SlipMarks::kThreeThirty, 4.02336f, 5.01458f},
-    {SlipMarks::kEighthMile, 8.04672f, 7.09168f},   {SlipMarks::kThousandFeet, 12.19200f, 8.72926f},
+    {SlipMarks::kSixtyFeet, 0.73152f, 2.13822f},
+    {SlipMarks::kThreeThirty, 4.02336f, 5.01458f},
+    {SlipMarks::kEighthMile, 8.04672f, 7.09168f},
+    {SlipMarks::kThousandFeet, 12.19200f, 8.72926f},
     {kFinish, 15.96000f, 9.98749f},
 };
 
