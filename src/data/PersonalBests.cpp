@@ -19,6 +19,8 @@ using Platform::Log;
 namespace {
 constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+constexpr int64_t kMaxMillimetres = 1000000000000; // a billion metres
+
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -34,7 +36,9 @@ double Rounded(float value) { return std::round(static_cast<double>(value) * 100
 float Number(const Json& j, const char* key) {
     if (!j.contains(key)) return 0.0f;
     if (!j[key].is_number()) throw std::runtime_error(std::string(key) + ": expected a number");
-    return j[key].get<float>();
+    const double value = j[key].get<double>();
+    if (!(std::fabs(value) <= 1e9)) throw std::runtime_error(std::string(key) + ": out of range");
+    return static_cast<float>(value);
 }
 
 std::string Text(const Json& j, const char* key) {
@@ -54,7 +58,8 @@ std::string PersonalBests::EncodeDistances(const std::vector<float>& metres) {
     std::string bytes;
     int64_t last = 0;
     for (float m : metres) {
-        const int64_t mm = std::llround(static_cast<double>(m) * 1000.0);
+        const double at = std::isfinite(m) ? std::clamp(static_cast<double>(m), 0.0, 1e9) : 0.0;
+        const int64_t mm = std::llround(at * 1000.0);
         uint64_t delta = static_cast<uint64_t>(std::max<int64_t>(0, mm - last)); // distances never fall
         last = std::max(last, mm);
         do {
@@ -110,6 +115,7 @@ bool PersonalBests::DecodeDistances(const std::string& text, std::vector<float>&
         delta |= uint64_t(b & 0x7F) << shift;
         shift += 7;
         if (b & 0x80) continue;
+        if (delta > static_cast<uint64_t>(kMaxMillimetres) || total > kMaxMillimetres) return false; // no strip is that long
         total += static_cast<int64_t>(delta);
         metres.push_back(static_cast<float>(static_cast<double>(total) / 1000.0));
         delta = 0;
