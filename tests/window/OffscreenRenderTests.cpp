@@ -595,10 +595,10 @@ TEST_F(Offscreen, AnUnreadablePictureIsNamedInTheLogOnceAndDrawnPlain) {
 
 TEST(TextFont, OnlyTheAskedFamilyIsTakenAndAMissingOneIsNamed) {
     std::string error;
-    EXPECT_NE(TextCache::FindFont("DejaVu Sans", false, &error).find("DejaVuSans"), std::string::npos) << error;
+    EXPECT_NE(FontSet::FindFont("DejaVu Sans", false, &error).find("DejaVuSans"), std::string::npos) << error;
     error.clear();
     // fontconfig answers every question with some font; a stand-in must not pass for the one asked.
-    EXPECT_EQ(TextCache::FindFont("Velotrix No Such Face", false, &error), "");
+    EXPECT_EQ(FontSet::FindFont("Velotrix No Such Face", false, &error), "");
     EXPECT_NE(error.find("\"Velotrix No Such Face\" was not found"), std::string::npos) << error;
 }
 
