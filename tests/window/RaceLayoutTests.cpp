@@ -16,6 +16,7 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <ostream>
 
 namespace Korvane::Velotrix {
 void RegisterGameTypes();
@@ -65,6 +66,7 @@ struct Window {
     const char* shape;
     int w, h;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.w << "x" << w.h; }
 
 class RaceLayout : public ::testing::TestWithParam<Window> {};
 
@@ -89,11 +91,12 @@ TEST_P(RaceLayout, TheButtonsCoverNeitherTheCarNorTheGaugesNorTheMiniMap) {
         auto* race = engine->FindComponent<Korvane::Velotrix::GameManager>(false);
         ASSERT_TRUE(race && race->playerCar) << moment;
         const std::vector<std::pair<std::string, Rect>> kept = [&] {
-            std::vector<std::pair<std::string, Rect>> out{{"the car", CarOnScreen(*engine, *race->playerCar.Get(), size.w, size.h)}};
-            for (const char* path : {"Race Screen/Mini Map", "Race Screen/Dashboard 1/Tachometer",
-                                     "Race Screen/Dashboard 1/Speedometer", "Race Screen/Dashboard 1/Nitrometer",
-                                     "Race Screen/Dashboard 2/Tachometer", "Race Screen/Dashboard 2/Speedometer",
-                                     "Race Screen/Dashboard 2/Nitrometer"})
+            std::vector<std::pair<std::string, Rect>> out{
+                {"the car", CarOnScreen(*engine, *race->playerCar.Get(), size.w, size.h)}};
+            for (const char* path :
+                 {"Race Screen/Mini Map", "Race Screen/Dashboard 1/Tachometer", "Race Screen/Dashboard 1/Speedometer",
+                  "Race Screen/Dashboard 1/Nitrometer", "Race Screen/Dashboard 2/Tachometer",
+                  "Race Screen/Dashboard 2/Speedometer", "Race Screen/Dashboard 2/Nitrometer"})
                 if (GameObject* o = Ui::FindByPath(engine->ActiveScene(), path); o && o->ActiveInHierarchy())
                     out.emplace_back(path, o->GetComponent<RectTransform>()->screenRect);
             return out;
@@ -110,8 +113,8 @@ TEST_P(RaceLayout, TheButtonsCoverNeitherTheCarNorTheGaugesNorTheMiniMap) {
                 EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= float(size.w) && b.y + b.h <= float(size.h))
                     << dash << name << " " << Show(b) << " runs off the window " << moment;
                 for (const auto& [what, r] : kept)
-                    EXPECT_FALSE(Overlap(b, r)) << dash << name << " " << Show(b) << " covers " << what << " "
-                                                << Show(r) << " " << moment;
+                    EXPECT_FALSE(Overlap(b, r))
+                        << dash << name << " " << Show(b) << " covers " << what << " " << Show(r) << " " << moment;
             }
         EXPECT_GE(buttons, 3) << moment;
     };

@@ -73,7 +73,8 @@ private:
     // A text field's own label is one line that scrolls within the field: it never wraps.
     static bool InField(const Text& t) {
         for (const GameObject* o = &t.gameObject(); o; o = o->Parent())
-            if (auto* f = o->GetComponent<InputField>()) return f->textComponent.Get() == &t || f->placeholder.Get() == &t;
+            if (auto* f = o->GetComponent<InputField>())
+                return f->textComponent.Get() == &t || f->placeholder.Get() == &t;
         return false;
     }
 
