@@ -1,5 +1,6 @@
 // Every label on every page fits its box on a small and on a large screen: the shipped game, run
-// headless, plays through every page (scripts/every_page.txt); whenever the labels shown change, the
+// headless, plays through every page from a first start (scripts/every_page.txt) and through the
+// garage for a player with a long name and seven-figure money; whenever the labels shown change, the
 // UI is laid out for 1024x600 and for 2560x1440 and each label is measured with the fonts the window
 // draws with. A label whose lines run past its widget, wider or taller, is listed with its path, its
 // text and both sizes. And the fonts: a Japanese name is drawn from a fallback font, not as boxes.
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -99,30 +101,47 @@ private:
     std::string lastSignature_;
 };
 
-TEST(TextFit, EveryLabelOfEveryPageFitsItsBoxOnASmallAndALargeScreen) {
+struct Play {
+    const char* script; // in tests/window/scripts
+    const char* save;   // a save file of tests/window/fixtures, or none (a first start)
+    int fewestMeasured; // the run should have shown its pages
+};
+void PrintTo(const Play& p, std::ostream* os) { *os << p.script; }
+
+class TextFit : public ::testing::TestWithParam<Play> {};
+
+TEST_P(TextFit, EveryLabelOfEveryPageFitsItsBoxOnASmallAndALargeScreen) {
+    const Play play = GetParam();
     FontSet fonts;
     std::string error;
     ASSERT_TRUE(fonts.Init(&error)) << error;
-    const auto dir = WindowTest::TempFolder("text-fit");
+    const auto dir = WindowTest::TempFolder(std::string("text-fit-") + play.script);
     std::filesystem::create_directories(dir / "data");
+    const std::filesystem::path tests(VELOTRIX_TEST_DIR);
+    if (*play.save)
+        std::filesystem::copy_file(tests / "window" / "fixtures" / play.save, dir / "data" / "GameData.json");
     auto engine = std::make_unique<Engine>(EngineConfig{VELOTRIX_CONTENT_DIR, dir / "data", 7});
     Korvane::Velotrix::RegisterGameTypes();
     engine->SetSceneNames(LoadSceneList(engine->resources()));
     ASSERT_TRUE(engine->LoadFirstScene(0));
     ScriptRunner runner;
-    ASSERT_TRUE(runner.Load(std::filesystem::path(VELOTRIX_TEST_DIR) / "window" / "scripts" / "every_page.txt", &error))
-        << error;
+    ASSERT_TRUE(runner.Load(tests / "window" / "scripts" / play.script, &error)) << error;
     FitCheck check(fonts);
     ASSERT_EQ(RunGame(*engine, &check, &runner, {}), 0) << runner.Error();
-    EXPECT_GT(check.labelsMeasured, 200) << "the run should have shown every page";
+    EXPECT_GT(check.labelsMeasured, play.fewestMeasured) << "the run should have shown every page";
     std::string list;
     for (const auto& o : check.overflows) list += "  " + o + "\n";
     EXPECT_TRUE(check.overflows.empty()) << "labels that run outside their widget:\n" << list;
 }
 
+INSTANTIATE_TEST_SUITE_P(Players, TextFit,
+                         ::testing::Values(Play{"every_page.txt", "", 200},
+                                           Play{"every_garage_page_rich.txt", "rich_player.json", 100}),
+                         [](const auto& play) { return std::string(*play.param.save ? "Rich" : "FirstStart"); });
+
 // Text the UI font lacks comes from another installed font: the name's glyphs have ink of their own,
 // unlike the hollow box a missing glyph is drawn as. A character no installed font has is not covered.
-TEST(TextFit, CharactersTheUiFontLacksAreDrawnFromAFallbackFont) {
+TEST(Fonts, CharactersTheUiFontLacksAreDrawnFromAFallbackFont) {
     FontSet fonts;
     std::string error;
     ASSERT_TRUE(fonts.Init(&error)) << error;
