@@ -5,7 +5,7 @@
 // untouched.
 //
 // Rows of the slip, each an object under "Slip" with the labels "Player" and "Opponent" (a row the
-// strip is too short for is hidden): "Header" (the names), "Reaction" (the player's "-" without a
+// strip is too short for is hidden): "Header" ("You" and the opponent's name), "Reaction" (the player's "-" without a
 // gas press after the signal), "Launch" (the start's judgement), "60 ft", "330 ft", "Eighth Mile",
 // "Eighth Speed", "1000 ft", "Finish" (its "Label" names the finish's distance), "Trap Speed",
 // "Perfect Shifts", "Nitro"; and the single lines "Margin" and "Best".
@@ -84,7 +84,7 @@ void GameManager::WriteSlip() {
     auto speed = [mph](const std::optional<float>& v) { return v ? SpeedUnits::Tenths(*v, mph) : "-"; };
     auto row = [slip](const char* name) { return slip->Find(name); };
 
-    SetLabel(row("Header"), "Player", gameAssets->valuesToSave.nickname);
+    SetLabel(row("Header"), "Player", "You"); // a nickname fills the row beside it; the column is narrow
     SetLabel(row("Header"), "Opponent", opponentName);
     SetLabel(row("Reaction"), "Player", Seconds(reaction_));
     SetLabel(row("Reaction"), "Opponent", "0.000"); // the computer moves at the signal
