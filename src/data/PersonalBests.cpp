@@ -115,7 +115,8 @@ bool PersonalBests::DecodeDistances(const std::string& text, std::vector<float>&
         delta |= uint64_t(b & 0x7F) << shift;
         shift += 7;
         if (b & 0x80) continue;
-        if (delta > static_cast<uint64_t>(kMaxMillimetres) || total > kMaxMillimetres) return false; // no strip is that long
+        if (delta > static_cast<uint64_t>(kMaxMillimetres) || total > kMaxMillimetres)
+            return false; // no strip is that long
         total += static_cast<int64_t>(delta);
         metres.push_back(static_cast<float>(static_cast<double>(total) / 1000.0));
         delta = 0;

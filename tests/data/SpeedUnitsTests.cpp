@@ -14,9 +14,12 @@ TEST(SpeedUnits, KmhKeepsTheSpeedValueAndMphConvertsItRounded) {
         const char* tenths;
     };
     const Case cases[] = {
-        {182.0f, false, 182, "182 km/h", "182.0 km/h"}, {182.0f, true, 113, "113 mph", "113.0 mph"},
-        {152.7f, false, 153, "153 km/h", "152.7 km/h"}, {152.7f, true, 95, "95 mph", "94.8 mph"},
-        {0.0f, true, 0, "0 mph", "0.0 mph"},            {100.5f, false, 101, "101 km/h", "100.5 km/h"},
+        {182.0f, false, 182, "182 km/h", "182.0 km/h"},
+        {182.0f, true, 113, "113 mph", "113.0 mph"},
+        {152.7f, false, 153, "153 km/h", "152.7 km/h"},
+        {152.7f, true, 95, "95 mph", "94.8 mph"},
+        {0.0f, true, 0, "0 mph", "0.0 mph"},
+        {100.5f, false, 101, "101 km/h", "100.5 km/h"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SpeedUnits::Whole(c.kmh, c.mph), c.whole) << c.kmh;
