@@ -317,6 +317,7 @@ void GameManager::LoadPlayer() {
     car->drivingDirection = opponentSpawnPoint->transform().Forward();
     if (car->avatarPlaceholder) car->avatarPlaceholder->gameObject().SetActive(false);
     if (car->nicknamePlaceholder) car->nicknamePlaceholder->gameObject().SetActive(false);
+    SpawnGhost(*car);
     GameHelper::LoadCarParameters(*car, *gameAssets); // 3
     UIManager& ui = *currentUIManager;                // 4
     if (car->selectedDashboard > static_cast<int32_t>(ui.inGameUI.gameUI.dashboards.size()) - 1)

@@ -20,6 +20,7 @@
 #include "platform/Render.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
+#include "race/GhostCar.h"
 #include "vehicle/CarRace.h"
 
 #include <cstdint>
@@ -253,6 +254,8 @@ private:
     void NoteGas(bool pressed);
     void WriteSlip();
     void RecordRun(bool won);
+    // The ghost of the player's best on this car and track, when the setting shows it.
+    void SpawnGhost(const VehicleController& car);
 
     // Results steps.
     void WriteResultLines(bool won);
@@ -268,6 +271,7 @@ private:
     std::optional<float> reaction_; // seconds from the signal to the player's first gas after it
     int64_t raceMoney_ = 0;         // what the results paid
     std::string bestLine_;          // the slip's personal-best line
+    Platform::Ref<GhostCar> ghost_; // the best run driven again, or none
 };
 
 // The holders' operations that need the race controller or the results panel, declared with the race.

@@ -8,7 +8,8 @@
 // strip is too short for is hidden): "Header" ("You" and the opponent's name), "Reaction" (the player's "-" without a
 // gas press after the signal), "Launch" (the start's judgement), "60 ft", "330 ft", "Eighth Mile",
 // "Eighth Speed", "1000 ft", "Finish" (its "Label" names the finish's distance), "Trap Speed",
-// "Perfect Shifts", "Nitro"; and the single lines "Margin" and "Best".
+// "Perfect Shifts", "Nitro"; and the single lines "Margin", "Best" and "Ghost" (the gap to the best
+// run's ghost, when the race had one).
 #include "race/GameManager.h"
 
 #include "data/GameAssets.h"
@@ -16,6 +17,7 @@
 #include "data/SpeedUnits.h"
 #include "platform/Calendar.h"
 #include "platform/Engine.h"
+#include "race/GhostCar.h"
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
 
@@ -60,6 +62,7 @@ void GameManager::BeginSlip() {
     const float since = time.blend * time.fixedDeltaTime;
     for (VehicleController* car : {playerController.Get(), opponentController.Get()})
         if (car) car->runTrace.Begin(since, time.fixedDeltaTime, car->distance, car->currentSpeed);
+    if (GhostCar* ghost = ghost_.Get()) ghost->Go();
 }
 
 void GameManager::NoteGas(bool pressed) {
@@ -136,6 +139,22 @@ void GameManager::WriteSlip() {
     }
     SetLine(row("Margin"), margin);
     SetLine(row("Best"), bestLine_);
+    // The gap to the ghost at the finish: its time to the same mark, so a longer strip counts fairly.
+    std::string ghostLine;
+    if (const GhostCar* ghost = ghost_.Get(); ghost && myTime)
+        if (const std::optional<float> ghostTime = ghost->TimeAt(myFinish)) {
+            const float gap = *myTime - *ghostTime;
+            ghostLine = std::string("Ghost: ") + (gap < 0 ? "-" : "+") + Fixed(std::fabs(gap), 2) + " s";
+        }
+    SetLine(row("Ghost"), ghostLine);
+}
+
+void GameManager::SpawnGhost(const VehicleController& car) {
+    if (!GhostCar::Enabled()) return;
+    const PersonalBests records = PersonalBests::Load(Engine::Get().DataDir());
+    const PersonalBest* best = records.Find(car.carId, Engine::Get().ActiveScene().Name());
+    if (!best || best->ghost.empty()) return;
+    ghost_ = GhostCar::Spawn(car, best->ghost, best->ghostStep, best->ghostStartOffset);
 }
 
 void GameManager::RecordRun(bool won) {

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
+#include "ui/GhostToggle.h"
 #include "ui/SoundSettings.h"
 #include "ui/UnitsToggle.h"
 
@@ -301,6 +302,7 @@ void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
     Platform::TypeRegistry::Get().RegisterComponent<UnitsToggle>();
+    Platform::TypeRegistry::Get().RegisterComponent<GhostToggle>();
 }
 
 } // namespace Korvane::Velotrix

@@ -128,8 +128,9 @@ struct RaceSession {
 
 // Plays the race of the active scene to its results as a player does, through input events only:
 // holds the gas button for the last second of the countdown, shifts up with E every 2.5 s after the
-// start, lights nitro once. Returns false when the results did not come within maxFrames.
-inline bool PlayToResults(RaceSession& s, long long maxFrames = 20000) {
+// start, lights nitro once. Returns false when the results did not come within maxFrames. eachFrame,
+// when given, sees every frame once it has run.
+inline bool PlayToResults(RaceSession& s, long long maxFrames = 20000, const std::function<void()>& eachFrame = {}) {
     using Platform::InputEvent;
     auto push = [&](InputEvent::Kind kind, const std::string& path) {
         InputEvent e;
@@ -144,6 +145,7 @@ inline bool PlayToResults(RaceSession& s, long long maxFrames = 20000) {
     Platform::Ref<Korvane::Velotrix::GameManager> found;
     for (long long f = 0; f < maxFrames; ++f) {
         s.Frame();
+        if (eachFrame) eachFrame();
         if (!found) found = s.Race();
         Korvane::Velotrix::GameManager* race = found.Get();
         if (!race || !race->playerController) continue;
