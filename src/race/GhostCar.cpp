@@ -20,8 +20,15 @@ void CopyMeshes(const Platform::GameObject& from, Platform::GameObject& to) {
     if (const auto* mesh = from.GetComponent<Platform::MeshRenderer>()) {
         std::unique_ptr<Platform::Component> copy = mesh->Clone();
         auto* seeThrough = static_cast<Platform::MeshRenderer*>(copy.get());
-        seeThrough->color.a = GhostCar::kAlpha;
-        seeThrough->secondColor.a = GhostCar::kAlpha;
+        // Washed toward a pale blue and faintly lit of its own, so it reads as a ghost over dark asphalt too.
+        auto wash = [](Platform::Color c) {
+            const Platform::Color pale = GhostCar::kTint;
+            return Platform::Color{(c.r + pale.r) * 0.5f, (c.g + pale.g) * 0.5f, (c.b + pale.b) * 0.5f,
+                                   GhostCar::kAlpha};
+        };
+        seeThrough->color = wash(seeThrough->color);
+        seeThrough->secondColor = wash(seeThrough->secondColor);
+        seeThrough->emission = {GhostCar::kTint.r * 0.3f, GhostCar::kTint.g * 0.3f, GhostCar::kTint.b * 0.3f, 1};
         to.AddComponent(std::move(copy));
     }
     for (const auto& child : from.Children()) {

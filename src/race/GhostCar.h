@@ -24,7 +24,7 @@ public:
     // The stored run: its distance (metres from the grid) after each physics step, sample 0 being the
     // last step before the signal (no speeds: the ghost needs none).
     RunTrace run;
-    glm::vec3 grid{0.0f};      // where the run started, world units
+    glm::vec3 grid{0.0f};         // where the run started, world units
     glm::vec3 direction{0, 0, 1}; // the lane's driving direction, as the car moves along it
 
     // A see-through copy of the car's meshes (nothing else of it) at the car's pose, named "Ghost".
@@ -34,7 +34,8 @@ public:
     static bool Enabled();
     static void SetEnabled(bool on);
     static constexpr const char* kPreferenceKey = "Ghost";
-    static constexpr float kAlpha = 0.35f; // how much of the car's colour covers what lies behind
+    static constexpr float kAlpha = 0.45f;                           // how much of the ghost covers what lies behind it
+    static constexpr Platform::Color kTint{0.7f, 0.85f, 1.0f, 1.0f}; // its colours are washed half-way to this
 
     // The start signal: counting steps begins now.
     void Go();
