@@ -304,6 +304,10 @@ Platform::Button* MenuManager::DefaultButton() const {
     if (openPage_ == "profile") return menu.profileMenu.changeAvatar.Get();
     if (openPage_ == "avatars") return menu.avatarsMenu.backButton.Get();
     if (openPage_ == "settings") {
+        if (ui->controls.IsOpen()) {
+            Platform::GameObject* focus = ui->controls.DefaultFocus();
+            return focus ? focus->GetComponent<Platform::Button>() : nullptr;
+        }
         const SettingsMenu& page = menu.settingsMenu;
         if (page.resetQuestion && page.resetQuestion->ActiveInHierarchy()) return page.resetCancel.Get();
         if (page.restoreList && page.restoreList->ActiveInHierarchy()) return page.restoreCancel.Get();
@@ -348,6 +352,8 @@ void MenuManager::OnAction(Platform::Action action, bool down) {
     if (action == GameAction::Back || action == GameAction::Pause) {
         // Where the page's back button leads; the main menu has nowhere to go back to.
         const SettingsMenu* settings = currentUIManager ? &currentUIManager->menuUI.settingsMenu : nullptr;
+        if (currentUIManager && currentUIManager->controls.Back())
+            return; // the controls page first: its question, else the page itself
         if (settings && settings->resetQuestion && settings->resetQuestion->ActiveSelf())
             AnswerReset(false); // a question over the page is answered "no" first
         else if (settings && settings->restoreList && settings->restoreList->ActiveSelf())

@@ -47,14 +47,34 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(con
 
 // The player's own key bindings, read for every run (window or headless) so a script can test them.
 void Engine::LoadBindingsFile() {
-    if (config_.dataDir.empty()) return;
-    const std::filesystem::path file = config_.dataDir / "bindings.json";
-    if (!FileSystem::Exists(file)) return;
+    const std::filesystem::path file = BindingsFile();
+    if (file.empty() || !FileSystem::Exists(file)) return;
     std::string error;
     if (auto text = FileSystem::ReadWholeFile(file, &error))
         input_.bindings.LoadJson(*text, file.string());
     else
         Log::Warning(file.string() + ": cannot be read: " + error);
+}
+
+std::filesystem::path Engine::BindingsFile() const {
+    return config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "bindings.json";
+}
+
+// A file that does not parse is the player's too: it is moved aside, not written over.
+FileResult Engine::SaveBindings() {
+    const std::filesystem::path file = BindingsFile();
+    if (file.empty()) return {};
+    if (auto text = FileSystem::ReadWholeFile(file)) {
+        if (!Bindings::Readable(*text)) {
+            const std::filesystem::path aside = FileSystem::MoveAside(file);
+            Log::Warning(file.string() + ": does not parse; kept as " +
+                         (aside.empty() ? std::string("it is (it could not be moved)") : aside.filename().string()));
+            if (aside.empty()) return {false, "the old file could not be moved aside", 0};
+        }
+    }
+    FileResult r = FileSystem::WriteAtomic(file, input_.bindings.ToJson());
+    if (!r.ok) Log::Warning(file.string() + ": cannot be written: " + r.error);
+    return r;
 }
 
 Engine::~Engine() {
@@ -339,6 +359,7 @@ void Engine::DispatchInput() {
     ui_.Layout(*scene_, windowWidth_, windowHeight_);
     for (const InputEvent& ev : events) {
         if (onInputEvent) onInputEvent(ev);
+        input_.NoteUsed(ev);
         using K = InputEvent::Kind;
         switch (ev.kind) {
         case K::PointerDown:
@@ -366,7 +387,9 @@ void Engine::DispatchInput() {
         case K::KeyDown:
         case K::KeyUp: {
             const bool down = ev.kind == K::KeyDown;
-            // Editing keys go to a field being typed into, then the focus ring, then the bindings.
+            // A rebinding takes every key first; editing keys go to a field being typed into, then
+            // the focus ring, then the bindings.
+            if (input_.Captured(ev.path, down)) break;
             if (!ui_.FieldKey(ev.path, down) && !ui_.navigation.Key(ui_, *scene_, ev.path, down))
                 input_.KeyChanged(ev.path, down);
             break;

@@ -5,6 +5,7 @@
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Display.h"
+#include "platform/FileSystem.h"
 #include "platform/FrameTimer.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -68,6 +69,11 @@ public:
     AudioBackend& audio() { return *audio_; }
     AdService& ads() { return *ads_; }
     const std::filesystem::path& DataDir() const { return config_.dataDir; }
+    // The player's key bindings file in the data folder (empty without one).
+    std::filesystem::path BindingsFile() const;
+    // Writes the bindings in force to that file, atomically; a file there that does not parse is moved
+    // aside first. Logs and returns the failure.
+    FileResult SaveBindings();
     const EngineConfig& Config() const { return config_; }
 
     void SetDisplay(std::unique_ptr<DisplayService> d) { display_ = std::move(d); }

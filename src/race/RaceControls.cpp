@@ -87,6 +87,8 @@ void GameManager::SwitchMenu(const std::string& type) {
         settings.ActivateAll();
         // Progress is reset from the garage; in a race the page offers no button that does nothing.
         if (settings.resetButton) settings.resetButton->gameObject().SetActive(false);
+        // Keys are rebound in the garage, away from a race whose keys are held.
+        if (settings.controls.openButton) settings.controls.openButton->gameObject().SetActive(false);
     }
 }
 

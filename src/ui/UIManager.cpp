@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 #include "ui/SaveNotice.h"
+#include "ui/KeyHint.h"
 
 #include "data/GameActions.h"
 #include "data/GameHelper.h"
@@ -8,6 +9,7 @@
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
 #include "ui/SoundSettings.h"
+#include "ui/VSyncSetting.h"
 
 #include <algorithm>
 #include <tuple>
@@ -81,6 +83,7 @@ void UIManager::OnDestroy() {
     muteListener_ = 0;
     buttonClickSound_.Reset();
     windowModeKey_.Reset();
+    controls.CancelChoice(); // no key may reach a page that is gone
 }
 
 void UIManager::HideAllInGameUI() {
@@ -124,6 +127,9 @@ void UIManager::SetUpSettings() {
     SoundSettings::ApplyStored();
     SoundSettings::Bind(page.sound);
     SetSettingsParameter(page.graphicsButtons, -1, kQualityKey, "quality");
+    VSyncSetting::ApplyStored(); // after the quality, which leaves the vsync count at 0
+    VSyncSetting::Bind(page);
+    controls.Bind(page.controls);
     if (!Engine::Get().platform().isMobile) {
         SetSettingsParameter(page.resolutionButtons, -1, kResolutionKey, "resolution");
         SetWindowMode(kWindowModeKey, -1);
@@ -299,6 +305,7 @@ SettingsResolution UIManager::ChosenResolution() const {
 void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+    Platform::TypeRegistry::Get().RegisterComponent<KeyHint>();
 }
 
 } // namespace Korvane::Velotrix

@@ -167,6 +167,7 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "restoreEntry", restoreEntry);
     Field(v, "restoreCancel", restoreCancel);
     Field(v, "paletteButton", paletteButton);
+    Field(v, "vsyncButton", vsyncButton);
     Field(v, "fullscreenMode", fullscreenMode);
     Field(v, "windowedMode", windowedMode);
     Field(v, "currentSelectedSettingsButton", currentSelectedSettingsButton);
@@ -176,6 +177,23 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "resolutionsScrollRect", resolutionsScrollRect);
     Field(v, "firstTimeMenuOpened", firstTimeMenuOpened);
     Field(v, "sound", sound);
+    Field(v, "controls", controls);
+}
+
+void ControlsPage::Fields(FieldVisitor& v) {
+    Field(v, "openButton", openButton);
+    Field(v, "mainObject", mainObject);
+    Field(v, "rowTemplate", rowTemplate);
+    Field(v, "defaultsButton", defaultsButton);
+    Field(v, "backButton", backButton);
+    Field(v, "status", status);
+    Field(v, "prompt", prompt);
+    Field(v, "promptText", promptText);
+    Field(v, "promptCancel", promptCancel);
+    Field(v, "swapQuestion", swapQuestion);
+    Field(v, "swapText", swapText);
+    Field(v, "swapConfirm", swapConfirm);
+    Field(v, "swapCancel", swapCancel);
 }
 
 void SoundControls::Fields(FieldVisitor& v) {
@@ -192,16 +210,16 @@ void SettingsMenu::ActivateAll() {
     Apply(*this, Act::Show,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"), Path("mainObject"),
            Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton"), Path("paletteButton"),
-           Path("sound.masterVolume"), Path("sound.engineVolume"), Path("sound.effectsVolume"),
-           Path("sound.muteButton")});
+           Path("vsyncButton"), Path("controls.openButton"), Path("sound.masterVolume"), Path("sound.engineVolume"),
+           Path("sound.effectsVolume"), Path("sound.muteButton")});
 }
 void SettingsMenu::DisableAll() {
     Apply(*this, Act::Hide,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
            Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton"),
            Path("resetQuestion"), Path("restoreButton"), Path("restoreList"), Path("paletteButton"),
-           Path("sound.masterVolume"), Path("sound.engineVolume"), Path("sound.effectsVolume"),
-           Path("sound.muteButton")});
+           Path("vsyncButton"), Path("controls.openButton"), Path("controls.mainObject"), Path("sound.masterVolume"),
+           Path("sound.engineVolume"), Path("sound.effectsVolume"), Path("sound.muteButton")});
 }
 
 // --- UpgradeMenu ---

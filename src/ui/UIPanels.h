@@ -169,6 +169,27 @@ struct SoundControls {
     void Fields(Platform::FieldVisitor& v);
 };
 
+// The controls page over the settings page: a row per action (its name, two keys and two pad
+// buttons, each a button that waits for a new one when chosen), Defaults and Back; the prompt shown
+// while a key is awaited and the question a key bound elsewhere asks.
+struct ControlsPage {
+    Platform::Ref<Platform::Button> openButton; // "Controls" on the settings page
+    Platform::Ref<Platform::GameObject> mainObject;
+    Platform::Ref<Platform::GameObject> rowTemplate; // one action's row; stays hidden
+    Platform::Ref<Platform::Button> defaultsButton;
+    Platform::Ref<Platform::Button> backButton;
+    Platform::Ref<Platform::Text> status; // what the last change did, or why it was not saved
+    Platform::Ref<Platform::GameObject> prompt;
+    Platform::Ref<Platform::Text> promptText;
+    Platform::Ref<Platform::Button> promptCancel;
+    Platform::Ref<Platform::GameObject> swapQuestion;
+    Platform::Ref<Platform::Text> swapText;
+    Platform::Ref<Platform::Button> swapConfirm;
+    Platform::Ref<Platform::Button> swapCancel;
+
+    void Fields(Platform::FieldVisitor& v);
+};
+
 struct SettingsMenu {
     Platform::Ref<Platform::GameObject> mainObject;
     Platform::Ref<Platform::Button> backButton;
@@ -183,6 +204,7 @@ struct SettingsMenu {
     Platform::Ref<Platform::Button> restoreEntry; // template of an entry; stays hidden
     Platform::Ref<Platform::Button> restoreCancel;
     Platform::Ref<Platform::Button> paletteButton; // the colour-blind palette's toggle
+    Platform::Ref<Platform::Button> vsyncButton;   // "VSync: On", "Off" or "Adaptive"; a press takes the next
     SettingsButton fullscreenMode;
     SettingsButton windowedMode;
     Platform::Ref<Platform::Button> currentSelectedSettingsButton;
@@ -192,6 +214,7 @@ struct SettingsMenu {
     Platform::Ref<Platform::ScrollRect> resolutionsScrollRect;
     bool firstTimeMenuOpened = false;
     SoundControls sound;
+    ControlsPage controls;
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();

@@ -103,6 +103,11 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
         {"settings", [&] { root->menuUI.settingsMenu.ActivateAll(); }},
         {"upgrades", [&] { root->menuUI.upgradeMenu.ActivateAll(); }},
         {"avatars", [&] { root->menuUI.avatarsMenu.ActivateAll(); }},
+        {"controls", // over the settings page, alone
+         [&] {
+             root->menuUI.settingsMenu.mainObject->SetActive(true);
+             root->controls.Open();
+         }},
     };
     // The canvas scales with the window's height, so a narrower window leaves fewer canvas units across.
     struct Window {
