@@ -99,9 +99,10 @@ void Bindings::SetKeys(Action a, const std::vector<std::string>& keys) {
     if (int(a) < 0) return;
     if (keys_.size() <= size_t(a)) keys_.resize(size_t(a) + 1);
     for (auto& list : keys_)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }),
+            list.end());
     std::vector<std::string>& mine = keys_[size_t(a)];
     mine.clear();
     for (const std::string& k : keys)

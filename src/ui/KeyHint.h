@@ -13,9 +13,9 @@ namespace Korvane::Velotrix {
 class KeyHint final : public Platform::Component {
     VELOTRIX_COMPONENT(KeyHint)
 public:
-    std::string action;          // a game action's name ("Gas"); empty: the fixed keys below
-    std::string key;             // a fixed key ("Escape") when no action is named
-    std::string padKey;          // a fixed pad button ("Pad Back") when no action is named
+    std::string action; // a game action's name ("Gas"); empty: the fixed keys below
+    std::string key;    // a fixed key ("Escape") when no action is named
+    std::string padKey; // a fixed pad button ("Pad Back") when no action is named
     std::string format = "{key}";
 
     void Fields(Platform::FieldVisitor& v) override;

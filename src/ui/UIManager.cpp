@@ -1,6 +1,6 @@
 #include "ui/UIManager.h"
-#include "ui/SaveNotice.h"
 #include "ui/KeyHint.h"
+#include "ui/SaveNotice.h"
 
 #include "data/GameActions.h"
 #include "data/GameHelper.h"

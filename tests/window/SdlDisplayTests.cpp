@@ -334,11 +334,12 @@ TEST(SdlQuality, VSyncChoicesReachTheSwapIntervalAndARefusalIsRemembered) {
     }
     // A build for benchmarks never waits, whatever the player chose.
     std::vector<int> asked;
-    SdlQuality never([&](int interval) {
-        asked.push_back(interval);
-        return true;
-    },
-                     false);
+    SdlQuality never(
+        [&](int interval) {
+            asked.push_back(interval);
+            return true;
+        },
+        false);
     EXPECT_TRUE(never.SetVSyncMode(VSyncMode::On));
     EXPECT_FALSE(never.FramesWaitForDisplay());
     EXPECT_EQ(asked, std::vector<int>{0});

@@ -48,7 +48,7 @@ public:
     int VSyncCount() const override { return vSync; }
     void SetVSyncCount(int c) override { vSync = c; }
     VSyncMode vsyncMode = VSyncMode::On;
-    bool adaptive = true;      // tests take it away to play a driver without it
+    bool adaptive = true; // tests take it away to play a driver without it
     std::vector<VSyncMode> vsyncRequests;
     bool SetVSyncMode(VSyncMode m) override {
         vsyncRequests.push_back(m);

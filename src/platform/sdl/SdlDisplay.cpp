@@ -264,7 +264,7 @@ void SdlDisplay::Apply(ScreenMode mode, int width, int height, int hz) {
 // --- Quality ---
 
 SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval, bool allowVSync)
-    : setSwapInterval_(std::move(setSwapInterval)), allowVSync_(allowVSync) {}
+        : setSwapInterval_(std::move(setSwapInterval)), allowVSync_(allowVSync) {}
 
 std::vector<std::string> SdlQuality::Names() const { return {"Very Low", "Low", "Medium", "High", "Ultra"}; }
 
