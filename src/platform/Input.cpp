@@ -172,6 +172,7 @@ bool Bindings::LoadJson(const std::string& text, const std::string& fileName) {
         *this = Bindings();
         return false;
     }
+    std::set<std::string> givenByFile;
     for (const auto& [name, value] : doc.items()) {
         Action action;
         if (name.find(kNotUtf8) != std::string::npos ||
@@ -186,7 +187,7 @@ bool Bindings::LoadJson(const std::string& text, const std::string& fileName) {
         // The whole entry is checked first, so a bad entry leaves that action as it was.
         std::vector<std::string> keys;
         std::string problem;
-        if (!value.is_array() || value.empty()) {
+        if (!value.is_array()) { // an empty list is an action left without keys
             problem = "is not a list of key names";
         } else {
             for (const auto& key : value) {
@@ -206,10 +207,13 @@ bool Bindings::LoadJson(const std::string& text, const std::string& fileName) {
                          std::to_string(KeysOf(action).size()) + " keys)");
             continue;
         }
+        // A key the file gives to two actions goes to the later one, with a line; a key taken from the
+        // bindings before the file (the defaults) goes silently, as the file says.
         for (const auto& key : keys) {
             Action had;
-            if (Lookup(key, &had) && had != action)
+            if (givenByFile.count(key) && Lookup(key, &had) && had != action)
                 Log::Warning(fileName + ": key \"" + key + "\" moves from " + ActionName(had) + " to " + name);
+            givenByFile.insert(key);
         }
         SetKeys(action, keys);
     }

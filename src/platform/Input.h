@@ -67,7 +67,8 @@ class Bindings {
 public:
     Bindings(); // the registered defaults
     // Reads {"Gas": ["W", "Up"], ...} and replaces the keys of every action named there; a bad entry
-    // is logged naming the file and skipped, leaving that action's keys as they were. False when the
+    // is logged naming the file and skipped, leaving that action's keys as they were; an empty list
+    // leaves the action without keys. False when the
     // text is no JSON object (logged with where it fails): the bindings then are the defaults.
     bool LoadJson(const std::string& text, const std::string& fileName);
     // True when LoadJson would read the text as bindings (a JSON object), bad entries or not.

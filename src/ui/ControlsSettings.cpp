@@ -121,6 +121,7 @@ void ControlsSettings::Open() {
             Platform::Log::Warning(file.string() + ": cannot be read: " + error);
     }
     CancelChoice();
+    lastSlot_.Reset();
     Show(page_->swapQuestion, false);
     Show(page_->mainObject, true);
     Say(kChooseHint);
@@ -148,6 +149,7 @@ Platform::GameObject* ControlsSettings::DefaultFocus() const {
     auto shown = [](const Platform::Ref<Platform::GameObject>& o) { return o && o->ActiveInHierarchy(); };
     if (shown(page_->swapQuestion) && page_->swapCancel) return &page_->swapCancel->gameObject();
     if (shown(page_->prompt) && page_->promptCancel) return &page_->promptCancel->gameObject();
+    if (lastSlot_ && lastSlot_->ActiveInHierarchy()) return lastSlot_.Get();
     if (!rows_.empty() && rows_.front().slots[0]) return &rows_.front().slots[0]->gameObject();
     return page_->backButton ? &page_->backButton->gameObject() : nullptr;
 }
@@ -156,6 +158,8 @@ void ControlsSettings::Choose(Action action, int slot) {
     if (!page_ || slot < 0 || slot >= kSlots) return;
     waitAction_ = static_cast<int>(action);
     waitSlot_ = slot;
+    const size_t row = static_cast<size_t>(action);
+    if (row < rows_.size() && rows_[row].slots[slot]) lastSlot_ = &rows_[row].slots[slot]->gameObject();
     if (page_->promptText)
         page_->promptText->text =
             std::string(PadSlot(slot) ? "Press a pad button for " : "Press a key for ") + Label(waitAction_);

@@ -31,7 +31,8 @@ public:
     // Escape or Back while the page is open: a question is answered "no", else the page closes.
     // False when the page is not open.
     bool Back();
-    // Where the focus ring starts: the question's Cancel, the prompt's Cancel, else the first slot.
+    // Where the focus ring starts: the question's Cancel, the prompt's Cancel, else the slot chosen
+    // last, else the first slot.
     Platform::GameObject* DefaultFocus() const;
 
     // Waits for a key for slot (0, 1 keys; 2, 3 pad buttons) of an action.
@@ -63,6 +64,7 @@ private:
     ControlsPage* page_ = nullptr;
     std::vector<Row> rows_;
     int waitAction_ = -1, waitSlot_ = -1;
+    Platform::Ref<Platform::GameObject> lastSlot_; // the ring goes back there once a choice ends
     // The swap the question asks about: key, wanted at (action, slot), now at (other, otherSlot).
     struct Swap {
         std::string key;

@@ -100,19 +100,21 @@ TEST(Bindings, LoadJsonReplacesGoodEntriesAndLogsBadOnes) {
     EXPECT_EQ(b.KeysOf(GameAction::Gas), (std::vector<std::string>{"G", "Pad RightTrigger"}));
     Action got;
     EXPECT_FALSE(b.Lookup("W", &got)) << "the old gas keys are replaced";
-    for (Action kept : {GameAction::Nitro, GameAction::Pause, GameAction::Back, GameAction::ShiftUp})
+    for (Action kept : {GameAction::Nitro, GameAction::Pause, GameAction::Back})
         EXPECT_EQ(b.KeysOf(kept), Bindings().KeysOf(kept)) << ActionName(kept);
-    EXPECT_EQ(log.Count(), 5);
-    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back", "ShiftUp"})
-        EXPECT_TRUE(log.Contains(part)) << part;
+    EXPECT_TRUE(b.KeysOf(GameAction::ShiftUp).empty()) << "an empty list leaves the action without keys";
+    EXPECT_EQ(log.Count(), 4);
+    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back"}) EXPECT_TRUE(log.Contains(part)) << part;
     // Every line names the file.
     size_t lines = 0;
     for (size_t at = log.Text().find("input.json:"); at != std::string::npos;
          at = log.Text().find("input.json:", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 5u);
+    EXPECT_EQ(lines, 4u);
 }
 
+// A key the file itself gives twice goes to the later action, with a line; a key taken from the
+// defaults goes as the file says, silently (the controls page writes such files).
 TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
     Bindings b;
     LogCapture log;
@@ -120,7 +122,12 @@ TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
     Action got;
     ASSERT_TRUE(b.Lookup("W", &got));
     EXPECT_EQ(got, GameAction::Nitro);
-    EXPECT_TRUE(log.Contains("moves from Gas to Nitro"));
+    EXPECT_EQ(b.KeysOf(GameAction::Gas), (std::vector<std::string>{"Up", "Pad RightTrigger", "Pad A"}));
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+    b.LoadJson(R"({"Gas": ["G"], "Nitro": ["G"]})", "input.json");
+    ASSERT_TRUE(b.Lookup("G", &got));
+    EXPECT_EQ(got, GameAction::Nitro);
+    EXPECT_TRUE(log.Contains("input.json: key \"G\" moves from Gas to Nitro")) << log.Text();
 }
 
 TEST(Bindings, LoadJsonThatIsNotAnObjectKeepsDefaultsAndSaysWhy) {
