@@ -18,8 +18,8 @@ using Platform::VSyncMode;
 namespace {
 
 std::string Slot(GarageRun& run, const std::string& action, const std::string& slot) {
-    Platform::GameObject* o = Platform::Ui::FindByPath(run.engine->ActiveScene(),
-                                                       "Settings/Controls Page/Box/Rows/" + action + "/" + slot + "/Text");
+    Platform::GameObject* o = Platform::Ui::FindByPath(run.engine->ActiveScene(), "Settings/Controls Page/Box/Rows/" +
+                                                                                      action + "/" + slot + "/Text");
     return o && o->GetComponent<Platform::Text>() ? o->GetComponent<Platform::Text>()->text : "(none)";
 }
 

@@ -250,3 +250,83 @@ TEST(Bindings, ThePlayersFileInTheDataFolderIsReadByEveryEngine) {
     EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{GameAction::Gas, true}}));
     std::filesystem::remove_all(data);
 }
+
+// The page writes what the game reads: keys keep the order given, a key set on one action leaves the
+// other, and the file the bindings write reads back as the same bindings.
+TEST(Bindings, KeysKeepTheirOrderAndTheWrittenFileReadsBackTheSame) {
+    Bindings b;
+    b.SetKeys(GameAction::Nitro, {"Pad Y", "E", "Space"});
+    EXPECT_EQ(b.KeysOf(GameAction::Nitro), (std::vector<std::string>{"Pad Y", "E", "Space"}));
+    EXPECT_EQ(b.KeysOf(GameAction::ShiftUp), (std::vector<std::string>{"Pad RightShoulder"})) << "E left ShiftUp";
+    b.SetKeys(GameAction::Mute, {});
+    const std::string text = b.ToJson();
+    EXPECT_NE(text.find("\n  \"Nitro\": [\"Pad Y\", \"E\", \"Space\"],\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  \"Mute\": []\n}"), std::string::npos) << text;
+    Bindings read;
+    LogCapture log;
+    EXPECT_TRUE(read.LoadJson(text, "bindings.json"));
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+    for (int a = 0; a < GameAction::Count; ++a) EXPECT_EQ(read.KeysOf(Action(a)), b.KeysOf(Action(a))) << a;
+    EXPECT_TRUE(Bindings::Readable(text));
+    EXPECT_FALSE(Bindings::Readable("{\"Gas\": ["));
+    EXPECT_FALSE(Bindings::Readable("[]"));
+}
+
+namespace {
+void Key(Engine& engine, const char* key, bool down) {
+    InputEvent e;
+    e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    e.path = key;
+    engine.input().Push(e);
+    engine.RunFrame(1.0 / 60.0);
+}
+} // namespace
+
+// While a rebinding waits, every key goes to it and to nothing else, its repeats and release too; a
+// key it passes over keeps it waiting. The device used last follows keys, pad buttons and the pointer.
+TEST(Input, ACaptureTakesKeysBeforeEverythingElse) {
+    Engine engine(EngineConfig{{}, {}, 1});
+    std::vector<std::string> actions, taken;
+    engine.input().AddActionListener(
+        [&](Action a, bool down) { actions.push_back(ActionName(a) + std::string(down ? "+" : "-")); });
+    engine.input().CaptureKeys([&](const std::string& key) {
+        taken.push_back(key);
+        return key != "Pad A"; // passes over a pad button
+    });
+    Key(engine, "Pad A", true);
+    EXPECT_TRUE(engine.input().PadUsedLast());
+    EXPECT_TRUE(engine.input().Capturing());
+    Key(engine, "Pad A", false);
+    Key(engine, "W", true);
+    EXPECT_FALSE(engine.input().PadUsedLast());
+    EXPECT_FALSE(engine.input().Capturing());
+    Key(engine, "W", true); // a repeat of the held key
+    Key(engine, "W", false);
+    EXPECT_EQ(taken, (std::vector<std::string>{"Pad A", "W"}));
+    EXPECT_TRUE(actions.empty()) << actions.front();
+    Key(engine, "W", true);
+    EXPECT_EQ(actions, (std::vector<std::string>{"Gas+"}));
+    InputEvent click;
+    click.kind = InputEvent::Kind::PointerDown;
+    Key(engine, "Pad X", true);
+    EXPECT_TRUE(engine.input().PadUsedLast());
+    engine.input().Push(click);
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_FALSE(engine.input().PadUsedLast());
+}
+
+TEST(Bindings, KeyLabelsArePlayersNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"W", "W"},
+        {"Escape", "Esc"},
+        {"Return", "Enter"},
+        {"LeftShift", "Left Shift"},
+        {"Pad A", "A"},
+        {"Pad RightTrigger", "RT"},
+        {"Pad LeftShoulder", "LB"},
+        {"Pad DpadUp", "D-pad up"},
+        {"Pad Start", "Start"},
+        {"Pad LeftStickLeft", "Stick left"},
+    };
+    for (const auto& [key, label] : cases) EXPECT_EQ(KeyLabel(key), label) << key;
+}
