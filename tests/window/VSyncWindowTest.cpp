@@ -31,8 +31,8 @@ TEST(VSyncWindow, EveryChoiceAppliesWithoutAWarningAtStartAndFromTheButton) {
                               << (dir / "last.png").string() << "\nquit\n";
         const std::string cmd = "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 "
                                 "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                                std::string(VELOTRIX_BINARY) + " --data-dir " + (dir / "data").string() +
-                                " --script " + script.string() + " 2>&1";
+                                std::string(VELOTRIX_BINARY) + " --data-dir " + (dir / "data").string() + " --script " +
+                                script.string() + " 2>&1";
         int status = -1;
         const std::string out = WindowTest::Shell(cmd, &status);
         ASSERT_EQ(status, 0) << out;
