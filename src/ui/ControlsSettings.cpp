@@ -148,7 +148,7 @@ Platform::GameObject* ControlsSettings::DefaultFocus() const {
     if (!page_) return nullptr;
     auto shown = [](const Platform::Ref<Platform::GameObject>& o) { return o && o->ActiveInHierarchy(); };
     if (shown(page_->swapQuestion) && page_->swapCancel) return &page_->swapCancel->gameObject();
-    if (shown(page_->prompt) && page_->promptCancel) return &page_->promptCancel->gameObject();
+    // While a key is awaited the ring stays on the slot it goes to (Return would be that key).
     if (lastSlot_ && lastSlot_->ActiveInHierarchy()) return lastSlot_.Get();
     if (!rows_.empty() && rows_.front().slots[0]) return &rows_.front().slots[0]->gameObject();
     return page_->backButton ? &page_->backButton->gameObject() : nullptr;

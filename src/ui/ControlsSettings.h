@@ -31,8 +31,8 @@ public:
     // Escape or Back while the page is open: a question is answered "no", else the page closes.
     // False when the page is not open.
     bool Back();
-    // Where the focus ring starts: the question's Cancel, the prompt's Cancel, else the slot chosen
-    // last, else the first slot.
+    // Where the focus ring starts: the question's Cancel, else the slot chosen last (the one a key is
+    // awaited for), else the first slot.
     Platform::GameObject* DefaultFocus() const;
 
     // Waits for a key for slot (0, 1 keys; 2, 3 pad buttons) of an action.
