@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
 #include "ui/SoundSettings.h"
+#include "ui/UnitsToggle.h"
 #include "ui/VSyncSetting.h"
 
 #include <algorithm>
@@ -306,6 +307,7 @@ void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
     Platform::TypeRegistry::Get().RegisterComponent<KeyHint>();
+    Platform::TypeRegistry::Get().RegisterComponent<UnitsToggle>();
 }
 
 } // namespace Korvane::Velotrix
