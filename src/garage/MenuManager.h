@@ -80,6 +80,10 @@ public:
     void OpenMenu(const std::string& type);
     // Hands the content and the shown car's parameters to the race and loads a race scene (1..N).
     void StartRace();
+    // A practice run: the same hand-over, then the chosen track alone (no search, no rewards).
+    void StartPractice();
+    // The next race scene for practice runs, shown on the track button.
+    void NextPracticeTrack();
     void CloseApp();
 
     // Car shop (MenuCarShop.cpp).
@@ -131,6 +135,8 @@ private:
     void UpdateProfileMenu();
     // The main menu's line with the player's name, money and level.
     void UpdateStanding();
+    int PracticeTrackCount() const;
+    void ShowPracticeTrack();
     void BuildAvatarButtons();
 
     // Writes the save record (the whole file).

@@ -494,13 +494,16 @@ void Engine::RunFrame(double realSeconds) {
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
-    RunStarts();     // 0. a scene shown for the first time last frame has not started yet: a
-                     //    press on it must find it started (the garage's car on show, for one)
-    DispatchInput(); // 1. input first: handlers see the state the last frame showed
-    RunStarts();     // 2. start steps before anything else of a component's first frame
+    RunStarts();                      // 0. a scene shown for the first time last frame has not started yet: a
+                                      //    press on it must find it started (the garage's car on show, for one)
+    DispatchInput();                  // 1. input first: handlers see the state the last frame showed
+    if (onFrameInput) onFrameInput(); //    then a replay's recorded actions, where handlers run
+    RunStarts();                      // 2. start steps before anything else of a component's first frame
     // 3. the frame's game time and physics steps, counted at the time scale the input left: a
     //    pause (or resume) taken this frame holds (or moves) every object from its first step on
-    const FrameTiming timing = timer_.Advance(realSeconds, time_.timeScale);
+    const FrameTiming timing =
+        frameSource ? timer_.Advance(frameSource(realSeconds), 1.0f) : timer_.Advance(realSeconds, time_.timeScale);
+    time_.frameSeconds = timing.frameSeconds;
     time_.deltaTime = time_.fixedDeltaTime;
     for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 4. physics steps from the accumulator
     time_.deltaTime = timing.frameTime;

@@ -32,7 +32,8 @@ struct Time {
     double time = 0;     // game seconds since start
     double realtime = 0; // real seconds since start
     long long frameCount = 0;
-    float blend = 0; // renderer: fraction between the last two physics poses
+    float blend = 0;         // renderer: fraction between the last two physics poses
+    double frameSeconds = 0; // deltaTime as the loop's timer counted it, unrounded (a journal keeps it)
 };
 
 struct EngineConfig {
@@ -126,6 +127,15 @@ public:
     std::vector<std::function<void(Scene&)>> onSceneLoaded;
     // Sees every input event as the frame consumes it (recording a replay).
     std::function<void(const InputEvent&)> onInputEvent;
+    // When set, gives the seconds a frame advances game time by (at time scale 1), in place of the
+    // real seconds it is handed: a race replay runs each recorded frame exactly as it ran, and holds
+    // (0) while paused. Called once a frame, after its input, when its game time is counted.
+    std::function<double(double realSeconds)> frameSource;
+    // Called right after the frame's input was handled, before its physics steps: a race replay
+    // applies the actions recorded for the frame here, where the player's handlers ran.
+    std::function<void()> onFrameInput;
+    // The loop's timer: a race journal keeps its accumulator, so a replay steps where the race did.
+    FrameTimer& frameTimer() { return timer_; }
 
     // Runs the creation step of components that became active in the scene (SetActive, AddComponent).
     void AwakeTree(GameObject& root);
