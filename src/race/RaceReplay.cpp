@@ -201,10 +201,11 @@ void GameManager::ShowReplayBar() {
     if (bar.cameraText) bar.cameraText->text = sideView_ ? "Race camera" : "Side view";
     // The replay is watched, not driven: the dashboard's controls stay off screen.
     if (Dashboard* d = CurrentDashboard())
-        for (Platform::Button* b : {d->gasButton.Get(), d->nextGearButton.Get(), d->previousGearButton.Get(),
-                                    d->useNitroButton.Get()})
+        for (Platform::Button* b :
+             {d->gasButton.Get(), d->nextGearButton.Get(), d->previousGearButton.Get(), d->useNitroButton.Get()})
             if (b) b->gameObject().SetActive(false);
-    if (GameUI* screen = RaceScreen(); screen && screen->pauseButton) screen->pauseButton->gameObject().SetActive(false);
+    if (GameUI* screen = RaceScreen(); screen && screen->pauseButton)
+        screen->pauseButton->gameObject().SetActive(false);
 }
 
 bool GameManager::ReplayBarShown() const {
@@ -237,7 +238,8 @@ void GameManager::ToggleReplayCamera() {
         const Platform::Transform& car = playerController->transform();
         glm::vec3 away = car.Right();
         if (opponentSpawnPoint && playerSpawnPoint) {
-            const glm::vec3 across = playerSpawnPoint->transform().Position() - opponentSpawnPoint->transform().Position();
+            const glm::vec3 across =
+                playerSpawnPoint->transform().Position() - opponentSpawnPoint->transform().Position();
             if (glm::dot(across, away) < 0) away = -away;
         }
         const glm::vec3 target = car.Position() + glm::vec3(0.0f, 0.7f, 0.0f);
