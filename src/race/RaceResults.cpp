@@ -4,6 +4,7 @@
 
 #include "data/GameAssets.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "race/RaceText.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -86,6 +88,9 @@ void GameManager::PracticeResults() {
         if (*line) (*line)->gameObject().SetActive(false);
     if (panel.secondPlayerBackground) panel.secondPlayerBackground->gameObject().SetActive(false);
     if (recording_) gameAssets->lastRace.complete = true;
+    char line[64];
+    std::snprintf(line, sizeof line, "Practice run: finished in %.4f s", double(playerTime));
+    Platform::Log::Line(line);
 }
 
 void GameManager::WriteResultLines(bool won) {
