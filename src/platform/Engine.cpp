@@ -27,11 +27,12 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 } // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.contentDir) {
-    if (current_) { // checked in every build: two engines would share one set of statics
+    if (current_ && !config_.nested) { // checked in every build: two engines would share one set of statics
         std::fprintf(stderr,
                      "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
         std::abort();
     }
+    previous_ = current_;
     current_ = this;
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
@@ -64,7 +65,7 @@ Engine::~Engine() {
     scene_.reset();
     for (auto& e : routines_) DestroyEntry(*e);
     routines_.clear();
-    current_ = nullptr;
+    current_ = previous_;
 }
 
 void Engine::NoEngine() {

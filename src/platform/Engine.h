@@ -40,6 +40,10 @@ struct EngineConfig {
     std::filesystem::path contentDir;
     std::filesystem::path dataDir; // empty: nothing is persisted
     std::optional<uint64_t> seed;
+    // A headless engine made and ended while another one runs (a measurement taken inside one of its
+    // frames): it is the current engine until it ends, then the other one is again. The two share
+    // the process's registries and static settings, so it should be given the same preferences.
+    bool nested = false;
 };
 
 class Engine {
@@ -143,6 +147,7 @@ public:
 private:
     [[noreturn]] static void NoEngine();
     inline static Engine* current_ = nullptr;
+    Engine* previous_ = nullptr; // the engine a nested one interrupts
     struct RoutineEntry {
         Component* owner;
         std::weak_ptr<int> ownerToken;

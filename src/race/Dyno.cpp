@@ -92,9 +92,14 @@ struct Driver {
 
 } // namespace
 
-Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values, int32_t track, uint64_t seed) {
+Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values, int32_t track, uint64_t seed,
+                const std::map<std::string, int>* settings) {
     Run run;
-    Platform::Engine engine(Platform::EngineConfig{content, {}, seed});
+    Platform::EngineConfig config{content, {}, seed};
+    config.nested = Platform::Engine::TryGet() != nullptr;
+    Platform::Engine engine(config);
+    if (settings)
+        for (const auto& [key, value] : *settings) engine.prefs().SetInt(key, value);
     engine.SetAudio(std::make_unique<SilentAudio>());
     engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
     auto catalogue = engine.resources().Load<GameAssets>(GameAssets::kTypeName);
@@ -107,7 +112,8 @@ Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values
     Platform::Ref<GameManager> found;
     for (int f = 0; f < kMaxFrames; ++f) {
         if (f == 1)
-            for (int32_t i = 0; i < track; ++i) driver.Key(Platform::InputEvent::Kind::WidgetClick, "Main Menu/Buttons/Track");
+            for (int32_t i = 0; i < track; ++i)
+                driver.Key(Platform::InputEvent::Kind::WidgetClick, "Main Menu/Buttons/Track");
         if (f == 2) driver.Key(Platform::InputEvent::Kind::WidgetClick, "Main Menu/Buttons/Practice");
         if (!found)
             if ((found = engine.FindComponent<GameManager>()))

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,8 @@ struct Sample {
 
 struct Run {
     bool finished = false;
-    float time = 0; // the finish time the results show, seconds
-    float trap = 0; // TrapSpeed over the run's last 20 m
+    float time = 0;             // the finish time the results show, seconds
+    float trap = 0;             // TrapSpeed over the run's last 20 m
     std::vector<Sample> speeds; // one a frame from the start signal to the finish
     std::string journal;        // the run's input events, in the --record/--replay format
 };
@@ -33,7 +34,9 @@ struct Run {
 inline constexpr uint64_t kSeed = 1;
 
 // A practice run on race track track (0: the first race scene) with values as the save record.
-Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values, int32_t track,
-                uint64_t seed = kSeed);
+// Inside a running game, settings are its stored preferences: the run's engine takes them, so what
+// its pages set up at start (the palette, the volumes) stays as the game has it.
+Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values, int32_t track, uint64_t seed = kSeed,
+                const std::map<std::string, int>* settings = nullptr);
 
 } // namespace Korvane::Velotrix::Dyno

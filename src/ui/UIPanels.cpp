@@ -231,6 +231,11 @@ void SettingsMenu::DisableAll() {
 
 void UpgradeMenu::Fields(FieldVisitor& v) {
     Field(v, "mainObject", mainObject);
+    Field(v, "dynoPanel", dynoPanel);
+    Field(v, "dynoChart", dynoChart);
+    Field(v, "dynoPrediction", dynoPrediction);
+    Field(v, "dynoSpeedMax", dynoSpeedMax);
+    Field(v, "dynoTimeMax", dynoTimeMax);
     Field(v, "backButton", backButton);
     Field(v, "buyButton", buyButton);
     Field(v, "engineButton", engineButton);

@@ -242,6 +242,13 @@ struct UpgradeMenu {
     Platform::Ref<Platform::Text> powerAdditionalText;
     Platform::Ref<Platform::Text> nitroTimeAdditionalText;
     Platform::Ref<Platform::Text> massAdditionalText;
+    // The dyno: the previewed stage's predicted change ("-0.21 s, +6 km/h") and a chart of speed
+    // against time, now and with the stage, drawn as points inside dynoChart; the two axis ends.
+    Platform::Ref<Platform::GameObject> dynoPanel;
+    Platform::Ref<Platform::GameObject> dynoChart;
+    Platform::Ref<Platform::Text> dynoPrediction;
+    Platform::Ref<Platform::Text> dynoSpeedMax;
+    Platform::Ref<Platform::Text> dynoTimeMax;
     Platform::Color normButtonsColors[5]; // read by no operation
     Platform::AssetRef<Platform::Picture> normButtonsSprites[5];
 

@@ -30,7 +30,8 @@ ValuesToSave Hatchback(int engine) {
     v.ResetAllData();
     v.selectedCar = 0;
     v.purchasedCars = {"hatchback"};
-    for (const char* suffix : GameHelper::kStageSuffixes) v.installedUpgrades.Set(std::string("hatchback") + suffix, -1);
+    for (const char* suffix : GameHelper::kStageSuffixes)
+        v.installedUpgrades.Set(std::string("hatchback") + suffix, -1);
     v.installedUpgrades.Set(std::string("hatchback") + GameHelper::kStageSuffixes[0], engine);
     return v;
 }
@@ -58,11 +59,11 @@ TEST(Dyno, PredictionIsThePracticeRunItsJournalReplays) {
     std::ofstream(root / "journal.jsonl") << run.journal;
     ASSERT_TRUE(GameAssets::SaveDataToFile(values, root / "data"));
     std::string output;
-    const int code = RunCommand(std::string(VELOTRIX_BINARY) + " --headless --content " + VELOTRIX_CONTENT_DIR +
-                                    " --data-dir " + (root / "data").string() + " --seed " +
-                                    std::to_string(Dyno::kSeed) + " --replay " + (root / "journal.jsonl").string() +
-                                    " --frames 3000",
-                                &output);
+    const int code =
+        RunCommand(std::string(VELOTRIX_BINARY) + " --headless --content " + VELOTRIX_CONTENT_DIR + " --data-dir " +
+                       (root / "data").string() + " --seed " + std::to_string(Dyno::kSeed) + " --replay " +
+                       (root / "journal.jsonl").string() + " --frames 3000",
+                   &output);
     EXPECT_EQ(code, 0) << output;
     const std::string tag = "Practice run: finished in ";
     const size_t at = output.find(tag);
