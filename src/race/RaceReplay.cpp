@@ -128,8 +128,8 @@ void GameManager::FeedReplay() {
     Engine& engine = Engine::Get();
     const Journal& journal = gameAssets->lastRace;
     if (replayFrame_ >= journal.frames.size()) {
+        if (!engine.frameSource) return; // run out already (the hooks go with the controller)
         engine.frameSource = nullptr;
-        engine.onFrameInput = nullptr;
         if (ReplayBarShown()) ReturnToResults();
         return;
     }
