@@ -5,7 +5,6 @@
 #include "platform/Engine.h"
 #include "platform/InputReplay.h"
 #include "race/GameManager.h"
-#include "race/TrapSpeed.h"
 #include "ui/Dashboard.h"
 #include "vehicle/VehicleController.h"
 
@@ -29,22 +28,6 @@ float Share(const Dashboard& d, float angle) {
     const float span = d.tachometerLimits.y - d.tachometerLimits.x;
     return span != 0 ? (d.tachometerLimits.y - angle) / span : 1.0f;
 }
-
-// The trap, step by step: the distance left to the player's finish line after every physics step.
-class TrapProbe final : public Platform::Component {
-    VELOTRIX_COMPONENT(TrapProbe)
-public:
-    TrapSpeed* trap = nullptr;
-    float last = 1e9f;
-    void FixedUpdate() override {
-        auto* race = Platform::Engine::Get().FindComponent<GameManager>();
-        VehicleController* car = race ? race->playerController.Get() : nullptr;
-        if (!car || !race->gameStarted || race->hasPlayerFinished) return;
-        const float left = CarHelper::Distance(race->GetCorrectTransform(*car), race->FinishPoint(true));
-        trap->Step(last, left, car->currentSpeed);
-        last = left;
-    }
-};
 
 struct Driver {
     Platform::Engine& engine;
@@ -108,16 +91,13 @@ Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values
     Platform::InputRecorder recorder(engine);
     if (!engine.LoadFirstScene(0)) return run;
     Driver driver{engine};
-    TrapSpeed trap;
     Platform::Ref<GameManager> found;
     for (int f = 0; f < kMaxFrames; ++f) {
         if (f == 1)
             for (int32_t i = 0; i < track; ++i)
                 driver.Key(Platform::InputEvent::Kind::WidgetClick, "Main Menu/Buttons/Track");
         if (f == 2) driver.Key(Platform::InputEvent::Kind::WidgetClick, "Main Menu/Buttons/Practice");
-        if (!found)
-            if ((found = engine.FindComponent<GameManager>()))
-                engine.CreateObject("Trap Probe")->AddComponent<TrapProbe>()->trap = &trap;
+        if (!found) found = engine.FindComponent<GameManager>();
         GameManager* race = found.Get();
         VehicleController* me = race ? race->playerController.Get() : nullptr;
         const Dashboard* d = race ? race->CurrentDashboard() : nullptr;
@@ -125,7 +105,8 @@ Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values
             if (race->hasPlayerFinished) {
                 run.finished = true;
                 run.time = race->playerTime;
-                run.trap = trap.Mean();
+                // The slip's trap: the race calls the car home 1 m before its finish point.
+                run.trap = me->runTrace.TrapSpeed(race->startPlayerDistance - 1.0f).value_or(0.0f);
                 break;
             }
             if (race->gameStarted) run.speeds.push_back({race->playerTime, me->currentSpeed});

@@ -25,7 +25,7 @@ struct Sample {
 struct Run {
     bool finished = false;
     float time = 0;             // the finish time the results show, seconds
-    float trap = 0;             // TrapSpeed over the run's last 20 m
+    float trap = 0;             // the slip's trap speed over the run's last 20 m
     std::vector<Sample> speeds; // one a frame from the start signal to the finish
     std::string journal;        // the run's input events, in the --record/--replay format
 };

@@ -42,12 +42,14 @@ void GameManager::PressGasUIButton(const std::string& type) {
     RecordAct(type == "+" ? Act::GasDown : Act::GasUp);
     pressGas = type == "+";
     pressGasUI = pressGas;
+    NoteGas(pressGas);
 }
 
 void GameManager::PressGas(const std::string& type) {
     if (replaying_ && !applyingJournal_) return;
     RecordAct(type == "+" ? Act::GasDown : Act::GasUp);
     pressGas = type == "+";
+    NoteGas(pressGas);
 }
 
 void GameManager::Pause() {

@@ -68,6 +68,8 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner) {
     WriteResultLines(isLocalPlayerWinner); // 4
     PayRewards(isLocalPlayerWinner);       // 5-11
     LevelUpAndSave();                      // 12-13
+    RecordRun(isLocalPlayerWinner);        // the records file, never the save file
+    WriteSlip();
     if (recording_) gameAssets->lastRace.complete = true;
 }
 
@@ -87,6 +89,8 @@ void GameManager::PracticeResults() {
           &panel.newLevelPopup})
         if (*line) (*line)->gameObject().SetActive(false);
     if (panel.secondPlayerBackground) panel.secondPlayerBackground->gameObject().SetActive(false);
+    bestLine_.clear();
+    WriteSlip(); // the player's lane; the other one is empty
     if (recording_) gameAssets->lastRace.complete = true;
     char line[64];
     std::snprintf(line, sizeof line, "Practice run: finished in %.4f s", double(playerTime));
@@ -177,6 +181,7 @@ void GameManager::PayRewards(bool won) {
     ValuesToSave& values = gameAssets->valuesToSave; // 10
     values.currentScore = GameHelper::AddSaturated(values.currentScore, S);
     values.currentMoney = GameHelper::AddSaturated(values.currentMoney, M);
+    raceMoney_ = M;
     SetText(panel.generalRaceProfit, kGreen + "+ " + std::to_string(S) + kMid + std::to_string(M) + "</color>"); // 11
 }
 
