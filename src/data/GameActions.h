@@ -26,6 +26,7 @@ inline constexpr Entry kEntries[] = {
     {"Confirm", {"Return"}, "Confirm"}, // Pad A already gives gas
     {"Back", {"Backspace", "Pad B"}, "Back"},
     {"Mute", {"M"}, "Mute"},
+    {"Camera", {"C", "Pad Y"}, "Replay camera"}, // a replay's race camera or side view
 };
 // The number of the action of that name; a name not in the list does not compile.
 consteval Platform::Action Named(std::string_view name) {
@@ -44,6 +45,7 @@ struct GameAction {
     static constexpr Platform::Action Confirm = GameActionList::Named("Confirm");
     static constexpr Platform::Action Back = GameActionList::Named("Back");
     static constexpr Platform::Action Mute = GameActionList::Named("Mute");
+    static constexpr Platform::Action Camera = GameActionList::Named("Camera");
     static constexpr int Count = int(std::size(GameActionList::kEntries));
 
     // Registers the list's names and default keys with the engine.

@@ -27,11 +27,12 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 } // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.contentDir) {
-    if (current_) { // checked in every build: two engines would share one set of statics
+    if (current_ && !config_.nested) { // checked in every build: two engines would share one set of statics
         std::fprintf(stderr,
                      "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
         std::abort();
     }
+    previous_ = current_;
     current_ = this;
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
@@ -84,7 +85,7 @@ Engine::~Engine() {
     scene_.reset();
     for (auto& e : routines_) DestroyEntry(*e);
     routines_.clear();
-    current_ = nullptr;
+    current_ = previous_;
 }
 
 void Engine::NoEngine() {
@@ -517,13 +518,16 @@ void Engine::RunFrame(double realSeconds) {
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
-    RunStarts();     // 0. a scene shown for the first time last frame has not started yet: a
-                     //    press on it must find it started (the garage's car on show, for one)
-    DispatchInput(); // 1. input first: handlers see the state the last frame showed
-    RunStarts();     // 2. start steps before anything else of a component's first frame
+    RunStarts();                      // 0. a scene shown for the first time last frame has not started yet: a
+                                      //    press on it must find it started (the garage's car on show, for one)
+    DispatchInput();                  // 1. input first: handlers see the state the last frame showed
+    if (onFrameInput) onFrameInput(); //    then a replay's recorded actions, where handlers run
+    RunStarts();                      // 2. start steps before anything else of a component's first frame
     // 3. the frame's game time and physics steps, counted at the time scale the input left: a
     //    pause (or resume) taken this frame holds (or moves) every object from its first step on
-    const FrameTiming timing = timer_.Advance(realSeconds, time_.timeScale);
+    const FrameTiming timing =
+        frameSource ? timer_.Advance(frameSource(realSeconds), 1.0f) : timer_.Advance(realSeconds, time_.timeScale);
+    time_.frameSeconds = timing.frameSeconds;
     time_.deltaTime = time_.fixedDeltaTime;
     for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 4. physics steps from the accumulator
     time_.deltaTime = timing.frameTime;

@@ -92,6 +92,7 @@ void UIManager::HideAllInGameUI() {
     inGameUI.preGameTimer.DisableAll();
     inGameUI.pauseMenu.DisableAll();
     inGameUI.gameOver.DisableAll();
+    inGameUI.replayBar.DisableAll();
 }
 
 void UIManager::HideAllMenuUI() {

@@ -32,6 +32,7 @@ void GameOver::Fields(FieldVisitor& v) {
     Field(v, "currentPlayerHighlight", currentPlayerHighlight);
     Field(v, "exit", exit);
     Field(v, "restart", restart);
+    Field(v, "replay", replay);
 }
 
 // The same four walks both ways; they cover mainObject.
@@ -41,6 +42,23 @@ void GameOver::ActivateAll() {
 void GameOver::DisableAll() {
     Apply(*this, Act::Hide, {Kind<Button>(), Kind<Text>(), Kind<RawImage>(), Kind<GameObject>()});
 }
+
+// --- ReplayBar ---
+
+void ReplayBar::Fields(FieldVisitor& v) {
+    Field(v, "mainObject", mainObject);
+    Field(v, "caption", caption);
+    Field(v, "pauseButton", pauseButton);
+    Field(v, "pauseText", pauseText);
+    Field(v, "speedButton", speedButton);
+    Field(v, "speedText", speedText);
+    Field(v, "cameraButton", cameraButton);
+    Field(v, "cameraText", cameraText);
+    Field(v, "resultsButton", resultsButton);
+}
+
+void ReplayBar::ActivateAll() { Apply(*this, Act::Show); }
+void ReplayBar::DisableAll() { Apply(*this, Act::Hide); }
 
 // --- Pause ---
 
@@ -80,15 +98,20 @@ void MainMenu::Fields(FieldVisitor& v) {
     Field(v, "connectionStatus", connectionStatus);
     Field(v, "regionsDropdown", regionsDropdown);
     Field(v, "standing", standing);
+    Field(v, "practiceButton", practiceButton);
+    Field(v, "trackButton", trackButton);
+    Field(v, "trackText", trackText);
 }
 
 void MainMenu::ActivateAll() {
     Apply(*this, Act::Show,
-          {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing")});
+          {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"),
+           Path("trackText")});
 }
 void MainMenu::DisableAll() {
     Apply(*this, Act::Hide,
-          {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"), Kind<Button>()});
+          {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"), Path("trackText"),
+           Kind<Button>()});
 }
 
 // --- SelectCarMenu ---
@@ -226,6 +249,11 @@ void SettingsMenu::DisableAll() {
 
 void UpgradeMenu::Fields(FieldVisitor& v) {
     Field(v, "mainObject", mainObject);
+    Field(v, "dynoPanel", dynoPanel);
+    Field(v, "dynoChart", dynoChart);
+    Field(v, "dynoPrediction", dynoPrediction);
+    Field(v, "dynoSpeedMax", dynoSpeedMax);
+    Field(v, "dynoTimeMax", dynoTimeMax);
     Field(v, "backButton", backButton);
     Field(v, "buyButton", buyButton);
     Field(v, "engineButton", engineButton);
@@ -279,6 +307,7 @@ void InGameUI::Fields(FieldVisitor& v) {
     Field(v, "gameOver", gameOver);
     Field(v, "pauseMenu", pauseMenu);
     Field(v, "preGameTimer", preGameTimer);
+    Field(v, "replayBar", replayBar);
 }
 
 void MenuUI::Fields(FieldVisitor& v) {

@@ -79,6 +79,10 @@ struct PanelCase {
 
 using E = Effect;
 
+const std::map<std::string, Effect> kDynoKept{{"dynoPanel", Effect::Untouched}, {"dynoChart", Effect::Untouched}};
+const std::map<std::string, Effect> kDynoKeptOnHide{{"dynoPanel", Effect::WithParents},
+                                                    {"dynoChart", Effect::WithParents}};
+
 std::vector<PanelCase> ShowCases() {
     return {
         {"Dashboard.ActivateAll",
@@ -156,11 +160,9 @@ std::vector<PanelCase> ShowCases() {
           {"controls.swapText", E::Untouched},
           {"controls.swapConfirm", E::Untouched},
           {"controls.swapCancel", E::Untouched}}},
-        {"UpgradeMenu.ActivateAll",
-         "menuUI.upgradeMenu.",
-         [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
-         E::WithParents,
-         {}},
+        // The dyno's panel is the shop's to show (when it has a stage to measure); its chart goes with it.
+        {"UpgradeMenu.ActivateAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
+         E::WithParents, kDynoKept},
         // The scroll view's object comes up as a parent of its content.
         {"AvatarsMenu.ActivateAll",
          "menuUI.avatarsMenu.",
@@ -201,6 +203,7 @@ const std::map<std::string, Effect> kAvatarsKept{{"avatarSelectionIndicator", E:
 
 std::vector<PanelCase> HideCases() {
     std::map<std::string, Effect> menuKept;
+    for (const auto& [k, e] : kDynoKeptOnHide) menuKept["upgradeMenu." + k] = e;
     for (const auto& [k, e] : kSettingsKept) menuKept["settingsMenu." + k] = e;
     for (const auto& [k, e] : kAvatarsKept) menuKept["avatarsMenu." + k] = e;
     return {
@@ -242,11 +245,8 @@ std::vector<PanelCase> HideCases() {
          {}},
         {"SettingsMenu.DisableAll", "menuUI.settingsMenu.", [](UIManager& m) { m.menuUI.settingsMenu.DisableAll(); },
          E::Hidden, kSettingsKept},
-        {"UpgradeMenu.DisableAll",
-         "menuUI.upgradeMenu.",
-         [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
-         E::Hidden,
-         {}},
+        {"UpgradeMenu.DisableAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
+         E::Hidden, kDynoKeptOnHide},
         {"AvatarsMenu.DisableAll", "menuUI.avatarsMenu.", [](UIManager& m) { m.menuUI.avatarsMenu.DisableAll(); },
          E::Hidden, kAvatarsKept},
         {"HideAllInGameUI", "inGameUI.", [](UIManager& m) { m.HideAllInGameUI(); }, E::Hidden, {}},
