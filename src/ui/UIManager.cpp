@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "ui/KeyHint.h"
 #include "ui/SaveNotice.h"
 
 #include "data/GameActions.h"
@@ -10,6 +11,7 @@
 #include "ui/GhostToggle.h"
 #include "ui/SoundSettings.h"
 #include "ui/UnitsToggle.h"
+#include "ui/VSyncSetting.h"
 
 #include <algorithm>
 #include <tuple>
@@ -83,6 +85,7 @@ void UIManager::OnDestroy() {
     muteListener_ = 0;
     buttonClickSound_.Reset();
     windowModeKey_.Reset();
+    controls.CancelChoice(); // no key may reach a page that is gone
 }
 
 void UIManager::HideAllInGameUI() {
@@ -90,6 +93,7 @@ void UIManager::HideAllInGameUI() {
     inGameUI.preGameTimer.DisableAll();
     inGameUI.pauseMenu.DisableAll();
     inGameUI.gameOver.DisableAll();
+    inGameUI.replayBar.DisableAll();
 }
 
 void UIManager::HideAllMenuUI() {
@@ -126,6 +130,9 @@ void UIManager::SetUpSettings() {
     SoundSettings::ApplyStored();
     SoundSettings::Bind(page.sound);
     SetSettingsParameter(page.graphicsButtons, -1, kQualityKey, "quality");
+    VSyncSetting::ApplyStored(); // after the quality, which leaves the vsync count at 0
+    VSyncSetting::Bind(page);
+    controls.Bind(page.controls);
     if (!Engine::Get().platform().isMobile) {
         SetSettingsParameter(page.resolutionButtons, -1, kResolutionKey, "resolution");
         SetWindowMode(kWindowModeKey, -1);
@@ -301,6 +308,7 @@ SettingsResolution UIManager::ChosenResolution() const {
 void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+    Platform::TypeRegistry::Get().RegisterComponent<KeyHint>();
     Platform::TypeRegistry::Get().RegisterComponent<UnitsToggle>();
     Platform::TypeRegistry::Get().RegisterComponent<GhostToggle>();
 }
