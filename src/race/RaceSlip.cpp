@@ -153,7 +153,8 @@ void GameManager::WriteSlip() {
 }
 
 void GameManager::SpawnGhost(const VehicleController& car) {
-    if (!GhostCar::Enabled()) return;
+    // A replay shows the race as it was driven; the records may by now hold that very run as the best.
+    if (replaying_ || !GhostCar::Enabled()) return;
     const PersonalBests records = PersonalBests::Load(Engine::Get().DataDir());
     const PersonalBest* best = records.Find(car.carId, Engine::Get().ActiveScene().Name());
     if (!best || best->ghost.empty()) return;
