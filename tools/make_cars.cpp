@@ -184,10 +184,10 @@ const std::vector<CarShape> kCars = {
      {{-2.27f, 0.24f, 0.72f, 0.92f},
       {-2.16f, 0.16f, 0.76f, 0.99f},
       {-1.20f, 0.12f, 0.80f, 1.00f},
-      {0.10f, 0.12f, 0.66f, 1.00f},
-      {1.40f, 0.12f, 0.52f, 0.98f},
-      {2.10f, 0.12f, 0.36f, 0.92f},
-      {2.27f, 0.14f, 0.26f, 0.80f}},
+      {0.10f, 0.12f, 0.68f, 1.00f},
+      {1.40f, 0.12f, 0.58f, 0.98f},
+      {2.10f, 0.12f, 0.42f, 0.92f},
+      {2.27f, 0.14f, 0.30f, 0.80f}},
      0.20f,
      {{-2.00f, 0.76f, 0.80f, 0.74f},
       {-0.55f, 0.70f, 1.05f, 0.60f},
@@ -209,10 +209,10 @@ const std::vector<CarShape> kCars = {
      {{-2.38f, 0.22f, 0.66f, 0.95f},
       {-2.28f, 0.14f, 0.72f, 1.02f},
       {-1.40f, 0.10f, 0.74f, 1.03f},
-      {-0.20f, 0.10f, 0.58f, 1.03f},
-      {1.30f, 0.10f, 0.46f, 1.02f},
-      {2.20f, 0.10f, 0.28f, 0.94f},
-      {2.40f, 0.12f, 0.18f, 0.80f}},
+      {-0.20f, 0.10f, 0.60f, 1.03f},
+      {1.30f, 0.10f, 0.56f, 1.02f},
+      {2.20f, 0.10f, 0.36f, 0.94f},
+      {2.40f, 0.12f, 0.24f, 0.80f}},
      0.22f,
      {{-1.70f, 0.72f, 0.74f, 0.50f},
       {-0.70f, 0.64f, 1.04f, 0.50f},
@@ -281,7 +281,7 @@ Vec3 SectionPoint(const Section& s, float t, float tumblehome) {
     const float y = std::copysign(std::pow(std::abs(sn), 0.5f), sn);
     const float mid = (s.bottom + s.top) * 0.5f, half = (s.top - s.bottom) * 0.5f;
     const float narrow = 1 - tumblehome * std::max(0.0f, y);
-    const float fender = s.fender * std::max(0.0f, y) * std::min(1.0f, x * x * 1.6f);
+    const float fender = s.fender * std::max(0.0f, y) * std::min(1.0f, x * x * x * x * 2.2f);
     return {x * s.halfWidth * narrow, mid + y * half + fender, s.z};
 }
 
@@ -361,7 +361,7 @@ std::vector<Section> BodySections(const CarShape& car) {
             const float reach = r * 2.2f;
             if (std::abs(dz) < reach) {
                 const float swell = 0.5f + 0.5f * std::cos(kPi * dz / reach);
-                const float need = car.wheelRadius + r + 0.05f - s.top;
+                const float need = std::min(0.2f, 2 * car.wheelRadius + 0.03f - s.top);
                 s.fender = std::max(s.fender, need * swell);
             }
         }
@@ -614,10 +614,6 @@ Built BuildCar(const CarShape& car) {
         for (float x : {-0.55f, 0.55f}) Box(body, kTrim, Vec3{x, top - 0.16f, z + 0.05f} + down, {0.05f, 0.30f, 0.18f});
         for (float x : {-0.95f, 0.95f}) Box(body, kTrim, Vec3{x, top + 0.03f, z} + down, {0.03f, 0.18f, 0.50f});
     }
-    // Bumpers' dark lower lips and the grille.
-    const Section tail = car.body.front(), nose = car.body.back();
-    Box(body, kTrim, Vec3{0, tail.bottom + 0.06f, tail.z + 0.02f} + down, {tail.halfWidth * 1.8f, 0.1f, 0.06f});
-    Box(body, kTrim, Vec3{0, nose.bottom + 0.05f, nose.z - 0.03f} + down, {nose.halfWidth * 1.6f, 0.09f, 0.06f});
 
     MeshPart cabin;
     std::vector<Section> cabinSections;
@@ -648,13 +644,13 @@ Built BuildCar(const CarShape& car) {
         for (size_t k = 0; k < skin.size(); ++k) {
             const Section& s = skin[front ? skin.size() - 1 - k : k];
             if (s.top >= l.y + l.height * 0.5f + 0.02f && s.bottom <= l.y - l.height * 0.5f)
-                return s.z + (front ? -0.03f : 0.03f);
+                return s.z + (front ? 0.04f : -0.04f);
         }
         return front ? skin.back().z : skin.front().z;
     };
     for (const Lamp& l : car.headLights)
         for (float side : {-1.0f, 1.0f})
-            Box(heads, kHeadLight, Vec3{side * l.x, l.y, seat(l, true)} + down, {l.width, l.height, 0.12f});
+            Box(heads, kHeadLight, Vec3{side * l.x, l.y, seat(l, true)} + down, {l.width, l.height, 0.22f});
     for (const Lamp& l : car.tailLights)
         for (float side : {-1.0f, 1.0f}) {
             if (l.x == 0 && side > 0) continue;

@@ -3,6 +3,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -139,6 +140,8 @@ std::shared_ptr<Model> Model::FromGlb(const std::string& bytes, std::string* why
         out.emission = ColorOf(mat.emissiveFactor, 1);
         out.blend = mat.alphaMode == "BLEND";
         out.doubleSided = mat.doubleSided;
+        const double smooth = std::clamp(1.0 - mat.pbrMetallicRoughness.roughnessFactor, 0.0, 1.0);
+        out.gloss = float(smooth * smooth);
         if (!out.blend) out.color.a = 1;
     }
     for (size_t i = 0; i < m.meshes.size(); ++i) {

@@ -22,6 +22,7 @@ public:
         Color emission{0, 0, 0, 1}; // light of its own (head and tail lights)
         bool blend = false;         // alpha mode BLEND
         bool doubleSided = false;   // both sides of its faces show
+        float gloss = 0;            // 0 matt .. 1 mirror-like: (1 - roughness) squared
     };
     // One primitive of a mesh: vertices of position, normal and texture place (eight floats each),
     // its triangles (three indices each) and the box its positions fill.

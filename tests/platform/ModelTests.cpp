@@ -75,6 +75,7 @@ TEST(Models, AModelsNodesBecomeTheObjectsOfItsTemplate) {
     EXPECT_EQ(model.file, "models/kit.glb");
     ASSERT_EQ(model.materials.size(), 3u);
     EXPECT_EQ(model.materials[0].name, "Paint");
+    EXPECT_EQ(model.materials[0].gloss, 0.0f) << "no roughness given: glTF's default, fully rough";
     // Twelve triangles a cube, drawn by the shell, the cabin and eight wheel parts.
     EXPECT_EQ(model.TriangleCount(), 120u);
     // The file has no normals: each corner gets one, pointing out of the cube.

@@ -38,7 +38,7 @@ layout(location = 8) in vec3 aNormalMat1;
 layout(location = 9) in vec3 aNormalMat2;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aColor2;
-layout(location = 12) in vec3 aEmission;
+layout(location = 12) in vec4 aEmission; // its own light, then how glossy it is
 layout(location = 13) in vec4 aSizeCells; // the mesh's size, then its chequer cells
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -49,7 +49,7 @@ out vec2 vUv;
 out vec4 vLightPos;
 flat out vec4 vColor;
 flat out vec4 vColor2;
-flat out vec3 vEmission;
+flat out vec4 vEmission;
 flat out float vCells;
 flat out vec3 vSize;
 void main() {
@@ -79,7 +79,7 @@ in vec2 vUv;
 in vec4 vLightPos;
 flat in vec4 vColor;
 flat in vec4 vColor2;
-flat in vec3 vEmission;
+flat in vec4 vEmission;
 flat in float vCells;
 flat in vec3 vSize;
 uniform vec3 uLightDir;     // the way the light travels
@@ -126,7 +126,14 @@ void main() {
     float shadow = 1.0;
 #endif
     float sky = 0.8 + 0.2 * n.y;
-    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission;
+    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission.rgb;
+    if (vEmission.a > 0.0) {
+        // A clear coat: the sun's highlight and, at grazing angles, the sky's colour mirrored in it.
+        vec3 eye = normalize(uCameraPos - vWorld);
+        float highlight = pow(max(dot(reflect(uLightDir, n), eye), 0.0), 32.0) * shadow;
+        float rim = pow(1.0 - max(dot(n, eye), 0.0), 4.0);
+        lit += vEmission.a * (highlight * 1.5 * uLightColor + rim * 0.7 * uFogColor);
+    }
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
 }
@@ -150,13 +157,14 @@ layout(location = 8) in vec3 aNormalMat1;
 layout(location = 9) in vec3 aNormalMat2;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aColor2;
-layout(location = 12) in vec3 aEmission;
+layout(location = 12) in vec4 aEmission; // its own light, then how glossy it is
 layout(location = 13) in vec4 aSizeCells;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform vec3 uCameraPos;
+uniform vec3 uFogColor; // the sky's colour, mirrored in a clear coat
 out vec3 vEye;
 out vec3 vLight;
 #if MODE == 1
@@ -167,6 +175,7 @@ out vec2 vUv;
 #endif
 flat out vec4 vColor;
 flat out vec3 vEmission;
+out vec3 vShine;
 void main() {
     vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal);
@@ -174,6 +183,11 @@ void main() {
     float sky = 0.8 + 0.2 * n.y;
     vLight = uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor;
     vEye = w.xyz - uCameraPos;
+    // The clear coat's highlight and sky reflection, per vertex like the rest of the light.
+    vec3 eye = normalize(-vEye);
+    float highlight = pow(max(dot(reflect(uLightDir, n), eye), 0.0), 24.0);
+    float rim = pow(1.0 - max(dot(n, eye), 0.0), 4.0);
+    vShine = aEmission.a * (highlight * 1.5 * uLightColor + rim * 0.7 * uFogColor);
 #if MODE == 1
     vec3 size = aSizeCells.xyz;
     vec2 p; vec2 s;
@@ -187,7 +201,7 @@ void main() {
     vUv = aUv;
 #endif
     vColor = aColor;
-    vEmission = aEmission;
+    vEmission = aEmission.rgb;
     gl_Position = uViewProj * w;
 }
 )";
@@ -203,6 +217,7 @@ uniform sampler2D uTexture;
 #endif
 flat in vec4 vColor;
 flat in vec3 vEmission;
+in vec3 vShine;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
@@ -215,7 +230,7 @@ void main() {
 #elif MODE == 2
     base *= texture(uTexture, vUv);
 #endif
-    vec3 lit = base.rgb * vLight + vEmission;
+    vec3 lit = base.rgb * vLight + vEmission + vShine;
     float fog = clamp((length(vEye) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
 }
@@ -616,6 +631,7 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
                     if (paint && mat.name == "Paint") it.color = paint->color;
                     it.emission = mat.emission;
                     it.closed = !mat.doubleSided;
+                    it.gloss = mat.gloss;
                 } else {
                     it.color = {0.8f, 0.8f, 0.8f, 1};
                     it.emission = {0, 0, 0, 1};
@@ -691,7 +707,7 @@ void SceneRenderer::PointInstances(size_t first) const {
         glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + i * 12));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color2)));
-    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, sizeCells)));
 }
 
@@ -750,7 +766,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
             std::memcpy(in.normal, glm::value_ptr(n), sizeof in.normal);
             Put(in.color, item.color.r, item.color.g, item.color.b, item.color.a);
             Put(in.color2, item.secondColor.r, item.secondColor.g, item.secondColor.b, item.secondColor.a);
-            Put(in.emission, item.emission.r, item.emission.g, item.emission.b, 0);
+            Put(in.emission, item.emission.r, item.emission.g, item.emission.b, item.gloss);
             Put(in.sizeCells, item.size.x, item.size.y, item.size.z, float(item.cells));
         }
     }

@@ -98,6 +98,7 @@ private:
         Color color, secondColor, emission;
         glm::vec3 size{1};
         int cells = 0;
+        float gloss = 0;    // 0 matt .. 1 a clear coat's highlight and sky reflection (models only)
         bool closed = true; // shows only the outer side of its faces when opaque
         int kind = 0;       // a MeshKind, or -1 for a model's primitive
         int mesh = 0;       // which of meshes_ the pass draws it with: its kind's, or the coarse sphere
@@ -114,7 +115,7 @@ private:
         float model[16];
         float normal[9];
         float color[4], color2[4];
-        float emission[4];  // the fourth is not used
+        float emission[4];  // the fourth is the gloss
         float sizeCells[4]; // size, then chequer cells
     };
     // A run of instances in the sorted order that share a mesh and the drawing state.
