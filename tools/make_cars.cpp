@@ -229,7 +229,7 @@ const std::vector<CarShape> kCars = {
 // ---------------------------------------------------------------------------------------------
 // Meshes: shared vertices, one list of triangles per material.
 
-enum Material { kPaint, kGlass, kTrim, kTyre, kRimDark, kRim, kHeadLight, kTailLight, kShadow, kMaterials };
+enum Material { kPaint, kGlass, kTrim, kTyre, kRim, kHeadLight, kTailLight, kShadow, kMaterials };
 
 struct MeshPart {
     std::vector<Vec3> positions, normals;
@@ -339,12 +339,12 @@ std::vector<Section> Smooth(const std::vector<Section>& keys, int steps) {
     return out;
 }
 
-// The body sections every 12 cm, their lower edge lifted round each wheel into an arch a little
+// The body sections every 15 cm, their lower edge lifted round each wheel into an arch a little
 // larger than the tyre, and their top kept clear above the arch.
 std::vector<Section> BodySections(const CarShape& car) {
     std::vector<Section> smooth = Smooth(car.body, 24), out;
     const float from = car.body.front().z, to = car.body.back().z;
-    const int count = std::max(2, int(std::ceil((to - from) / 0.12f)));
+    const int count = std::max(2, int(std::ceil((to - from) / 0.15f)));
     for (int k = 0; k <= count; ++k) {
         const float z = from + (to - from) * float(k) / float(count);
         size_t i = 0;
@@ -373,13 +373,11 @@ std::vector<Section> BodySections(const CarShape& car) {
 
 // A tyre round the X axis: a rounded band of width w and outer radius r.
 void Tyre(MeshPart& m, float r, float w) {
-    constexpr int kSegments = 20;
+    constexpr int kSegments = 16;
     const float inner = r * 0.64f, round = std::min(0.05f, w * 0.25f);
     // The section across the tread, from the inner edge of one wall over the tread to the other's.
-    const std::vector<std::pair<float, float>> profile = {
-        {-w / 2, inner},     {-w / 2, r - round}, {-w / 2 + round * 0.3f, r - round * 0.3f},
-        {-w / 2 + round, r}, {w / 2 - round, r},  {w / 2 - round * 0.3f, r - round * 0.3f},
-        {w / 2, r - round},  {w / 2, inner}};
+    const std::vector<std::pair<float, float>> profile = {{-w / 2, inner},    {-w / 2, r - round}, {-w / 2 + round, r},
+                                                          {w / 2 - round, r}, {w / 2, r - round},  {w / 2, inner}};
     std::vector<std::vector<uint32_t>> index(kSegments);
     for (int s = 0; s < kSegments; ++s) {
         const float a = 2 * kPi * float(s) / kSegments, c = std::cos(a), sn = std::sin(a);
@@ -403,18 +401,27 @@ void Tyre(MeshPart& m, float r, float w) {
         }
 }
 
-// The rim seen from outside (+X): a dark dish inside the tyre and bright spokes from the hub out.
-void Rim(MeshPart& m, float r, float w, int spokes) {
-    constexpr int kSegments = 20;
-    const float rimRadius = r * 0.66f, face = w * 0.38f;
-    const uint32_t centre = m.Add({face - 0.03f, 0, 0}, {1, 0, 0});
-    std::vector<uint32_t> edge;
-    for (int s = 0; s < kSegments; ++s) {
-        const float a = 2 * kPi * float(s) / kSegments;
-        edge.push_back(m.Add({face - 0.03f, rimRadius * std::cos(a), rimRadius * std::sin(a)}, {1, 0, 0}));
+// The wheel's dark dishes, one on either side inside the tyre (part of the tyre's mesh, so a wheel
+// costs two draws, not three).
+void Dishes(MeshPart& m, float r, float w) {
+    constexpr int kSegments = 16;
+    const float dishRadius = r * 0.66f, face = w * 0.38f - 0.03f;
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 normal{side, 0, 0};
+        const uint32_t centre = m.Add({side * face, 0, 0}, normal);
+        std::vector<uint32_t> edge;
+        for (int s = 0; s < kSegments; ++s) {
+            const float a = 2 * kPi * float(s) / kSegments;
+            edge.push_back(m.Add({side * face, dishRadius * std::cos(a), dishRadius * std::sin(a)}, normal));
+        }
+        for (int s = 0; s < kSegments; ++s)
+            m.Triangle(kTyre, centre, edge[size_t(s)], edge[size_t((s + 1) % kSegments)]);
     }
-    for (int s = 0; s < kSegments; ++s)
-        m.Triangle(kRimDark, centre, edge[size_t(s)], edge[size_t((s + 1) % kSegments)]);
+}
+
+// The rim seen from outside (+X): bright spokes from the hub out over the dark dish.
+void Rim(MeshPart& m, float r, float w, int spokes) {
+    const float rimRadius = r * 0.66f, face = w * 0.38f;
     for (int k = 0; k < spokes; ++k) {
         const float a = 2 * kPi * float(k) / float(spokes), c = std::cos(a), sn = std::sin(a);
         const Vec3 dir{0, c, sn}, side{0, -sn, c};
@@ -504,7 +511,6 @@ public:
         material("Glass", {0.04f, 0.05f, 0.07f, 0.85f}, true, {0, 0, 0}, 0, 0.05f);
         material("Trim", {0.05f, 0.05f, 0.06f, 1});
         material("Tyre", {0.06f, 0.06f, 0.06f, 1}, false, {0, 0, 0}, 0, 0.9f);
-        material("Rim Dark", {0.16f, 0.16f, 0.18f, 1}, false, {0, 0, 0}, 0.8f, 0.4f);
         material("Rim", {0.78f, 0.78f, 0.8f, 1}, false, {0, 0, 0}, 1, 0.3f);
         material("Head Light", {1, 0.97f, 0.86f, 1}, false, {0.9f, 0.86f, 0.7f});
         material("Tail Light", {0.9f, 0.06f, 0.05f, 1}, false, {0.7f, 0.03f, 0.02f});
@@ -584,10 +590,9 @@ private:
     size_t triangles_ = 0;
 };
 
-json Node(const std::string& name, Vec3 at, int mesh = -1, std::vector<int> children = {}, float scaleX = 1) {
+json Node(const std::string& name, Vec3 at, int mesh = -1, std::vector<int> children = {}) {
     json n = {{"name", name}};
     if (at.x != 0 || at.y != 0 || at.z != 0) n["translation"] = {at.x, at.y, at.z};
-    if (scaleX != 1) n["scale"] = {scaleX, 1, 1};
     if (mesh >= 0) n["mesh"] = mesh;
     if (!children.empty()) n["children"] = children;
     return n;
@@ -606,7 +611,7 @@ Built BuildCar(const CarShape& car) {
     MeshPart body;
     std::vector<Section> sections = BodySections(car);
     for (Section& s : sections) s.bottom -= car.bodyY, s.top -= car.bodyY;
-    Loft(body, sections, 20, car.tumblehome, [](size_t, int) { return kPaint; });
+    Loft(body, sections, 16, car.tumblehome, [](size_t, int) { return kPaint; });
     if (car.scoop) Box(body, kTrim, Vec3{0, car.body[3].top + 0.05f, 1.0f} + down, {0.55f, 0.14f, 0.8f});
     if (car.wing) {
         const float z = car.body.front().z + 0.25f, top = car.body[1].top + 0.30f;
@@ -658,11 +663,11 @@ Built BuildCar(const CarShape& car) {
         }
 
     MeshPart pipe;
-    Box(pipe, kTrim, {0, 0, 0.04f}, {0.09f, 0.09f, 0.1f});
-    Box(pipe, kRim, {0, 0, 0.0f}, {0.1f, 0.1f, 0.02f});
+    Box(pipe, kRim, {0, 0, 0.04f}, {0.09f, 0.09f, 0.1f});
 
     MeshPart tyre, rim, shadow;
     Tyre(tyre, car.wheelRadius, car.tyreWidth);
+    Dishes(tyre, car.wheelRadius, car.tyreWidth);
     Rim(rim, car.wheelRadius, car.tyreWidth, car.spokes);
     Shadow(shadow, car);
 
@@ -686,16 +691,16 @@ Built BuildCar(const CarShape& car) {
                    {"Wheel RL", -1, car.rearAxle},
                    {"Wheel RR", 1, car.rearAxle}};
     for (const auto& w : wheels) {
-        // The left wheels are the right ones mirrored, so every rim faces outward.
+        // The left wheels' rims are the right ones turned round, so every rim faces outward.
         const int tyreNode = glb.AddNode(Node("Tyre", {}, tyreMesh));
-        const int rimNode = glb.AddNode(Node("Rim", {}, rimMesh, {}, w.side));
-        roots.push_back(
-            glb.AddNode(Node(w.name, {w.side * car.wheelX, car.wheelRadius, w.z}, -1, {tyreNode, rimNode})));
+        json rimNode = Node("Rim", {}, rimMesh);
+        if (w.side < 0) rimNode["rotation"] = {0, 1, 0, 0}; // half a turn about Y: facing out on the left
+        const int rimAt = glb.AddNode(rimNode);
+        roots.push_back(glb.AddNode(Node(w.name, {w.side * car.wheelX, car.wheelRadius, w.z}, -1, {tyreNode, rimAt})));
     }
     roots.push_back(glb.AddNode(Node("Shadow", {}, shadowMesh)));
     // Triangles drawn: each mesh once, the tyre and rim once for every wheel, the pipe per exhaust.
-    const size_t wheelTriangles =
-        (tyre.triangles[kTyre].size() + rim.triangles[kRim].size() + rim.triangles[kRimDark].size()) / 3;
+    const size_t wheelTriangles = (tyre.triangles[kTyre].size() + rim.triangles[kRim].size()) / 3;
     size_t pipeTriangles = 0;
     for (const auto& [m, list] : pipe.triangles) pipeTriangles += list.size() / 3;
     const size_t drawn = glb.MeshTriangles() + wheelTriangles * 3 + pipeTriangles * (car.exhausts.size() - 1);

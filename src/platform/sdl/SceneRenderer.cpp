@@ -147,14 +147,14 @@ void main() {
 // planes and wedges, smooth on round ones), fog per pixel from the offset to the eye (an affine
 // value, so it interpolates exactly even across the ground's huge triangles, where a fog value per
 // vertex would fog the whole plane), and the chequer per pixel from its cell coordinate worked out
-// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel.
+// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel; the
+// clear coat of the models' paint is left to the levels lit per pixel.
 const char* kVertexLitVertex = R"(
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform vec3 uCameraPos;
-uniform vec3 uFogColor; // the sky's colour, mirrored in a clear coat
 out vec3 vEye;
 out vec3 vLight;
 #if MODE == 1
@@ -165,7 +165,6 @@ out vec2 vUv;
 #endif
 flat out vec4 vColor;
 flat out vec3 vEmission;
-out vec3 vShine;
 void main() {
     vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal);
@@ -173,11 +172,6 @@ void main() {
     float sky = 0.8 + 0.2 * n.y;
     vLight = uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor;
     vEye = w.xyz - uCameraPos;
-    // The clear coat's highlight and sky reflection, per vertex like the rest of the light.
-    vec3 eye = normalize(-vEye);
-    float highlight = pow(max(dot(reflect(uLightDir, n), eye), 0.0), 24.0);
-    float rim = pow(1.0 - max(dot(n, eye), 0.0), 4.0);
-    vShine = aEmission.a * (highlight * 1.5 * uLightColor + rim * 0.7 * uFogColor);
 #if MODE == 1
     vec3 size = aSizeCells.xyz;
     vec2 p; vec2 s;
@@ -207,7 +201,6 @@ uniform sampler2D uTexture;
 #endif
 flat in vec4 vColor;
 flat in vec3 vEmission;
-in vec3 vShine;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
@@ -220,7 +213,7 @@ void main() {
 #elif MODE == 2
     base *= texture(uTexture, vUv);
 #endif
-    vec3 lit = base.rgb * vLight + vEmission + vShine;
+    vec3 lit = base.rgb * vLight + vEmission;
     float fog = clamp((length(vEye) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
 }
