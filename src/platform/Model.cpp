@@ -193,17 +193,22 @@ std::shared_ptr<Model> Model::FromGlb(const std::string& bytes, std::string* why
         for (size_t i = 0; i < child.size(); ++i)
             if (!child[i]) model->roots.push_back(int(i));
     }
-    // Each node once in the tree: a node under two parents, or under itself, would be built forever.
+    // Each node once in the tree: a node under two parents, or under itself, would be built forever;
+    // and no deeper than a model needs, so building its objects never runs out of stack.
+    constexpr int kMaxDepth = 64;
     std::vector<int> seen(model->nodes.size());
-    std::function<bool(int)> visit = [&](int n) {
+    bool tooDeep = false;
+    std::function<bool(int, int)> visit = [&](int n, int depth) {
+        if (depth > kMaxDepth) return !(tooDeep = true);
         if (n < 0 || size_t(n) >= seen.size() || seen[size_t(n)]++) return false;
         for (int c : model->nodes[size_t(n)].children)
-            if (!visit(c)) return false;
+            if (!visit(c, depth + 1)) return false;
         return true;
     };
     for (int r : model->roots)
-        if (!visit(r)) {
-            *why = "the node tree is not a tree (a node under two parents, or under itself)";
+        if (!visit(r, 1)) {
+            *why = tooDeep ? "nodes nested deeper than " + std::to_string(kMaxDepth)
+                           : "the node tree is not a tree (a node under two parents, or under itself)";
             return nullptr;
         }
     return model;

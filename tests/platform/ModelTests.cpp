@@ -118,7 +118,17 @@ TEST(Models, AFileThatIsNoUsableModelIsRefusedNamingIt) {
              Replaced(json, R"("indices": 1, "material": 0})", R"("indices": 1, "material": 0, "mode": 1})"), bin),
          "not a list of triangles"},
     };
-    for (const Case& c : cases) {
+    // A chain of a hundred nodes, each under the one before.
+    std::string chain = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [)";
+    for (int i = 0; i < 100; ++i)
+        chain += std::string(i ? "," : "") + R"({"children": [)" + std::to_string(i + 1) + "]}";
+    chain += R"(,{"name": "Bottom"}]})";
+    chain.insert(chain.size() - 1, R"(, "buffers": [{"byteLength": 4}])");
+    const Case deep{"nodes nested a hundred deep", HandMadeModel::Glb(chain, std::string(4, '\0')),
+                    "nested deeper than 64"};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(deep);
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         const fs::path dir = Folder("broken");
         Write(dir / "models/kit.glb", c.bytes);
