@@ -3,6 +3,8 @@
 #include "platform/Audio.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "platform/Model.h"
+#include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/TextEscape.h"
 #include "platform/Widgets.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -46,6 +49,7 @@ std::string ShortTypeName(std::type_index type) {
 std::string AssetKind(std::type_index type) {
     if (type == std::type_index(typeid(Picture))) return "picture";
     if (type == std::type_index(typeid(AudioClip))) return "sound";
+    if (type == std::type_index(typeid(Model))) return "model";
     return "asset";
 }
 
@@ -312,7 +316,7 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
     if (o.contains("template")) return BuildInstance(o, path, pending);
     auto object = std::make_unique<GameObject>();
     static const std::set<std::string> kMembers{"name",  "active",     "position", "rotation",
-                                                "scale", "components", "children"};
+                                                "scale", "components", "children", "model"};
     for (auto it = o.begin(); it != o.end(); ++it)
         if (!kMembers.count(it.key())) Error(Join(path, it.key()), "unknown field");
 
@@ -353,8 +357,35 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
             pending.push_back({object->AddComponent(std::move(component)), &c, at});
         }
     }
+    if (auto it = o.find("model"); it != o.end()) AddModel(*object, *it, Join(path, "model"));
     AddChildren(*object, o, path, pending);
     return object;
+}
+
+void ContentLoader::AddModel(GameObject& object, const json& name, const std::string& path) {
+    if (!name.is_string() || name.get<std::string>().empty()) return Error(path, "expected the name of a model");
+    // Named in the errors of references the model's nodes were to answer, whether or not it loads.
+    models_.push_back(Resources::FileOf(typeid(Model), name.get<std::string>()));
+    if (!Refers(typeid(Model), name.get<std::string>(), path, "model")) return;
+    std::shared_ptr<const Model> model = resources_.LoadModel(name.get<std::string>());
+    if (!model) return Error(path, "the model " + Quoted(name.get<std::string>()) + " does not load");
+    // Each node becomes an object with its name and transform; a node with a mesh draws it.
+    std::function<std::unique_ptr<GameObject>(int)> build = [&](int index) {
+        const Model::Node& node = model->nodes[size_t(index)];
+        auto child = std::make_unique<GameObject>(node.name.empty() ? "Node " + std::to_string(index) : node.name);
+        child->transform.localPosition = node.translation;
+        child->transform.localRotation = node.rotation;
+        child->transform.localScale = node.scale;
+        if (node.mesh >= 0) {
+            auto renderer = std::make_unique<ModelRenderer>();
+            renderer->model = model;
+            renderer->mesh = node.mesh;
+            child->AddComponent(std::move(renderer));
+        }
+        for (int c : node.children) child->AddChild(build(c));
+        return child;
+    };
+    for (int root : model->roots) object.AddChild(build(root));
 }
 
 void ContentLoader::AddChildren(GameObject& object, const json& o, const std::string& path,
@@ -489,8 +520,12 @@ Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, c
     } else if (treeRoot_) {
         target = treeRoot_->Find(text);
         if (!target) {
-            Error(path,
-                  "no object " + Quoted(text) + " in this template (paths start below the root; \".\" is the root)");
+            // A template built on a model expects the object as one of the model's nodes: name the file.
+            std::string models;
+            for (const std::string& m : models_) models += (models.empty() ? "" : ", ") + m;
+            Error(path, "no object " + Quoted(text) +
+                            (models.empty() ? " in this template (paths start below the root; \".\" is the root)"
+                                            : " in this template nor a node of that name in " + models));
             return nullptr;
         }
     } else if (scene_) {
@@ -804,6 +839,7 @@ std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep)
     });
     each("pictures", ".png", [&](const std::string& n) { resources.LoadPicture(n); });
     each("sounds", ".wav", [&](const std::string& n) { resources.LoadClip(n); });
+    each("models", ".glb", [&](const std::string& n) { resources.LoadModel(n); });
     for (const auto& rule : ContentRules()) rule(content, checked);
     std::vector<ContentError> errors = resources.Errors();
     errors.insert(errors.end(), checked.begin(), checked.end());

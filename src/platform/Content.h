@@ -56,6 +56,8 @@ private:
                      const std::string& setPath, std::vector<Pending>& pending);
     void AddChildren(GameObject& object, const nlohmann::json& o, const std::string& path,
                      std::vector<Pending>& pending);
+    // The nodes of a glTF model (an object's "model" member) as children of object.
+    void AddModel(GameObject& object, const nlohmann::json& name, const std::string& path);
     void ResolveAll(std::vector<Pending>& pending);
     Object* ResolveReference(const std::string& text, RefBase& ref, const std::string& path);
     // The one place a name of another content file given in a field (a picture, sound, record asset
@@ -69,6 +71,7 @@ private:
     std::vector<ContentError>& errors_;
     GameObject* treeRoot_ = nullptr;
     Scene* scene_ = nullptr;
+    std::vector<std::string> models_;      // the model files this file's objects are built on
     std::deque<nlohmann::json> overrides_; // one {field: value} per override, read with the other fields
 };
 

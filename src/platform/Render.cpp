@@ -13,6 +13,13 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     Field(v, "texture", texture);
 }
 
+void ModelRenderer::Fields(FieldVisitor& v) {
+    Field(v, "model", model);
+    Field(v, "mesh", mesh);
+}
+
+void Paint::Fields(FieldVisitor& v) { Field(v, "color", color); }
+
 void Camera::Fields(FieldVisitor& v) {
     Field(v, "fieldOfView", fieldOfView);
     Field(v, "nearClip", nearClip);

@@ -1,6 +1,7 @@
 // What the renderer draws of a scene, as plain components: meshes made in code, a camera, a light.
 // The backend reads these; game code sets them up through content.
 #pragma once
+#include "platform/Model.h"
 #include "platform/Widgets.h"
 
 namespace Platform {
@@ -25,6 +26,25 @@ public:
     Color emission{0, 0, 0, 1};
     int32_t checkerCells = 8;
     AssetRef<Picture> texture;
+    void Fields(FieldVisitor& v) override;
+};
+
+// One mesh of a model, drawn at its object (the content loader gives each node of an object's
+// "model" the object and this component). The material named "Paint" takes the colour of the
+// nearest Paint on the object or above it.
+class ModelRenderer final : public Component {
+    VELOTRIX_COMPONENT(ModelRenderer)
+public:
+    AssetRef<Model> model;
+    int32_t mesh = -1; // index into model's meshes; -1 draws nothing
+    void Fields(FieldVisitor& v) override;
+};
+
+// The colour a car's (or any model's) "Paint" material is drawn in, for every model mesh under it.
+class Paint final : public Component {
+    VELOTRIX_COMPONENT(Paint)
+public:
+    Color color{0.8f, 0.1f, 0.1f, 1};
     void Fields(FieldVisitor& v) override;
 };
 

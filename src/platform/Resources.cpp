@@ -4,6 +4,7 @@
 #include "platform/Content.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "platform/Model.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/TextEscape.h"
@@ -41,6 +42,8 @@ TypeRegistry::TypeRegistry() {
     RegisterComponent<MeshRenderer>();
     RegisterComponent<Camera>();
     RegisterComponent<Light>();
+    RegisterComponent<ModelRenderer>();
+    RegisterComponent<Paint>();
 }
 
 std::unique_ptr<Component> TypeRegistry::MakeComponent(const std::string& type) const {
@@ -221,6 +224,30 @@ std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
     return clip;
 }
 
+std::shared_ptr<const Model> Resources::LoadModel(const std::string& name) {
+    if (auto it = models_.find(name); it != models_.end()) return std::dynamic_pointer_cast<const Model>(it->second);
+    const std::string file = "models/" + name + ".glb";
+    if (!AcceptName(name, file, "model")) return nullptr;
+    if (auto kept = std::dynamic_pointer_cast<const Model>(TakeParsedAsset(file))) {
+        models_[name] = kept;
+        return kept;
+    }
+    auto bytes = ReadContentFile(file);
+    if (!bytes) return nullptr;
+    std::string why;
+    std::shared_ptr<Model> model = Model::FromGlb(*bytes, &why);
+    if (!model) {
+        missing_[file] = true;
+        Report({file, "", why});
+        return nullptr;
+    }
+    model->name = name;
+    model->file = file;
+    models_[name] = model;
+    KeepParsedAsset(file, model);
+    return model;
+}
+
 GameObject* Resources::LoadTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
     const std::string file = "templates/" + name + ".json";
@@ -319,6 +346,7 @@ std::shared_ptr<RecordAsset> Resources::LoadAsset(const std::string& name) {
 std::shared_ptr<const AssetBase> Resources::LoadByType(std::type_index type, const std::string& name) {
     if (type == std::type_index(typeid(Picture))) return LoadPicture(name);
     if (type == std::type_index(typeid(AudioClip))) return LoadClip(name);
+    if (type == std::type_index(typeid(Model))) return LoadModel(name);
     return LoadAsset(name);
 }
 
@@ -326,6 +354,7 @@ std::string Resources::FileOf(std::type_index type, const std::string& name) {
     if (type == std::type_index(typeid(Picture))) return "pictures/" + name + ".png";
     if (type == std::type_index(typeid(AudioClip))) return "sounds/" + name + ".wav";
     if (type == std::type_index(typeid(GameObject))) return "templates/" + name + ".json";
+    if (type == std::type_index(typeid(Model))) return "models/" + name + ".glb";
     return "assets/" + name + ".json";
 }
 
@@ -333,6 +362,7 @@ bool Resources::Knows(std::type_index type, const std::string& name) const {
     const bool made = type == std::type_index(typeid(Picture))      ? pictures_.count(name) != 0
                       : type == std::type_index(typeid(AudioClip))  ? clips_.count(name) != 0
                       : type == std::type_index(typeid(GameObject)) ? templates_.count(name) != 0
+                      : type == std::type_index(typeid(Model))      ? models_.count(name) != 0
                                                                     : assets_.count(name) != 0;
     if (made || !IsPlainName(name)) return true; // a bad name is refused by the load itself
     const std::string file = FileOf(type, name);
@@ -345,6 +375,8 @@ void Resources::Add(const std::string& name, std::shared_ptr<const AssetBase> as
         pictures_[name] = std::move(asset);
     } else if (dynamic_cast<const AudioClip*>(asset.get())) {
         clips_[name] = std::move(asset);
+    } else if (dynamic_cast<const Model*>(asset.get())) {
+        models_[name] = std::move(asset);
     } else if (auto record = std::dynamic_pointer_cast<const RecordAsset>(asset)) {
         // Record assets are handed out as writable (the catalogue carries the save record).
         assets_[name] = std::const_pointer_cast<RecordAsset>(record);

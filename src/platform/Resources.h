@@ -1,6 +1,7 @@
 // Resources: assets by name, loaded once from the content folder and shared for the whole run.
 //   pictures/<name>.png   -> Picture          sounds/<name>.wav   -> AudioClip
 //   templates/<name>.json -> object tree      assets/<name>.json  -> record asset ({"type": ...})
+//   models/<name>.glb     -> Model (glTF 2.0 binary)
 // Owned by the Engine. Templates live outside every scene; Engine::Instantiate copies them in.
 #pragma once
 #include "platform/GameObject.h"
@@ -69,6 +70,8 @@ public:
 
     std::shared_ptr<const class Picture> LoadPicture(const std::string& name);
     std::shared_ptr<const class AudioClip> LoadClip(const std::string& name);
+    // models/<name>.glb; nullptr (reported with the file) when absent or not a usable glTF binary.
+    std::shared_ptr<const class Model> LoadModel(const std::string& name);
     // The root of a template's object tree; nullptr (with errors logged) if absent or broken.
     GameObject* LoadTemplate(const std::string& name);
     std::shared_ptr<RecordAsset> LoadAsset(const std::string& name);
@@ -120,7 +123,7 @@ private:
 
     std::filesystem::path dir_;
     std::filesystem::path folderResolved_; // dir_ with its links resolved, once asked for
-    std::map<std::string, std::shared_ptr<const AssetBase>> pictures_, clips_;
+    std::map<std::string, std::shared_ptr<const AssetBase>> pictures_, clips_, models_;
     std::map<std::string, std::shared_ptr<RecordAsset>> assets_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
     std::map<std::string, bool> missing_; // names already reported absent

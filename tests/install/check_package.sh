@@ -26,13 +26,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version), not $version"
 [ "$(field Section)" = games ] || fail "Section $(field Section)"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no maintainer or description"
-for lib in libsdl2 libopenal libc6; do
+for lib in libsdl2 libopenal libtinygltf libc6; do
   grep -q "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
 done
 
 # Its files.
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(./usr/bin/velotrix ./usr/bin/velotrix-balance ./usr/share/velotrix/content/scenes.json
+  ./usr/share/velotrix/content/models/pipit_hatch.glb
   "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml"
   ./usr/share/man/man6/velotrix.6 ./usr/share/doc/velotrix/README.md ./usr/share/doc/velotrix/LICENSE)
 for size in 16 32 48 64 128 256 512; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done

@@ -1,7 +1,9 @@
 // The six cars the game ships: each template loads, its gearbox can be driven through every gear, a
 // perfect shift never throws the car past its next gear's limit, the power term stays out of play,
-// every car has its own id and engine sound, spinning wheels and lights, and its dashboard exists.
+// every car has its own id and engine sound, spinning wheels and lights, and its dashboard exists;
+// each is built on a model with tyres and rims, tail pipes and a glossy paint, within its triangle budget.
 #include "platform/Audio.h"
+#include "platform/Render.h"
 #include "platform/Resources.h"
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
@@ -90,6 +92,22 @@ TEST(ShippedCars, EveryTemplateIsADrivableCarOfItsOwn) {
         }
         EXPECT_TRUE(HasChildNamedLike(*car->rotationPart, "Head Light"));
         EXPECT_TRUE(HasChildNamedLike(*car->rotationPart, "Tail Light"));
+        // Built on a model: tyre and rim turn with each wheel, the tail pipes sit on the body (where
+        // the exhaust's glow goes), and the model stays inside the race frame's triangle budget.
+        for (const auto& wheel : car->wheels) {
+            EXPECT_NE(wheel->Find("Tyre"), nullptr) << wheel->name;
+            EXPECT_NE(wheel->Find("Rim"), nullptr) << wheel->name;
+        }
+        EXPECT_NE(car->rotationPart->Find("Exhaust 0"), nullptr);
+        const auto* paint = root->GetComponent<Platform::Paint>();
+        ASSERT_NE(paint, nullptr) << "the content gives each car its colour";
+        const auto* shell = car->rotationPart->Find("Paintwork");
+        ASSERT_TRUE(shell && shell->GetComponent<Platform::ModelRenderer>());
+        const Platform::Model* model = shell->GetComponent<Platform::ModelRenderer>()->model.Get();
+        EXPECT_LE(model->TriangleCount(), 4000u);
+        bool painted = false;
+        for (const auto& m : model->materials) painted = painted || (m.name == "Paint" && m.gloss > 0.3f);
+        EXPECT_TRUE(painted) << "a glossy Paint material";
     }
 }
 

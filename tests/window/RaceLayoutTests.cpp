@@ -46,11 +46,12 @@ Rect CarOnScreen(Engine& engine, const GameObject& car, int w, int h) {
     const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(camera->fieldOfView), float(w) / float(h),
                                                  camera->nearClip, camera->farClip);
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (const MeshRenderer* mesh : car.GetComponentsInChildren<MeshRenderer>()) {
-        const glm::mat4 world = mesh->gameObject().transform.LocalToWorld();
+    // The corners of a box (centre, size) in an object's space.
+    auto box = [&](const GameObject& o, glm::vec3 centre, glm::vec3 size) {
+        const glm::mat4 world = o.transform.LocalToWorld();
         for (int corner = 0; corner < 8; ++corner) {
             const glm::vec3 c{corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f};
-            const glm::vec4 clip = proj * view * world * glm::vec4(mesh->offset + c * mesh->size, 1.0f);
+            const glm::vec4 clip = proj * view * world * glm::vec4(centre + c * size, 1.0f);
             if (clip.w <= 0) continue;
             const float sx = (clip.x / clip.w + 1) * 0.5f * float(w), sy = (1 - clip.y / clip.w) * 0.5f * float(h);
             x0 = std::min(x0, sx);
@@ -58,6 +59,14 @@ Rect CarOnScreen(Engine& engine, const GameObject& car, int w, int h) {
             x1 = std::max(x1, sx);
             y1 = std::max(y1, sy);
         }
+    };
+    for (const MeshRenderer* mesh : car.GetComponentsInChildren<MeshRenderer>())
+        box(mesh->gameObject(), mesh->offset, mesh->size);
+    // A car built on a model: the box of each primitive of each of its meshes.
+    for (const ModelRenderer* model : car.GetComponentsInChildren<ModelRenderer>()) {
+        if (!model->model || model->mesh < 0) continue;
+        for (const Model::Primitive& p : model->model->meshes[size_t(model->mesh)].primitives)
+            box(model->gameObject(), (p.boundsMin + p.boundsMax) * 0.5f, p.boundsMax - p.boundsMin);
     }
     return x1 > x0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
 }

@@ -39,7 +39,7 @@ layout(location = 8) in vec3 aNormalMat1;
 layout(location = 9) in vec3 aNormalMat2;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aColor2;
-layout(location = 12) in vec3 aEmission;
+layout(location = 12) in vec4 aEmission; // its own light, then how glossy it is
 layout(location = 13) in vec4 aSizeCells; // the mesh's size, then its chequer cells
 )";
 
@@ -53,7 +53,7 @@ out vec2 vUv;
 out vec4 vLightPos;
 flat out vec4 vColor;
 flat out vec4 vColor2;
-flat out vec3 vEmission;
+flat out vec4 vEmission;
 flat out float vCells;
 flat out vec3 vSize;
 void main() {
@@ -83,7 +83,7 @@ in vec2 vUv;
 in vec4 vLightPos;
 flat in vec4 vColor;
 flat in vec4 vColor2;
-flat in vec3 vEmission;
+flat in vec4 vEmission;
 flat in float vCells;
 flat in vec3 vSize;
 uniform vec3 uLightDir;     // the way the light travels
@@ -130,7 +130,14 @@ void main() {
     float shadow = 1.0;
 #endif
     float sky = 0.8 + 0.2 * n.y;
-    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission;
+    vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission.rgb;
+    if (vEmission.a > 0.0) {
+        // A clear coat: the sun's highlight and, at grazing angles, the sky's colour mirrored in it.
+        vec3 eye = normalize(uCameraPos - vWorld);
+        float highlight = pow(max(dot(reflect(uLightDir, n), eye), 0.0), 32.0) * shadow;
+        float rim = pow(1.0 - max(dot(n, eye), 0.0), 4.0);
+        lit += vEmission.a * (highlight * 1.5 * uLightColor + rim * 0.7 * uFogColor);
+    }
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
 }
@@ -140,7 +147,8 @@ void main() {
 // planes and wedges, smooth on round ones), fog per pixel from the offset to the eye (an affine
 // value, so it interpolates exactly even across the ground's huge triangles, where a fog value per
 // vertex would fog the whole plane), and the chequer per pixel from its cell coordinate worked out
-// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel.
+// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel; the
+// clear coat of the models' paint is left to the levels lit per pixel.
 const char* kVertexLitVertex = R"(
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
@@ -177,7 +185,7 @@ void main() {
     vUv = aUv;
 #endif
     vColor = aColor;
-    vEmission = aEmission;
+    vEmission = aEmission.rgb;
     gl_Position = uViewProj * w;
 }
 )";
@@ -463,9 +471,10 @@ bool SceneRenderer::Init() {
     // (where a software renderer starts) builds no program it does not draw with.
     if (!SceneProgram(0, Shading::PerVertex)) return false;
     glGenBuffers(1, &instanceVbo_);
+    meshes_.resize(kCoarseSphere + 1);
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Plane, MeshKind::Checker, MeshKind::Sphere, MeshKind::Wedge})
-        meshes_[int(kind)] = Upload(Shared(kind));
+        meshes_[size_t(kind)] = Upload(Shared(kind));
     meshes_[kCoarseSphere] = Upload(Shared(MeshKind::Sphere, true));
     return true;
 }
@@ -539,19 +548,89 @@ static glm::mat4 BlendedWorld(const GameObject& o, float blend) {
     return o.Parent() ? BlendedWorld(*o.Parent(), blend) * local : local;
 }
 
-void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas) {
+int SceneRenderer::ModelMeshes(const std::shared_ptr<const Model>& model, int mesh) {
+    ModelUpload& upload = modelMeshes_[model.get()];
+    if (!upload.model) {
+        upload.model = model;
+        for (const Model::Mesh& m : model->meshes) {
+            upload.first.push_back(int(meshes_.size()));
+            for (const Model::Primitive& p : m.primitives) {
+                // Fitted into the unit box round the origin, as the kinds are, so culling and
+                // sorting treat both alike; normals scaled the other way keep their directions.
+                MeshData data;
+                const glm::vec3 centre = (p.boundsMin + p.boundsMax) * 0.5f;
+                const glm::vec3 size = glm::max(p.boundsMax - p.boundsMin, glm::vec3(1e-4f));
+                data.vertices = p.vertices;
+                for (size_t v = 0; v + 7 < data.vertices.size(); v += 8) {
+                    float* f = &data.vertices[v];
+                    const glm::vec3 at = (glm::vec3(f[0], f[1], f[2]) - centre) / size;
+                    const glm::vec3 n = glm::normalize(glm::vec3(f[3], f[4], f[5]) * size);
+                    std::memcpy(f, &at, sizeof at);
+                    std::memcpy(f + 3, &n, sizeof n);
+                }
+                data.indices = p.indices;
+                data.clockwise = false; // glTF's front faces turn counter-clockwise
+                Mesh uploaded = Upload(data);
+                uploaded.centre = centre;
+                uploaded.size = size;
+                meshes_.push_back(uploaded);
+            }
+        }
+    }
+    return mesh >= 0 && size_t(mesh) < upload.first.size() ? upload.first[size_t(mesh)] : -1;
+}
+
+void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas,
+                            const Paint* paint) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
     const glm::mat4 world = parent * BlendedLocal(o, blend);
     onCanvas = onCanvas || o.GetComponent<Canvas>();
+    if (const Paint* own = o.GetComponent<Paint>(); own && own->enabled) paint = own;
     for (const auto& c : o.Components()) {
         if (!c->enabled) continue;
-        if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get()))
-            items_.push_back(
-                {mr, world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size)});
-        else if (!onCanvas && (dynamic_cast<const RawImage*>(c.get()) || dynamic_cast<const Text*>(c.get())))
+        if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+            Item& it = items_.emplace_back();
+            it.renderer = mr;
+            it.model = world * glm::translate(glm::mat4(1.0f), mr->offset) * glm::scale(glm::mat4(1.0f), mr->size);
+            it.color = mr->color;
+            it.secondColor = mr->secondColor;
+            it.emission = mr->emission;
+            it.size = mr->size;
+            it.cells = mr->checkerCells;
+            it.kind = std::clamp(int(mr->mesh), 0, int(MeshKind::Wedge));
+            it.closed = Closed(MeshKind(it.kind));
+        } else if (auto* model = dynamic_cast<const ModelRenderer*>(c.get())) {
+            if (!model->model || model->mesh < 0 || size_t(model->mesh) >= model->model->meshes.size()) continue;
+            const int first = ModelMeshes(model->model.Shared(), model->mesh);
+            const auto& primitives = model->model->meshes[size_t(model->mesh)].primitives;
+            for (size_t p = 0; p < primitives.size(); ++p) {
+                const Mesh& m = meshes_[size_t(first) + p];
+                if (m.count == 0) continue;
+                Item& it = items_.emplace_back();
+                it.renderer = nullptr;
+                it.model = world * glm::translate(glm::mat4(1.0f), m.centre) * glm::scale(glm::mat4(1.0f), m.size);
+                const int material = primitives[p].material;
+                if (material >= 0) {
+                    const Model::Material& mat = model->model->materials[size_t(material)];
+                    it.color = mat.color;
+                    if (paint && mat.name == "Paint") it.color = paint->color;
+                    it.emission = mat.emission;
+                    it.closed = !mat.doubleSided;
+                    it.gloss = mat.gloss;
+                } else {
+                    it.color = {0.8f, 0.8f, 0.8f, 1};
+                    it.emission = {0, 0, 0, 1};
+                }
+                it.secondColor = it.color;
+                it.size = m.size;
+                it.kind = -1;
+                it.mesh = first + int(p);
+            }
+        } else if (!onCanvas && (dynamic_cast<const RawImage*>(c.get()) || dynamic_cast<const Text*>(c.get()))) {
             labelItems_.push_back({static_cast<const Graphic*>(c.get()), world});
+        }
     }
-    for (const auto& child : o.Children()) Collect(*child, world, blend, onCanvas);
+    for (const auto& child : o.Children()) Collect(*child, world, blend, onCanvas, paint);
 }
 
 void SceneRenderer::PlaceLabels(const glm::mat4& viewProj, float projY, int width, int height) {
@@ -613,7 +692,7 @@ void SceneRenderer::PointInstances(size_t first) const {
         glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + i * 12));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color2)));
-    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emission)));
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, sizeCells)));
 }
 
@@ -659,10 +738,10 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
                (shadowPass || (a.texture == b.texture && a.mode == b.mode && a.blend == b.blend));
     };
     for (const Item& item : items_) {
-        const MeshRenderer& mr = *item.renderer;
-        if (shadowPass && mr.color.a < 0.5f) continue; // see-through things cast no shadow
+        if (shadowPass && item.color.a < 0.5f) continue; // see-through things cast no shadow
         if (Outside(viewProj, item.model)) continue;
-        const int mesh = shadowPass ? MeshFor(item.kind, viewProj, item.model, targetHeight) : item.mesh;
+        const int mesh =
+            shadowPass && item.kind >= 0 ? MeshFor(item.kind, viewProj, item.model, targetHeight) : item.mesh;
         if (runs.empty() || !sameRun(runs.back(), item, mesh)) runs.push_back({&item, mesh, instances_.size(), 0});
         ++runs.back().count;
         Instance& in = instances_.emplace_back();
@@ -670,10 +749,10 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         if (!shadowPass) {
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
             std::memcpy(in.normal, glm::value_ptr(n), sizeof in.normal);
-            Put(in.color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-            Put(in.color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
-            Put(in.emission, mr.emission.r, mr.emission.g, mr.emission.b, 0);
-            Put(in.sizeCells, mr.size.x, mr.size.y, mr.size.z, float(mr.checkerCells));
+            Put(in.color, item.color.r, item.color.g, item.color.b, item.color.a);
+            Put(in.color2, item.secondColor.r, item.secondColor.g, item.secondColor.b, item.secondColor.a);
+            Put(in.emission, item.emission.r, item.emission.g, item.emission.b, item.gloss);
+            Put(in.sizeCells, item.size.x, item.size.y, item.size.z, float(item.cells));
         }
     }
     (shadowPass ? shadowDrawn_ : drawn_) = instances_.size();
@@ -709,7 +788,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
             }
             glBindTexture(GL_TEXTURE_2D, item.texture);
         }
-        const Mesh& m = meshes_[run.mesh];
+        const Mesh& m = meshes_[size_t(run.mesh)];
         glBindVertexArray(m.vao);
         PointInstances(run.start);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
@@ -736,7 +815,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         return;
     }
 
-    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend, false);
+    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend, false, nullptr);
 
     // The camera: its blended pose without scale; +Z looks forward (a left-handed view).
     const glm::mat4 camWorld = BlendedWorld(camera->gameObject(), blend);
@@ -758,20 +837,19 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     // planes are seen from both sides. Blending an alpha of one leaves the colour as it is, so
     // opaque untextured meshes skip it.
     for (Item& it : items_) {
-        const MeshRenderer& mr = *it.renderer;
-        it.kind = std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge));
-        it.mesh = MeshFor(it.kind, viewProj, it.model, sh);
-        const bool opaque = mr.color.a >= 1.0f;
-        const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
-        it.mode = mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0;
+        const MeshRenderer* mr = it.renderer;
+        if (it.kind >= 0) it.mesh = MeshFor(it.kind, viewProj, it.model, sh);
+        const bool opaque = it.color.a >= 1.0f;
+        const bool textured = mr && mr->texture && mr->mesh != MeshKind::Checker;
+        it.mode = mr && mr->mesh == MeshKind::Checker ? 1 : textured ? 2 : 0;
         const float det = glm::determinant(glm::mat3(it.model));
-        it.front = !opaque || !Closed(MeshKind(it.kind)) || det == 0 || !std::isfinite(det) ? 0
-                   : (det > 0) != meshes_[it.kind].clockwise                                ? GL_CW
-                                                                                            : GL_CCW;
+        it.front = !opaque || !it.closed || det == 0 || !std::isfinite(det) ? 0
+                   : (det > 0) != meshes_[size_t(it.mesh)].clockwise        ? GL_CW
+                                                                            : GL_CCW;
         it.blend = !opaque || textured;
-        it.texture = textures_.Get(textured ? mr.texture.Get() : nullptr).texture;
+        it.texture = textures_.Get(textured ? mr->texture.Get() : nullptr).texture;
         // The sort's measures, worked out once here rather than in every comparison.
-        it.seeThrough = mr.color.a < 1.0f;
+        it.seeThrough = it.color.a < 1.0f;
         const float radius = glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2]));
         const float distance = glm::length(glm::vec3(it.model[3]) - camPos);
         it.sizeClass = it.seeThrough ? 0.0f : std::floor(std::log2(std::max(radius, 0.01f)));

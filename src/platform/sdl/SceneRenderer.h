@@ -16,6 +16,8 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace Platform {
@@ -86,13 +88,21 @@ private:
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
         bool clockwise = false;
+        // A model's mesh is uploaded fitted into the unit box: drawn at translate(centre) * scale(size).
+        glm::vec3 centre{0}, size{1};
     };
+    // One mesh to draw: a MeshRenderer's, or one primitive of a model's mesh.
     struct Item {
-        const MeshRenderer* renderer;
+        const MeshRenderer* renderer; // nullptr for a model's primitive
         glm::mat4 model;
-        int kind = 0;
-        int mesh = 0;     // which of meshes_ the pass draws it with: its kind's, or the coarse sphere
-        GLenum front = 0; // the winding that faces the eye, or 0 where both sides are drawn
+        Color color, secondColor, emission;
+        glm::vec3 size{1};
+        int cells = 0;
+        float gloss = 0;    // 0 matt .. 1 a clear coat's highlight and sky reflection (models only)
+        bool closed = true; // shows only the outer side of its faces when opaque
+        int kind = 0;       // a MeshKind, or -1 for a model's primitive
+        int mesh = 0;       // which of meshes_ the pass draws it with: its kind's, or the coarse sphere
+        GLenum front = 0;   // the winding that faces the eye, or 0 where both sides are drawn
         GLuint texture = 0;
         int mode = 0; // how it is coloured: 0 plain, 1 chequered, 2 textured
         bool blend = true;
@@ -105,7 +115,7 @@ private:
         float model[16];
         float normal[9];
         float color[4], color2[4];
-        float emission[4];  // the fourth is not used
+        float emission[4];  // the fourth is the gloss
         float sizeCells[4]; // size, then chequer cells
     };
     // A run of instances in the sorted order that share a mesh and the drawing state.
@@ -114,8 +124,11 @@ private:
         int mesh;
         size_t start, count;
     };
-    // Gathers the meshes, and the labels of objects not under a canvas, of o and its children.
-    void Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas);
+    // Gathers the meshes, and the labels of objects not under a canvas, of o and its children;
+    // paint is the nearest Paint at or above o.
+    void Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas, const Paint* paint);
+    // The first of meshes_ holding a model mesh's primitives (uploaded the first time it is asked for).
+    int ModelMeshes(const std::shared_ptr<const Model>& model, int mesh);
     // Places the gathered labels in a window width × height pixels through viewProj (proj times
     // view, whose projection's y scale is projY).
     void PlaceLabels(const glm::mat4& viewProj, float projY, int width, int height);
@@ -146,7 +159,12 @@ private:
     GLuint stretchProgram_ = 0, stretchVao_ = 0;
     bool stretchTried_ = false;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
-    Mesh meshes_[7];
+    std::vector<Mesh> meshes_;              // the kinds, the coarse sphere, then models' primitives
+    struct ModelUpload {
+        std::shared_ptr<const Model> model; // held, so its address is never another model's
+        std::vector<int> first;             // by mesh: the first of meshes_ for its primitives
+    };
+    std::map<const Model*, ModelUpload> modelMeshes_;
     std::vector<Item> items_;
     std::vector<Instance> instances_;
     std::vector<Run> runs_;
