@@ -20,6 +20,12 @@ void ModelRenderer::Fields(FieldVisitor& v) {
 
 void Paint::Fields(FieldVisitor& v) { Field(v, "color", color); }
 
+void Tint::Fields(FieldVisitor& v) {
+    Field(v, "color", color);
+    Field(v, "wash", wash);
+    Field(v, "emission", emission);
+}
+
 void Camera::Fields(FieldVisitor& v) {
     Field(v, "fieldOfView", fieldOfView);
     Field(v, "nearClip", nearClip);

@@ -48,6 +48,17 @@ public:
     void Fields(FieldVisitor& v) override;
 };
 
+// Everything drawn under its object (meshes and models) is see-through: its colour washed toward
+// color by wash (0 none, 1 all), its alpha times color's alpha, and emission added. For ghosts.
+class Tint final : public Component {
+    VELOTRIX_COMPONENT(Tint)
+public:
+    Color color{1, 1, 1, 0.5f};
+    float wash = 0.5f;
+    Color emission{0, 0, 0, 1};
+    void Fields(FieldVisitor& v) override;
+};
+
 class Camera final : public Component {
     VELOTRIX_COMPONENT(Camera)
 public:

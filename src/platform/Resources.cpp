@@ -44,6 +44,7 @@ TypeRegistry::TypeRegistry() {
     RegisterComponent<Light>();
     RegisterComponent<ModelRenderer>();
     RegisterComponent<Paint>();
+    RegisterComponent<Tint>();
 }
 
 std::unique_ptr<Component> TypeRegistry::MakeComponent(const std::string& type) const {

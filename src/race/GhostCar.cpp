@@ -11,26 +11,16 @@ namespace Korvane::Velotrix {
 
 namespace {
 
-// Copies the meshes of from's subtree under to, object by object with their local poses, each
-// see-through. Nothing else is copied: no controller, collider, sound or label.
+// Copies what is drawn of from's subtree under to, object by object with their local poses: meshes,
+// models and the paint. Nothing else: no controller, collider, sound or label.
 void CopyMeshes(const Platform::GameObject& from, Platform::GameObject& to) {
     to.transform.localPosition = from.transform.localPosition;
     to.transform.localRotation = from.transform.localRotation;
     to.transform.localScale = from.transform.localScale;
-    if (const auto* mesh = from.GetComponent<Platform::MeshRenderer>()) {
-        std::unique_ptr<Platform::Component> copy = mesh->Clone();
-        auto* seeThrough = static_cast<Platform::MeshRenderer*>(copy.get());
-        // Washed toward a pale blue and faintly lit of its own, so it reads as a ghost over dark asphalt too.
-        auto wash = [](Platform::Color c) {
-            const Platform::Color pale = GhostCar::kTint;
-            return Platform::Color{(c.r + pale.r) * 0.5f, (c.g + pale.g) * 0.5f, (c.b + pale.b) * 0.5f,
-                                   GhostCar::kAlpha};
-        };
-        seeThrough->color = wash(seeThrough->color);
-        seeThrough->secondColor = wash(seeThrough->secondColor);
-        seeThrough->emission = {GhostCar::kTint.r * 0.3f, GhostCar::kTint.g * 0.3f, GhostCar::kTint.b * 0.3f, 1};
-        to.AddComponent(std::move(copy));
-    }
+    for (const auto& c : from.Components())
+        if (dynamic_cast<const Platform::MeshRenderer*>(c.get()) ||
+            dynamic_cast<const Platform::ModelRenderer*>(c.get()) || dynamic_cast<const Platform::Paint*>(c.get()))
+            to.AddComponent(c->Clone());
     for (const auto& child : from.Children()) {
         if (!child->ActiveSelf()) continue;
         if (Platform::GameObject* made = Platform::Engine::Get().CreateObject(child->name, &to))
@@ -45,6 +35,11 @@ GhostCar* GhostCar::Spawn(const VehicleController& car, std::vector<float> dista
     Platform::GameObject* object = Platform::Engine::Get().CreateObject("Ghost");
     if (!object) return nullptr;
     CopyMeshes(car.gameObject(), *object);
+    // Washed toward a pale blue and faintly lit of its own, so it reads as a ghost over dark asphalt too.
+    auto* tint = object->AddComponent<Platform::Tint>();
+    tint->color = {kTint.r, kTint.g, kTint.b, kAlpha};
+    tint->wash = 0.5f;
+    tint->emission = {kTint.r * 0.3f, kTint.g * 0.3f, kTint.b * 0.3f, 1};
     object->transform.SetPosition(car.transform().Position());
     object->transform.SetRotation(car.transform().Rotation());
     auto* ghost = object->AddComponent<GhostCar>();

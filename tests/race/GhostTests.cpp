@@ -87,9 +87,13 @@ TEST(GhostRun, StandsAtTheStoredDistanceAfterEveryStepEvenAfterAnUpgrade) {
             // Nothing of a car's working is copied: no controller, no collider for the ray casts.
             EXPECT_EQ(ghost->gameObject().GetComponentInChildren<VehicleController>(true), nullptr);
             EXPECT_EQ(ghost->gameObject().GetComponentInChildren<Platform::BoxCollider>(true), nullptr);
-            const auto* mesh = ghost->gameObject().GetComponentInChildren<Platform::MeshRenderer>();
-            ASSERT_NE(mesh, nullptr);
-            EXPECT_LT(mesh->color.a, 1.0f);
+            // What is drawn of the car is, see-through.
+            const Platform::GameObject& shape = ghost->gameObject();
+            EXPECT_TRUE(shape.GetComponentInChildren<Platform::ModelRenderer>() ||
+                        shape.GetComponentInChildren<Platform::MeshRenderer>());
+            const auto* tint = ghost->gameObject().GetComponent<Platform::Tint>();
+            ASSERT_NE(tint, nullptr);
+            EXPECT_LT(tint->color.a, 1.0f);
         }
         if (!race->gameStarted) return;
         // Until the finish the player's own record counts the steps since the signal, one sample each.

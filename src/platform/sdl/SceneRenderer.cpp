@@ -580,12 +580,25 @@ int SceneRenderer::ModelMeshes(const std::shared_ptr<const Model>& model, int me
     return mesh >= 0 && size_t(mesh) < upload.first.size() ? upload.first[size_t(mesh)] : -1;
 }
 
+// The colours of an item under a Tint: washed toward it, see-through, lit of their own.
+static void ApplyTint(const Tint& tint, Color& color, Color& second, Color& emission) {
+    auto wash = [&tint](Color c) {
+        const float w = tint.wash;
+        return Color{c.r + (tint.color.r - c.r) * w, c.g + (tint.color.g - c.g) * w, c.b + (tint.color.b - c.b) * w,
+                     c.a * tint.color.a};
+    };
+    color = wash(color);
+    second = wash(second);
+    emission = {emission.r + tint.emission.r, emission.g + tint.emission.g, emission.b + tint.emission.b, emission.a};
+}
+
 void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas,
-                            const Paint* paint) {
+                            const Paint* paint, const Tint* tint) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
     const glm::mat4 world = parent * BlendedLocal(o, blend);
     onCanvas = onCanvas || o.GetComponent<Canvas>();
     if (const Paint* own = o.GetComponent<Paint>(); own && own->enabled) paint = own;
+    if (const Tint* own = o.GetComponent<Tint>(); own && own->enabled) tint = own;
     for (const auto& c : o.Components()) {
         if (!c->enabled) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
@@ -599,6 +612,7 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
             it.cells = mr->checkerCells;
             it.kind = std::clamp(int(mr->mesh), 0, int(MeshKind::Wedge));
             it.closed = Closed(MeshKind(it.kind));
+            if (tint) ApplyTint(*tint, it.color, it.secondColor, it.emission);
         } else if (auto* model = dynamic_cast<const ModelRenderer*>(c.get())) {
             if (!model->model || model->mesh < 0 || size_t(model->mesh) >= model->model->meshes.size()) continue;
             const int first = ModelMeshes(model->model.Shared(), model->mesh);
@@ -622,6 +636,7 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
                     it.emission = {0, 0, 0, 1};
                 }
                 it.secondColor = it.color;
+                if (tint) ApplyTint(*tint, it.color, it.secondColor, it.emission);
                 it.size = m.size;
                 it.kind = -1;
                 it.mesh = first + int(p);
@@ -630,7 +645,7 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
             labelItems_.push_back({static_cast<const Graphic*>(c.get()), world});
         }
     }
-    for (const auto& child : o.Children()) Collect(*child, world, blend, onCanvas, paint);
+    for (const auto& child : o.Children()) Collect(*child, world, blend, onCanvas, paint, tint);
 }
 
 void SceneRenderer::PlaceLabels(const glm::mat4& viewProj, float projY, int width, int height) {
@@ -815,7 +830,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         return;
     }
 
-    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend, false, nullptr);
+    for (const auto& root : scene.Roots()) Collect(*root, glm::mat4(1.0f), blend, false, nullptr, nullptr);
 
     // The camera: its blended pose without scale; +Z looks forward (a left-handed view).
     const glm::mat4 camWorld = BlendedWorld(camera->gameObject(), blend);

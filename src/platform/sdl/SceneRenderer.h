@@ -126,7 +126,8 @@ private:
     };
     // Gathers the meshes, and the labels of objects not under a canvas, of o and its children;
     // paint is the nearest Paint at or above o.
-    void Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas, const Paint* paint);
+    void Collect(const GameObject& o, const glm::mat4& parent, float blend, bool onCanvas, const Paint* paint,
+                 const Tint* tint);
     // The first of meshes_ holding a model mesh's primitives (uploaded the first time it is asked for).
     int ModelMeshes(const std::shared_ptr<const Model>& model, int mesh);
     // Places the gathered labels in a window width × height pixels through viewProj (proj times
