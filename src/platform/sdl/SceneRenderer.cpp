@@ -116,7 +116,7 @@ void main() {
         if (mod(index.x + index.y, 2.0) >= 1.0) base = vColor2;
     }
 #elif MODE == 2
-    base *= texture(uTexture, vUv);
+    base *= texture(uTexture, vCells > 0.0 ? vUv * vSize.xz / vCells : vUv);
 #endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
@@ -184,7 +184,7 @@ void main() {
     vCell = (p + 0.5) * s / cell;
     vColor2 = aColor2;
 #elif MODE == 2
-    vUv = aUv;
+    vUv = aSizeCells.w > 0.0 ? aUv * aSizeCells.xz / aSizeCells.w : aUv; // a tiled texture's repeats
 #endif
     vColor = aColor;
     vEmission = aEmission;
@@ -237,6 +237,41 @@ in vec2 vUv;
 uniform sampler2D uScene;
 out vec4 outColor;
 void main() { outColor = texture(uScene, vUv); }
+)";
+
+// The sky behind everything: a gradient from the horizon (the fog's colour) up to the sky's colour
+// overhead, and the sun with a glow round it. It is drawn at the far plane after the opaque meshes,
+// so the depth test leaves out every pixel they cover and only the open sky is shaded. Each corner
+// carries its ray into the world; on the far plane the rays change linearly across the screen.
+const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uCameraPos;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uSunDir;   // towards the sun
+uniform vec3 uSunColor;
+uniform float uSunCos;  // the cosine of the disc's radius; above 1 for no sun
+out vec4 outColor;
+void main() {
+    vec3 d = normalize(vDir);
+    vec3 c = mix(uHorizon, uZenith, sqrt(clamp(d.y, 0.0, 1.0)));
+    if (uSunCos <= 1.0) {
+        float s = max(dot(d, uSunDir), 0.0);
+        c += uSunColor * (0.25 * pow(s, 10.0) + 0.35 * pow(s, 180.0));
+        c = mix(c, uSunColor, smoothstep(uSunCos - 0.0001, uSunCos + 0.0001, s));
+    }
+    outColor = vec4(c, 1.0);
+}
 )";
 
 const char* kDepthVertex = R"(#version 330 core
@@ -462,6 +497,7 @@ SceneRenderer::~SceneRenderer() {
     if (depthProgram_) glDeleteProgram(depthProgram_);
     if (stretchProgram_) glDeleteProgram(stretchProgram_);
     if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
     msaa_.Release();
     resolved_.Release();
     shadowMap_.Release();
@@ -521,6 +557,33 @@ bool SceneRenderer::Stretch(GLuint texture, bool nearest, int width, int height)
     glBindVertexArray(0);
     glEnable(GL_BLEND);
     return true;
+}
+
+void SceneRenderer::DrawSky() {
+    skyPending_ = false;
+    if (!skyTried_) {
+        skyTried_ = true;
+        skyProgram_ = Gl::MakeProgram("sky", kSkyVertex, kSkyFragment);
+    }
+    if (!stretchVao_) glGenVertexArrays(1, &stretchVao_);
+    if (!skyProgram_ || !stretchVao_) return;
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(sky_.inverseViewProj));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uCameraPos"), 1, glm::value_ptr(sky_.eye));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(fogColor_));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(sky_.zenith));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDir"), 1, glm::value_ptr(sky_.sunDir));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunColor"), 1, glm::value_ptr(sky_.sunColor));
+    glUniform1f(glGetUniformLocation(skyProgram_, "uSunCos"), sky_.sunCos);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(stretchVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
 }
 
 GLuint SceneRenderer::DepthProgram() {
@@ -681,11 +744,15 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
             Put(in.color, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
             Put(in.color2, mr.secondColor.r, mr.secondColor.g, mr.secondColor.b, mr.secondColor.a);
             Put(in.emission, mr.emission.r, mr.emission.g, mr.emission.b, 0);
-            Put(in.sizeCells, mr.size.x, mr.size.y, mr.size.z, float(mr.checkerCells));
+            Put(in.sizeCells, mr.size.x, mr.size.y, mr.size.z,
+                mr.mesh == MeshKind::Checker ? float(mr.checkerCells) : std::max(mr.textureTile, 0.0f));
         }
     }
     (shadowPass ? shadowDrawn_ : drawn_) = instances_.size();
-    if (runs.empty()) return;
+    if (runs.empty()) {
+        if (!shadowPass && skyPending_) DrawSky();
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
 
@@ -695,6 +762,14 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     glDisable(GL_CULL_FACE);
     for (const Run& run : runs) {
         const Item& item = *run.first;
+        if (!shadowPass && skyPending_ && item.seeThrough) {
+            // The sky goes between the opaque meshes and the see-through ones, which blend over it.
+            DrawSky();
+            current = 0;
+            glDisable(GL_CULL_FACE);
+            cullFront = 0;
+            blend = false;
+        }
         const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading);
         if (!program) continue;
         use(program);
@@ -716,6 +791,10 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
                 blend = item.blend;
             }
             glBindTexture(GL_TEXTURE_2D, item.texture);
+            if (item.renderer->textureTile > 0 && item.mode == 2) { // a tiled picture repeats
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            }
         }
         const Mesh& m = meshes_[run.mesh];
         glBindVertexArray(m.vao);
@@ -723,6 +802,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
         if (!shadowPass) triangles_ += size_t(m.count / 3) * run.count;
     }
+    if (!shadowPass && skyPending_) DrawSky();
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     if (!shadowPass) glEnable(GL_BLEND);
@@ -805,6 +885,17 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         lightDir_ = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
         lightColor_ = {1, 1, 1};
         ambient_ = 0.35f;
+    }
+    skyPending_ = camera->skyColor.a > 0;
+    if (skyPending_) {
+        const Light* light = scene.FindComponent<Light>();
+        const float sunSize = light ? light->sunSize : 0.0f;
+        sky_.inverseViewProj = glm::inverse(viewProj);
+        sky_.eye = camPos;
+        sky_.zenith = glm::mix(Rgb(bg), Rgb(camera->skyColor), std::clamp(camera->skyColor.a, 0.0f, 1.0f));
+        sky_.sunDir = -lightDir_;
+        sky_.sunColor = glm::min(glm::mix(light ? Rgb(light->color) : glm::vec3(1), glm::vec3(1), 0.45f), glm::vec3(1));
+        sky_.sunCos = sunSize > 0 ? std::cos(glm::radians(std::min(sunSize, 90.0f) * 0.5f)) : 2.0f;
     }
 
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved

@@ -131,6 +131,9 @@ private:
     // Draws a texture over the whole window of width x height pixels with nearest or linear
     // filtering; false when the stretch program cannot be built.
     bool Stretch(GLuint texture, bool nearest, int width, int height);
+    // Draws the sky of sky_ into the open parts of the camera pass's target (where the depth is
+    // still the far plane's) and clears skyPending_.
+    void DrawSky();
 
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
@@ -145,6 +148,14 @@ private:
     bool depthTried_ = false;
     GLuint stretchProgram_ = 0, stretchVao_ = 0;
     bool stretchTried_ = false;
+    GLuint skyProgram_ = 0;
+    bool skyTried_ = false;
+    bool skyPending_ = false; // the camera pass has a sky still to draw
+    struct Sky {
+        glm::mat4 inverseViewProj{1.0f};
+        glm::vec3 eye{0.0f}, zenith{0.0f}, sunDir{0, 1, 0}, sunColor{1.0f};
+        float sunCos = 2; // above 1: no sun
+    } sky_;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     Mesh meshes_[7];
     std::vector<Item> items_;
