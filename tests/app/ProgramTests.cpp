@@ -1,5 +1,6 @@
 // The program's command line as a player meets it: one plain line and exit code 2 for a bad option
 // or value, --version and --help, the log levels and the log files.
+#include "../data/DataTestSupport.h"
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@ fs::path TempFolder(const std::string& name) {
     return dir;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 } // namespace
 
 TEST(Program, BadCommandLinesGetOneLineAndTheirExitCode) {
@@ -96,7 +91,7 @@ TEST(Program, LogLevelsAndTheHeadlessLogFile) {
     std::string out;
     const fs::path file = dir / "run.log";
     ASSERT_EQ(RunCommand(run + " --log-file " + file.string(), &out), 0) << out;
-    const std::string log = ReadFile(file);
+    const std::string log = DataTest::ReadBytes(file);
     EXPECT_NE(log.find("content folder: "), std::string::npos) << log;
     std::istringstream lines(log);
     const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .+)");

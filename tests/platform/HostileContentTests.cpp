@@ -1,6 +1,7 @@
 // Content made to break the readers: overflowing numbers, deep nesting, control characters in names,
 // links out of the folder, huge pictures and sounds. Both --check-content and a start of the game
 // refuse each with one line naming the file (and the field) and end normally: no crash, no abort.
+#include "../data/DataTestSupport.h"
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
 // Replaces the first `from` in a content file by `to`.
 void Patch(const fs::path& file, const std::string& from, const std::string& to) {
-    std::string text = ReadText(file);
+    std::string text = DataTest::ReadBytes(file);
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " not in " << file;
-    WriteText(file, text.replace(at, from.size(), to));
+    DataTest::WriteBytes(file, text.replace(at, from.size(), to));
 }
 
 struct HostileCase {
@@ -61,7 +54,8 @@ const HostileCase kCases[] = {
     {"a name with a NUL and a line break",
      [](const fs::path& c) { Patch(c / "scenes.json", "\"Garage\"", "\"Gar\\u0000a\\nge\""); },
      "scenes.json: scenes[0]: no scene file scenes/Gar\\u0000a\\nge.json"},
-    {"a template that is only {}", [](const fs::path& c) { WriteText(c / "templates/Finish Flag.json", "{}"); },
+    {"a template that is only {}",
+     [](const fs::path& c) { DataTest::WriteBytes(c / "templates/Finish Flag.json", "{}"); },
      "templates/Finish Flag.json: the template is empty: no components, children or template to place"},
     {"a picture linking out of the folder",
      [](const fs::path& c) {
@@ -78,11 +72,11 @@ const HostileCase kCases[] = {
      "sounds/button_click.wav: leads outside the content folder (a symbolic link?)"},
     {"a picture of 60000 x 60000 pixels",
      [](const fs::path& c) {
-         std::string png = ReadText(c / "pictures/logo.png");
+         std::string png = DataTest::ReadBytes(c / "pictures/logo.png");
          const unsigned char side[4] = {0x00, 0x00, 0xEA, 0x60};
          png.replace(16, 4, reinterpret_cast<const char*>(side), 4);
          png.replace(20, 4, reinterpret_cast<const char*>(side), 4);
-         WriteText(c / "pictures/logo.png", png);
+         DataTest::WriteBytes(c / "pictures/logo.png", png);
      },
      "pictures/logo.png: 60000 x 60000 pixels, larger than a picture may be (8192 on a side)"},
     {"a sound of 200 MB", [](const fs::path& c) { fs::resize_file(c / "sounds/button_click.wav", 200u * 1024 * 1024); },

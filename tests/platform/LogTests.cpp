@@ -1,5 +1,6 @@
 // The log: its levels, the rotated log files of window runs (three runs kept, rotation under a
 // lock) and the last line a fatal signal leaves.
+#include "../data/DataTestSupport.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,6 @@ fs::path TempFolder(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Restores the level (and closes any log file) after a test.
@@ -67,9 +61,9 @@ TEST(Log, RotationKeepsTheLastThreeRuns) {
         Log::Line("run " + std::to_string(run));
         Log::CloseFile();
     }
-    EXPECT_NE(ReadFile(dir / "velotrix.log").find("run 4"), std::string::npos);
-    EXPECT_NE(ReadFile(dir / "velotrix.log.1").find("run 3"), std::string::npos);
-    EXPECT_NE(ReadFile(dir / "velotrix.log.2").find("run 2"), std::string::npos);
+    EXPECT_NE(DataTest::ReadBytes(dir / "velotrix.log").find("run 4"), std::string::npos);
+    EXPECT_NE(DataTest::ReadBytes(dir / "velotrix.log.1").find("run 3"), std::string::npos);
+    EXPECT_NE(DataTest::ReadBytes(dir / "velotrix.log.2").find("run 2"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "velotrix.log.3"));
 }
 
@@ -94,7 +88,8 @@ TEST(Log, RunsStartingTogetherEachKeepTheirLog) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::string all;
-    for (const char* name : {"velotrix.log", "velotrix.log.1", "velotrix.log.2"}) all += ReadFile(dir / name);
+    for (const char* name : {"velotrix.log", "velotrix.log.1", "velotrix.log.2"})
+        all += DataTest::ReadBytes(dir / name);
     for (int i = 0; i < 3; ++i) EXPECT_NE(all.find("child " + std::to_string(i)), std::string::npos) << all;
 }
 
@@ -109,7 +104,7 @@ TEST(LogDeathTest, AFatalSignalLeavesOneLastLineWithABacktrace) {
                 std::raise(sig);
             },
             "fatal signal");
-        const std::string log = ReadFile(file);
+        const std::string log = DataTest::ReadBytes(file);
         const std::string name = sig == SIGSEGV ? "SIGSEGV" : "SIGABRT";
         const size_t last = log.rfind('\n', log.size() - 2);
         const std::string lastLine = log.substr(last + 1);

@@ -1,6 +1,7 @@
 // The player scripts: every script under tests/scripts plays against the program and content as
 // shipped, from launch on a fresh data folder, and every script the README shows is the file it names,
 // word for word, so what a reader copies is what CTest runs.
+#include "../data/DataTestSupport.h"
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> PlayerScripts() {
     std::vector<std::string> names;
@@ -87,7 +81,8 @@ std::vector<ShownScript> ReadmeScripts(const std::string& readme) {
 } // namespace
 
 TEST(ReadmeScripts, EveryShownScriptIsAFileThatCTestPlays) {
-    const std::vector<ShownScript> shown = ReadmeScripts(ReadText(fs::path(VELOTRIX_TEST_DIR) / ".." / "README.md"));
+    const std::vector<ShownScript> shown =
+        ReadmeScripts(DataTest::ReadBytes(fs::path(VELOTRIX_TEST_DIR) / ".." / "README.md"));
     ASSERT_FALSE(shown.empty()) << "the README's Scripts section shows no script";
     for (const ShownScript& s : shown) {
         SCOPED_TRACE(s.text);
@@ -99,6 +94,7 @@ TEST(ReadmeScripts, EveryShownScriptIsAFileThatCTestPlays) {
         EXPECT_TRUE(played) << s.file << " is not among the scripts CTest plays";
         const fs::path file = fs::path(VELOTRIX_TEST_DIR) / ".." / s.file;
         ASSERT_TRUE(fs::exists(file)) << s.file;
-        EXPECT_EQ(s.text, "# " + s.file + "\n" + ReadText(file)) << "the README shows " << s.file << " otherwise";
+        EXPECT_EQ(s.text, "# " + s.file + "\n" + DataTest::ReadBytes(file))
+            << "the README shows " << s.file << " otherwise";
     }
 }

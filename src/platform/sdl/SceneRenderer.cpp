@@ -25,7 +25,8 @@ namespace Platform {
 namespace {
 // Each mesh is one instance of its kind's vertices: its matrices and colours come with the
 // instance, so every mesh of a kind (and texture) goes in one draw.
-const char* kVertex = R"(#version 330 core
+// The instance's attributes, the same in both vertex shaders (the instance buffer's layout).
+const char* kInstanceInputs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -40,6 +41,9 @@ layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aColor2;
 layout(location = 12) in vec3 aEmission;
 layout(location = 13) in vec4 aSizeCells; // the mesh's size, then its chequer cells
+)";
+
+const char* kVertex = R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -138,20 +142,6 @@ void main() {
 // vertex would fog the whole plane), and the chequer per pixel from its cell coordinate worked out
 // per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel.
 const char* kVertexLitVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec3 aNormalMat0;
-layout(location = 8) in vec3 aNormalMat1;
-layout(location = 9) in vec3 aNormalMat2;
-layout(location = 10) in vec4 aColor;
-layout(location = 11) in vec4 aColor2;
-layout(location = 12) in vec3 aEmission;
-layout(location = 13) in vec4 aSizeCells;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -523,10 +513,12 @@ GLuint SceneRenderer::SceneProgram(int mode, Shading shading) {
         const std::string defines = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
                                     (shading == Shading::PerPixelShadows ? "1" : "0") + "\n";
         if (shading == Shading::PerVertex)
-            program.id = Gl::MakeProgram("scene (lit per vertex)", (defines + kVertexLitVertex).c_str(),
-                                         (defines + kVertexLitFragment).c_str());
+            program.id =
+                Gl::MakeProgram("scene (lit per vertex)", (defines + kInstanceInputs + kVertexLitVertex).c_str(),
+                                (defines + kVertexLitFragment).c_str());
         else
-            program.id = Gl::MakeProgram("scene", kVertex, (defines + kFragment).c_str());
+            program.id =
+                Gl::MakeProgram("scene", (defines + kInstanceInputs + kVertex).c_str(), (defines + kFragment).c_str());
     }
     return program.id;
 }
