@@ -830,27 +830,6 @@ Canvas Asphalt() {
     return c;
 }
 
-// Rubber laid down at the launch, as a see-through layer over both lanes (9 units across, the
-// picture's top row at the far end): two dark tracks under each lane's driven wheels, darkest at
-// the line and fading out down the strip.
-Canvas LaunchRubber() {
-    constexpr int kWide = 128, kLong = 512;
-    Canvas c(kWide, kLong, Grey(0.05f, 0));
-    const float perUnit = float(kWide) / 9.0f;
-    for (float lane : {-2.1f, 2.1f})
-        for (float side : {-0.8f, 0.8f}) {
-            const float centre = (lane + side + 4.5f) * perUnit, half = 0.35f * perUnit;
-            c.Fill(Everywhere(), [=](float x, float y) {
-                const float across = std::abs(x - centre) / half; // 0 on the track's line
-                const float along = 1.0f - y / float(kLong);      // 1 at the near end
-                const float streak = 0.75f + 0.25f * TiledNoise(x, y * 0.25f, 4, kLong, 7);
-                const float a = std::clamp(1.3f - across, 0.0f, 1.0f) * std::pow(along, 1.6f) * streak;
-                return Grey(0.05f, std::clamp(a * 0.85f, 0.0f, 1.0f));
-            });
-        }
-    return c;
-}
-
 // A puff of tyre smoke: white, thick in the middle, with a lumpy edge that fades out.
 Canvas SmokePuff() {
     constexpr int kSize = 64;
@@ -957,7 +936,6 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, colour] : carColours) pictures.push_back({name, CarIcon(colour)});
     pictures.push_back({"asphalt", Asphalt()});
-    pictures.push_back({"launch_rubber", LaunchRubber()});
     pictures.push_back({"smoke_puff", SmokePuff()});
     // The boards at 60 and 330 feet, the eighth mile and the finish.
     pictures.push_back({"board_60ft", DistanceBoard("60", "FT", false)});

@@ -28,10 +28,10 @@ public:
     float smokeLife = 1.4f;         // seconds a puff lives
     float smokeSize = 2.2f;         // a puff's width at the end of its life, world units
     Platform::Color flameColor{1.0f, 0.55f, 0.18f, 0.8f};
-    float flameLength = 0.9f;     // world units behind the exhaust
+    float flameLength = 0.9f;               // world units behind the exhaust
     glm::vec3 exhaust{0.45f, 0.3f, -0.95f}; // behind the rear axle, when the car has no "Exhaust" object
-    float shiftKick = 7;          // degrees the race camera's view widens at a perfect shift
-    float shiftKickTime = 0.45f;  // seconds until it is back
+    float shiftKick = 7;                    // degrees the race camera's view widens at a perfect shift
+    float shiftKickTime = 0.45f;            // seconds until it is back
 
     void Fields(Platform::FieldVisitor& v) override;
     void Start() override;

@@ -1,8 +1,8 @@
 // The strip's looks that follow the race: the start tree's lamps through the countdown, the tyre
 // smoke, the nitro flame and the camera kick, and that none of them changes the race.
+#include "RaceHarness.h"
 #include "race/RaceEffects.h"
 #include "race/StartLights.h"
-#include "RaceHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ TEST(StartLights, AmberRowForTheCountdownsNumber) {
     };
     // Three rows: dark until "3" shows, then one row for each number, the last through "GO!".
     // The numbers round half away from zero, as the countdown's label does.
-    const Case cases[] = {{5.0f, -1}, {3.5f, -1}, {3.4f, 0}, {2.5f, 0}, {2.4f, 1}, {1.5f, 1},
-                          {1.4f, 2},  {0.4f, 2},  {0.0f, 2}, {-0.29f, 2}};
+    const Case cases[] = {{5.0f, -1}, {3.5f, -1}, {3.4f, 0}, {2.5f, 0}, {2.4f, 1},
+                          {1.5f, 1},  {1.4f, 2},  {0.4f, 2}, {0.0f, 2}, {-0.29f, 2}};
     for (const Case& c : cases) EXPECT_EQ(StartLights::AmberFor(c.remaining, 3), c.row) << c.remaining;
     EXPECT_EQ(StartLights::AmberFor(1.0f, 0), -1); // a tree without ambers
 }

@@ -783,9 +783,12 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
                 blend = item.blend;
             }
             glBindTexture(GL_TEXTURE_2D, item.texture);
-            if (item.renderer->textureTile > 0 && item.mode == 2) { // a tiled picture repeats
+            if (item.renderer->textureTile > 0 && item.mode == 2) {
+                // A tiled picture repeats, and is read from its one nearest level: a road covers much
+                // of the picture, and blending two levels there costs a software renderer dearly.
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             }
         }
         const Mesh& m = meshes_[run.mesh];
@@ -848,7 +851,8 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         it.front = !opaque || !Closed(MeshKind(it.kind)) || det == 0 || !std::isfinite(det) ? 0
                    : (det > 0) != meshes_[it.kind].clockwise                                ? GL_CW
                                                                                             : GL_CCW;
-        it.blend = !opaque || textured;
+        // A tiled picture is a surface (asphalt), opaque: it needs no blending.
+        it.blend = !opaque || (textured && !(mr.textureTile > 0));
         it.texture = textures_.Get(textured ? mr.texture.Get() : nullptr).texture;
         // The sort's measures, worked out once here rather than in every comparison.
         it.seeThrough = mr.color.a < 1.0f;
