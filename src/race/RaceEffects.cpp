@@ -104,8 +104,8 @@ void RaceEffects::Build(GameManager& race) {
 void RaceEffects::StartSmoke(CarLook& look, bool perfect, bool good) {
     const int puffs = PuffsFor(perfect, good);
     if (puffs == 0 || look.drivenWheels.empty()) return;
-    // A clean launch leaves a short wisp; an unjudged one spins the tyres for a second.
-    look.emitLeft = perfect ? 0.3f : good ? 0.55f : 1.0f;
+    // A clean launch leaves a short wisp; an unjudged one spins the tyres for most of a second.
+    look.emitLeft = perfect ? 0.25f : good ? 0.45f : 0.7f;
     look.emitEvery = look.emitLeft / float(puffs);
     look.emitClock = 0;
     look.puffScale = perfect ? 0.8f : good ? 1.0f : 1.25f;

@@ -24,9 +24,9 @@ public:
     // --- Authored ---
     Platform::AssetRef<Platform::Picture> smokePicture; // a soft round puff; none: no smoke
     Platform::Color smokeColor{0.85f, 0.85f, 0.86f, 0.55f};
-    glm::vec3 launchPuffs{2, 4, 8}; // puffs per driven wheel after a perfect, a good and an unjudged launch
-    float smokeLife = 1.4f;         // seconds a puff lives
-    float smokeSize = 2.2f;         // a puff's width at the end of its life, world units
+    glm::vec3 launchPuffs{1, 3, 5}; // puffs per driven wheel after a perfect, a good and an unjudged launch
+    float smokeLife = 0.9f;         // seconds a puff lives
+    float smokeSize = 1.6f;         // a puff's width at the end of its life, world units
     Platform::Color flameColor{1.0f, 0.55f, 0.18f, 0.8f};
     float flameLength = 0.9f;               // world units behind the exhaust
     glm::vec3 exhaust{0.45f, 0.3f, -0.95f}; // behind the rear axle, when the car has no "Exhaust" object

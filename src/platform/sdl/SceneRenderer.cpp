@@ -230,37 +230,60 @@ void main() { outColor = texture(uScene, vUv); }
 )";
 
 // The sky behind everything: a gradient from the horizon (the fog's colour) up to the sky's colour
-// overhead, and the sun with a glow round it. It is drawn at the far plane after the opaque meshes,
-// so the depth test leaves out every pixel they cover and only the open sky is shaded. Each corner
-// carries its ray into the world; on the far plane the rays change linearly across the screen.
+// overhead, worked out at the corners of a grid over the screen and blended between them, so a
+// pixel of sky costs no more than a plain mesh's. It lies on the far plane and is drawn after the
+// opaque meshes, so the depth test leaves out every pixel they cover.
 const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProj;
 uniform vec3 uCameraPos;
-out vec3 vDir;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform float uBottom; // the grid's lowest row on the screen: the horizon's (the ground hides what lies below)
+out vec3 vColor;
+const int kColumns = 4, kRows = 16;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    int cx = cell % kColumns + (corner == 1 || corner == 2 || corner == 4 ? 1 : 0);
+    int cy = cell / kColumns + (corner == 2 || corner == 4 || corner == 5 ? 1 : 0);
+    vec2 p = vec2(float(cx) / float(kColumns) * 2.0 - 1.0, mix(uBottom, 1.0, float(cy) / float(kRows)));
     vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
-    vDir = far.xyz / far.w - uCameraPos;
+    vec3 d = normalize(far.xyz / far.w - uCameraPos);
+    vColor = mix(uHorizon, uZenith, sqrt(clamp(d.y, 0.0, 1.0)));
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 const char* kSkyFragment = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-uniform vec3 uSunDir;   // towards the sun
+in vec3 vColor;
+out vec4 outColor;
+void main() { outColor = vec4(vColor, 1.0); }
+)";
+// The sun: a square round its direction, just inside the far plane, added to the sky: a disc and
+// a glow that fades out towards the square's edge.
+const char* kSunVertex = R"(#version 330 core
+uniform mat4 uViewProj;
+uniform vec3 uCentre; // world position of the sun's centre
+uniform vec3 uRight;  // half the square's side, across and up
+uniform vec3 uUp;
+out vec2 vAt;
+void main() {
+    int corner = gl_VertexID % 6;
+    vec2 q = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : -1.0,
+                  corner == 2 || corner == 4 || corner == 5 ? 1.0 : -1.0);
+    vAt = q;
+    gl_Position = uViewProj * vec4(uCentre + q.x * uRight + q.y * uUp, 1.0);
+}
+)";
+const char* kSunFragment = R"(#version 330 core
+in vec2 vAt;
 uniform vec3 uSunColor;
-uniform float uSunCos;  // the cosine of the disc's radius; above 1 for no sun
+uniform float uDisc; // the disc's radius as a share of the square's half side
 out vec4 outColor;
 void main() {
-    vec3 d = normalize(vDir);
-    vec3 c = mix(uHorizon, uZenith, sqrt(clamp(d.y, 0.0, 1.0)));
-    if (uSunCos <= 1.0) {
-        float s = max(dot(d, uSunDir), 0.0);
-        c += uSunColor * (0.25 * pow(s, 10.0) + 0.35 * pow(s, 180.0));
-        c = mix(c, uSunColor, smoothstep(uSunCos - 0.0001, uSunCos + 0.0001, s));
-    }
-    outColor = vec4(c, 1.0);
+    float r = length(vAt);
+    if (r >= 1.0) discard;
+    float glow = (1.0 - r) * (1.0 - r);
+    float disc = 1.0 - smoothstep(uDisc * 0.85, uDisc, r);
+    outColor = vec4(uSunColor * (0.45 * glow * glow + 1.5 * disc), 1.0);
 }
 )";
 
@@ -488,6 +511,7 @@ SceneRenderer::~SceneRenderer() {
     if (stretchProgram_) glDeleteProgram(stretchProgram_);
     if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
     if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (sunProgram_) glDeleteProgram(sunProgram_);
     msaa_.Release();
     resolved_.Release();
     shadowMap_.Release();
@@ -556,6 +580,7 @@ void SceneRenderer::DrawSky() {
     if (!skyTried_) {
         skyTried_ = true;
         skyProgram_ = Gl::MakeProgram("sky", kSkyVertex, kSkyFragment);
+        sunProgram_ = Gl::MakeProgram("sun", kSunVertex, kSunFragment);
     }
     if (!stretchVao_) glGenVertexArrays(1, &stretchVao_);
     if (!skyProgram_ || !stretchVao_) return;
@@ -565,16 +590,28 @@ void SceneRenderer::DrawSky() {
     glUniform3fv(glGetUniformLocation(skyProgram_, "uCameraPos"), 1, glm::value_ptr(sky_.eye));
     glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(fogColor_));
     glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(sky_.zenith));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDir"), 1, glm::value_ptr(sky_.sunDir));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunColor"), 1, glm::value_ptr(sky_.sunColor));
-    glUniform1f(glGetUniformLocation(skyProgram_, "uSunCos"), sky_.sunCos);
+    glUniform1f(glGetUniformLocation(skyProgram_, "uBottom"), sky_.bottom);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     glBindVertexArray(stretchVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 4 * 16 * 6);
     glDepthFunc(GL_LESS);
+    if (sunProgram_ && sky_.sunSize > 0) {
+        glUseProgram(sunProgram_);
+        glUniformMatrix4fv(glGetUniformLocation(sunProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(sky_.viewProj));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uCentre"), 1, glm::value_ptr(sky_.sunCentre));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uRight"), 1, glm::value_ptr(sky_.sunRight));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uUp"), 1, glm::value_ptr(sky_.sunUp));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uSunColor"), 1, glm::value_ptr(sky_.sunColor));
+        glUniform1f(glGetUniformLocation(sunProgram_, "uDisc"), sky_.sunDisc);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_TRUE);
 }
 
@@ -845,7 +882,8 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         it.kind = std::clamp(int(mr.mesh), 0, int(MeshKind::Wedge));
         it.mesh = MeshFor(it.kind, viewProj, it.model, sh);
         const bool opaque = mr.color.a >= 1.0f;
-        const bool textured = mr.texture && mr.mesh != MeshKind::Checker;
+        const bool textured =
+            mr.texture && mr.mesh != MeshKind::Checker && (settings.surfacePictures || !(mr.textureTile > 0));
         it.mode = mr.mesh == MeshKind::Checker ? 1 : textured ? 2 : 0;
         const float det = glm::determinant(glm::mat3(it.model));
         it.front = !opaque || !Closed(MeshKind(it.kind)) || det == 0 || !std::isfinite(det) ? 0
@@ -886,12 +924,37 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     if (skyPending_) {
         const Light* light = scene.FindComponent<Light>();
         const float sunSize = light ? light->sunSize : 0.0f;
+        sky_.viewProj = viewProj;
         sky_.inverseViewProj = glm::inverse(viewProj);
         sky_.eye = camPos;
         sky_.zenith = glm::mix(Rgb(bg), Rgb(camera->skyColor), std::clamp(camera->skyColor.a, 0.0f, 1.0f));
-        sky_.sunDir = -lightDir_;
         sky_.sunColor = glm::min(glm::mix(light ? Rgb(light->color) : glm::vec3(1), glm::vec3(1), 0.45f), glm::vec3(1));
-        sky_.sunCos = sunSize > 0 ? std::cos(glm::radians(std::min(sunSize, 90.0f) * 0.5f)) : 2.0f;
+        // The sun's square is six of its discs across (the glow), just inside the far plane.
+        sky_.sunSize = std::clamp(sunSize, 0.0f, 20.0f);
+        const glm::vec3 toSun = -lightDir_;
+        const float distance = std::max(camera->farClip, camera->nearClip + 0.01f) * 0.95f;
+        const float half = distance * std::tan(glm::radians(sky_.sunSize * 0.5f)) * 6.0f;
+        const glm::vec3 side =
+            std::abs(toSun.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::normalize(glm::cross(glm::vec3(0, 1, 0), toSun));
+        sky_.sunCentre = camPos + toSun * distance;
+        sky_.sunRight = side * half;
+        sky_.sunUp = glm::normalize(glm::cross(toSun, side)) * half;
+        sky_.sunDisc = 1.0f / 6.0f;
+        // Below the horizon the ground and the fog (the horizon's colour, as the clear colour is)
+        // fill the picture, so the sky starts at the horizon's lowest point on the screen, a
+        // little under it.
+        glm::vec3 flat = glm::vec3(camWorld[2]);
+        flat.y = 0;
+        sky_.bottom = -1;
+        if (glm::length(flat) > 1e-4f) {
+            const glm::vec3 right = glm::normalize(glm::vec3(camWorld[0])), ahead = glm::normalize(flat);
+            float lowest = 1;
+            for (float across : {-1.0f, 0.0f, 1.0f}) {
+                const glm::vec4 c = viewProj * glm::vec4(camPos + (ahead + right * across) * distance, 1);
+                lowest = c.w > 0 ? std::min(lowest, c.y / c.w) : -1.0f;
+            }
+            sky_.bottom = std::clamp(lowest - 0.05f, -1.0f, 1.0f);
+        }
     }
 
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved

@@ -148,13 +148,16 @@ private:
     bool depthTried_ = false;
     GLuint stretchProgram_ = 0, stretchVao_ = 0;
     bool stretchTried_ = false;
-    GLuint skyProgram_ = 0;
+    GLuint skyProgram_ = 0, sunProgram_ = 0;
     bool skyTried_ = false;
     bool skyPending_ = false; // the camera pass has a sky still to draw
     struct Sky {
-        glm::mat4 inverseViewProj{1.0f};
-        glm::vec3 eye{0.0f}, zenith{0.0f}, sunDir{0, 1, 0}, sunColor{1.0f};
-        float sunCos = 2; // above 1: no sun
+        glm::mat4 viewProj{1.0f}, inverseViewProj{1.0f};
+        glm::vec3 eye{0.0f}, zenith{0.0f}, sunColor{1.0f};
+        float sunSize = 0;                                      // degrees across the disc; 0: no sun
+        glm::vec3 sunCentre{0.0f}, sunRight{0.0f}, sunUp{0.0f}; // its square in the world
+        float sunDisc = 1;                                      // the disc's radius over the square's half side
+        float bottom = -1;                                      // the sky grid's lowest row, -1..1 up the screen
     } sky_;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     Mesh meshes_[7];
