@@ -14,6 +14,7 @@
 #include "platform/headless/HeadlessDisplay.h"
 
 #ifdef VELOTRIX_HAS_WINDOW
+#include "platform/sdl/FontSet.h"
 #include "platform/sdl/SdlPresenter.h"
 #endif
 
@@ -359,6 +360,11 @@ int RunProgram(int argc, char** argv, const std::filesystem::path& builtInConten
     engine.resources().UseParsed(std::move(parsed));
     engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
 
+#ifdef VELOTRIX_HAS_WINDOW
+    // A text field takes the characters the installed fonts can draw; a headless run asks the same
+    // fonts, so a script types the same name with and without a window.
+    engine.ui().glyphAvailable = Platform::FontSet::Covers;
+#endif
     std::unique_ptr<Platform::Presenter> presenter;
     if (!cl.headless && !OpenWindow(engine, presenter)) return 1;
     const std::optional<int> firstScene = FirstScene(cl, engine, prepareDirectStart);

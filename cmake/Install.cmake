@@ -64,6 +64,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the text is drawn with are found through fontconfig at run time, not linked.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Names in other scripts (a Japanese nickname) are drawn from whatever font has their letters.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk | fonts-vlgothic")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB TGZ)
 # The Debian package installs under /usr; the .tar.gz holds the install tree as it is (bin/, share/).

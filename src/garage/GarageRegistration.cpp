@@ -1,6 +1,7 @@
 // Registers the garage's component types.
 #include "garage/DemoInfo.h"
 #include "garage/MenuManager.h"
+#include "garage/RecordsBoard.h"
 
 namespace Korvane::Velotrix {
 
@@ -8,6 +9,7 @@ void RegisterGarageTypes() {
     auto& registry = Platform::TypeRegistry::Get();
     registry.RegisterComponent<MenuManager>();
     registry.RegisterComponent<DemoInfo>();
+    registry.RegisterComponent<RecordsBoard>();
 }
 
 } // namespace Korvane::Velotrix

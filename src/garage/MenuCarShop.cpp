@@ -2,6 +2,7 @@
 // list, and buys or selects the car on show.
 #include "garage/MenuManager.h"
 
+#include "data/SpeedUnits.h"
 #include "garage/GarageTexts.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -59,7 +60,10 @@ void MenuManager::LoadCar(int index) {
 
     if (!shop) return;
     const CarHelper::CarInfo& info = car->carInfo;
-    SetText(shop->maxSpeedText, "Max Speed: " + std::to_string(info.MaxSpeed));
+    // In mph only the number changes: the label has always shown the bare number.
+    const int32_t maxSpeed =
+        SpeedUnits::Mph() ? SpeedUnits::Whole(static_cast<float>(info.MaxSpeed), true) : info.MaxSpeed;
+    SetText(shop->maxSpeedText, "Max Speed: " + std::to_string(maxSpeed));
     SetText(shop->accelerationText, "Acceleration: " + std::to_string(info.Acceleration));
     SetText(shop->powerText, "Power: " + std::to_string(info.Power));
     SetText(shop->nitroTimeText, "Nitro Time: " + std::to_string(info.nitroTime));

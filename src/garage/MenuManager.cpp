@@ -1,5 +1,6 @@
 // MenuManager: fields, set-up, start step, page navigation, the camera glide and the race hand-over.
 #include "garage/MenuManager.h"
+#include "garage/RecordsBoard.h"
 
 #include "data/GameActions.h"
 #include "data/PreferenceKeys.h"
@@ -301,7 +302,11 @@ Platform::Button* MenuManager::DefaultButton() const {
     }
     if (openPage_ == "cars") return menu.selectCarMenu.selectCarButton.Get();
     if (openPage_ == "upgrade") return menu.upgradeMenu.buyButton.Get();
-    if (openPage_ == "profile") return menu.profileMenu.changeAvatar.Get();
+    if (openPage_ == "profile") {
+        const RecordsBoard* board = Records();
+        if (board && board->Asking()) return board->cancel.Get();
+        return menu.profileMenu.changeAvatar.Get();
+    }
     if (openPage_ == "avatars") return menu.avatarsMenu.backButton.Get();
     if (openPage_ == "settings") {
         const SettingsMenu& page = menu.settingsMenu;
@@ -350,6 +355,8 @@ void MenuManager::OnAction(Platform::Action action, bool down) {
         const SettingsMenu* settings = currentUIManager ? &currentUIManager->menuUI.settingsMenu : nullptr;
         if (settings && settings->resetQuestion && settings->resetQuestion->ActiveSelf())
             AnswerReset(false); // a question over the page is answered "no" first
+        else if (RecordsBoard* board = openPage_ == "profile" ? Records() : nullptr; board && board->Asking())
+            board->AnswerClear(false);
         else if (settings && settings->restoreList && settings->restoreList->ActiveSelf())
             CloseRestoreList();
         else if (openPage_ == "avatars")

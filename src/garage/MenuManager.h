@@ -26,6 +26,8 @@
 
 namespace Korvane::Velotrix {
 
+class RecordsBoard;
+
 class MenuManager final : public Platform::Component, public Showroom {
     VELOTRIX_COMPONENT(MenuManager)
 public:
@@ -129,6 +131,8 @@ private:
 
     void SetAvatar(int index);
     void UpdateProfileMenu();
+    // The profile page's records board, or null.
+    RecordsBoard* Records() const;
     // The main menu's line with the player's name, money and level.
     void UpdateStanding();
     void BuildAvatarButtons();

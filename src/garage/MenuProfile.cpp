@@ -1,6 +1,7 @@
 // MenuManager: the profile page (nickname, avatar, level progress), the avatar buttons and the full
 // data reset, which happens only once a copy of a save file that still holds progress is kept.
 #include "garage/MenuManager.h"
+#include "garage/RecordsBoard.h"
 
 #include "data/SaveKeeper.h"
 #include "platform/Engine.h"
@@ -114,6 +115,12 @@ void MenuManager::UpdateStanding() {
                                          "  |  Level " + std::to_string(record.currentLevel + 1);
 }
 
+RecordsBoard* MenuManager::Records() const {
+    const UIManager* ui = currentUIManager.Get();
+    const Platform::GameObject* page = ui ? ui->menuUI.profileMenu.mainObject.Get() : nullptr;
+    return page ? page->GetComponentInChildren<RecordsBoard>(true) : nullptr;
+}
+
 void MenuManager::UpdateProfileMenu() {
     if (!gameAssets) return;
     ManageValues();
@@ -131,6 +138,7 @@ void MenuManager::UpdateProfileMenu() {
         else if (auto* image = button.GetComponent<Platform::Image>())
             image->sprite = defaultAvatars[size_t(avatar)];
     }
+    if (RecordsBoard* board = Records()) board->Refresh();
     if (page.currentMoney) page.currentMoney->text = std::to_string(record.currentMoney);
     if (page.currentScore) page.currentScore->text = std::to_string(record.currentScore);
     const int n = static_cast<int>(levels.size());

@@ -375,7 +375,7 @@ void Engine::DispatchInput() {
             ui_.TextInput(ev.text);
             break;
         case K::TypeInto:
-            Ui::TypeInto(Ui::FindByPath(*scene_, ev.path), ev.text);
+            ui_.Type(Ui::FindByPath(*scene_, ev.path), ev.text);
             break;
         case K::FocusLost: // everything held is let go: pointer first, then keys and pad buttons
             ui_.CancelPointer();

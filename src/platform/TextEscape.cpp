@@ -41,6 +41,17 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+char32_t Utf8CharAt(std::string_view text, size_t i, size_t* length) {
+    const size_t n = Utf8SequenceLength(text, i);
+    *length = n == 0 ? 1 : n;
+    if (n == 0) return 0xFFFD;
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (n == 1) return lead;
+    char32_t code = lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return code;
+}
+
 namespace {
 std::string Escape(std::string_view text, bool quotes) {
     std::string out;

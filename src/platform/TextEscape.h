@@ -12,6 +12,9 @@ namespace Platform {
 // (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
 size_t Utf8SequenceLength(std::string_view text, size_t i);
 bool IsValidUtf8(std::string_view text);
+// The character at text[i] and, in *length, how many bytes it takes (a byte that starts no valid
+// sequence is U+FFFD, one byte long).
+char32_t Utf8CharAt(std::string_view text, size_t i, size_t* length);
 // text between double quotes, each byte that would break a one-line message escaped (\n, \t, \u0000,
 // \x80, \", \\); valid UTF-8 beyond ASCII is kept as it is.
 std::string Quoted(std::string_view text);

@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include "platform/Scene.h"
+#include "platform/TextEscape.h"
 
 #include <algorithm>
 #include <charconv>
@@ -396,20 +397,42 @@ void Ui::Tick(float realSeconds) {
     }
 }
 
+std::string Ui::Typeable(const std::string& text, bool* refused) const {
+    std::string typed;
+    *refused = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        const char32_t c = Utf8CharAt(text, i, &n);
+        if (c < 0x20 || c == 0x7F) { // control characters are no text (a pasted newline)
+        } else if (c == 0xFFFD && n == 1) {
+            *refused = true; // a byte that is no UTF-8
+        } else if (glyphAvailable && !glyphAvailable(c)) {
+            *refused = true;
+        } else {
+            typed.append(text, i, n);
+        }
+        i += n;
+    }
+    return typed;
+}
+
+void Ui::Flash(InputField* f) {
+    f->flash = 1;
+    flashing_ = f;
+}
+
 void Ui::TextInput(const std::string& text) {
     InputField* f = Focused();
     if (!f) return;
-    std::string typed;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed += c; // no control characters
+    bool refused = false;
+    const std::string typed = Typeable(text, &refused);
+    // What no font can show is refused, visibly, as what does not fit is.
+    if (refused) Flash(f);
     if (typed.empty()) return;
     const std::string next = (f->allSelected ? std::string() : f->text) + typed;
     f->allSelected = false;
-    if (!f->Fits(next)) {
-        // What does not fit is refused, visibly; the text keeps every character it had.
-        f->flash = 1;
-        flashing_ = f;
-    }
+    // What does not fit is refused, visibly; the text keeps every character it had.
+    if (!f->Fits(next)) Flash(f);
     f->SetText(next);
 }
 
@@ -461,6 +484,17 @@ bool Ui::TypeInto(GameObject* target, const std::string& text) {
     f->SetText(text);
     f->onEndEdit.Invoke(f->text);
     return true;
+}
+
+bool Ui::Type(GameObject* target, const std::string& text) {
+    InputField* f = NearestWith<InputField>(target);
+    if (!f || NearestWith<Slider>(target) || NearestWith<Dropdown>(target)) return TypeInto(target, text);
+    if (!Usable(f)) return false;
+    bool refused = false;
+    const std::string typed = Typeable(text, &refused);
+    if (refused || !f->Fits(typed)) Flash(f);
+    if (typed.empty() && refused) return true; // nothing it could show: the field keeps its text
+    return TypeInto(target, typed);
 }
 
 void Ui::Reset() {

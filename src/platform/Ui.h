@@ -7,6 +7,7 @@
 #include "platform/UiNavigation.h"
 #include "platform/Widgets.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,16 @@ public:
     void Click(GameObject* target); // press and release on the target
     // Wheel over target: amount in wheel steps, positive towards the end of the content.
     void Scroll(GameObject* target, float amount);
-    // Typed text for the field being edited; what would run past its limit is refused and the
-    // field flashes.
+    // Typed text for the field being edited; what would run past its limit, and characters no
+    // installed font can draw, are refused and the field flashes.
     void TextInput(const std::string& text);
+    // TypeInto as a player types: into a text field only the characters a font can draw go, and
+    // the field flashes when some were refused.
+    bool Type(GameObject* target, const std::string& text);
+    // Whether some installed font draws a character; a text field takes no character it cannot show.
+    // The program sets it from the fonts it draws with (headless runs ask the same fonts); unset,
+    // every character is taken.
+    std::function<bool(char32_t)> glyphAvailable;
     // Replaces the text of a text field, as typing into it and confirming does; on a drop-down,
     // selects the option with that text (or that index). False if target takes no text.
     static bool TypeInto(GameObject* target, const std::string& text);
@@ -75,7 +83,10 @@ public:
     UiNavigation navigation;
 
 private:
-    void EndEdit();                // the focused field loses focus and raises onEndEdit
+    void EndEdit(); // the focused field loses focus and raises onEndEdit
+    // text without control characters and characters no font draws; *refused when some were dropped.
+    std::string Typeable(const std::string& text, bool* refused) const;
+    void Flash(InputField* f);
     void ReleasePressed();         // the pressed widget is released (pointer up, no click)
     float width_ = 0, height_ = 0; // window size of the last layout, pixels
     float pointerX_ = 0, pointerY_ = 0;

@@ -44,6 +44,8 @@ void Text::Fields(FieldVisitor& v) {
     Field(v, "fontSize", fontSize);
     Field(v, "alignment", alignment);
     Field(v, "bold", bold);
+    Field(v, "backing", backing);
+    Field(v, "backingColor", backingColor);
 }
 
 void ColorBlock::Fields(FieldVisitor& v) {

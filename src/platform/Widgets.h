@@ -118,6 +118,11 @@ template <> struct EnumNames<TextAnchor> {
                                        "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}};
 };
 
+// What a label is drawn on, so it reads over any picture: a thin outline around every letter, or a
+// backdrop (a box under its lines), in backingColor.
+enum class TextBacking : int32_t { None = 0, Outline = 1, Backdrop = 2 };
+template <> struct EnumNames<TextBacking> { static inline const EnumInfo info{{"None", "Outline", "Backdrop"}}; };
+
 // A text label. Colour tags ("<color=red>", "<color=#00FF21FF>") colour parts of the text.
 class Text final : public Graphic {
     VELOTRIX_COMPONENT(Text)
@@ -127,6 +132,8 @@ public:
     int32_t fontSize = 24;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    TextBacking backing = TextBacking::None;
+    Color backingColor{0, 0, 0, 0.85f};
     void Fields(FieldVisitor& v) override;
 
     struct Run {

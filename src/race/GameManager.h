@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,13 @@ private:
     // The countdown label changed to text: the countdown beep for a number, the go beep for "GO!".
     void BeepCountdown(const std::string& text);
 
+    // The time slip and the personal bests (RaceSlip.cpp): the signal's moment, the player's
+    // reaction, the slip's lines under the results' "Slip" and the run added to the records.
+    void BeginSlip();
+    void NoteGas(bool pressed);
+    void WriteSlip();
+    void RecordRun(bool won);
+
     // Results steps.
     void WriteResultLines(bool won);
     void PayRewards(bool won);
@@ -256,6 +264,10 @@ private:
     std::string lastCountdownText_; // what the countdown label showed last frame, for the beeps
     int actionListener_ = 0;
     int focusListenerSlot_ = -1;
+    double signalTime_ = 0;         // game time of the start signal
+    std::optional<float> reaction_; // seconds from the signal to the player's first gas after it
+    int64_t raceMoney_ = 0;         // what the results paid
+    std::string bestLine_;          // the slip's personal-best line
 };
 
 // The holders' operations that need the race controller or the results panel, declared with the race.

@@ -34,9 +34,13 @@ void GameManager::EnableNitro() {
 void GameManager::PressGasUIButton(const std::string& type) {
     pressGas = type == "+";
     pressGasUI = pressGas;
+    NoteGas(pressGas);
 }
 
-void GameManager::PressGas(const std::string& type) { pressGas = type == "+"; }
+void GameManager::PressGas(const std::string& type) {
+    pressGas = type == "+";
+    NoteGas(pressGas);
+}
 
 void GameManager::Pause() {
     if (hasPlayerFinished) return;

@@ -66,6 +66,7 @@ void GameManager::CheckOpponentFinish(float distanceToFinish) {
     // The player won and the results already show "not finished": put the opponent's time in.
     Platform::Text* line = currentUIManager->inGameUI.gameOver.secondPlayerStats.Get();
     if (line) line->text = opponentName + " |  Time - " + RaceText::General(opponentTime);
+    WriteSlip(); // the opponent's column and the margin are complete now
 }
 
 void GameManager::ExtendRoad() {
@@ -114,6 +115,7 @@ void GameManager::StartRace() {
     if (screen && screen->countdownText) screen->countdownText->gameObject().SetActive(false);
     raceStartedEvent.Invoke(); // 2
     gameStarted = true;
+    BeginSlip();
     VehicleController& player = *playerController; // 3
     if (player.engineAudioSource && player.engineAudioClip) {
         player.targetEngineVolume = player.defaultEngineVolume;

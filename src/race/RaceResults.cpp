@@ -61,6 +61,8 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner) {
     WriteResultLines(isLocalPlayerWinner); // 4
     PayRewards(isLocalPlayerWinner);       // 5-11
     LevelUpAndSave();                      // 12-13
+    RecordRun(isLocalPlayerWinner);        // the records file, never the save file
+    WriteSlip();
 }
 
 void GameManager::WriteResultLines(bool won) {
@@ -147,6 +149,7 @@ void GameManager::PayRewards(bool won) {
     ValuesToSave& values = gameAssets->valuesToSave; // 10
     values.currentScore = GameHelper::AddSaturated(values.currentScore, S);
     values.currentMoney = GameHelper::AddSaturated(values.currentMoney, M);
+    raceMoney_ = M;
     SetText(panel.generalRaceProfit, kGreen + "+ " + std::to_string(S) + kMid + std::to_string(M) + "</color>"); // 11
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
 #include "ui/SoundSettings.h"
+#include "ui/UnitsToggle.h"
 
 #include <algorithm>
 #include <tuple>
@@ -299,6 +300,7 @@ SettingsResolution UIManager::ChosenResolution() const {
 void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+    Platform::TypeRegistry::Get().RegisterComponent<UnitsToggle>();
 }
 
 } // namespace Korvane::Velotrix

@@ -175,6 +175,7 @@ void VehicleController::FixedUpdate() {
         if (in.started && !isFinished) UpdateEngineSound(angle, DriveModel::RedLineAngle(in.dial), step, linked.engine);
     }
     ApplyEvents(DriveModel::Drive(*this, *this, in, step, engine.random(), gauges));
+    runTrace.Record(distance, currentSpeed, isNitro);
 }
 
 // Once per drawn frame, after the frame's physics steps.

@@ -21,6 +21,7 @@
 #include "platform/Widgets.h"
 #include "vehicle/CarRace.h"
 #include "vehicle/DriveModel.h"
+#include "vehicle/RunTrace.h"
 
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ public:
     Platform::AssetRef<Platform::AudioClip> switchGearAudioClip;
     Platform::AssetRef<Platform::AudioClip> engineAudioClip;
     Platform::AssetRef<Platform::AudioClip> nitroAudioClip;
+    // The run from the start signal to the finish, one sample a physics step (not a field: it is
+    // the race's, begun by the race controller at the signal).
+    RunTrace runTrace;
 
     // Authored and public fields, in declaration order (the private state below is not serialised).
     void Fields(Platform::FieldVisitor& v) override;

@@ -35,6 +35,7 @@ void VehicleController::ApplyEvents(const DriveEvents& e) {
         break;
     }
     if (e.opponentBoost) {
+        runTrace.PerfectShift();
         StopAllRoutines();
         targetEngineVolume = 2.0f * defaultEngineVolume;
         StartBoostRoutines();
@@ -70,6 +71,7 @@ void VehicleController::NextTransmission() {
     if (!shift.perfect) return;
 
     race->Reported(CarRace::Report::PerfectShift);
+    runTrace.PerfectShift();
     targetEngineVolume = 2.0f * defaultEngineVolume;
     StopAllRoutines();
     StartBoostRoutines();
@@ -112,6 +114,7 @@ Platform::Routine VehicleController::AddSpeedAfterPerfectShift() {
 void VehicleController::Finish() {
     WriteView(); // the wind-down starts from the engine sound as the last step left it
     DriveModel::Finish(*this);
+    runTrace.End();
     StopAllRoutines(); // boost, lean recovery and a pending popup hide
     if (!multiplayerCar && engineAudioSource) StartRoutine(ReduceEngineSound());
 }

@@ -274,6 +274,39 @@ TEST_F(UiEvents, AFieldNoLongerShownLetsGoOfTheKeyboard) {
     }
 }
 
+// A character no installed font can draw is refused as a character past the limit is: the field
+// flashes and keeps what it had. A name that already holds such characters (read from the save) keeps
+// them; typing by script (type) refuses the same characters, and with none left changes nothing.
+TEST_F(UiEvents, CharactersNoFontDrawsAreRefusedVisiblyAndTheNameIsKept) {
+    auto* field = Rect(canvas, "Nickname", {})->AddComponent<InputField>();
+    field->characterLimit = 16;
+    std::vector<std::string> changes;
+    field->onValueChanged.AddListener([&](const std::string& t) { changes.push_back(t); });
+    ui.glyphAvailable = [](char32_t c) { return c < 0x3000; }; // fonts for Latin and Cyrillic only
+    field->text = "\u65E5Ken";                                 // as the garage shows a stored name: as it is
+    ui.Click(&field->gameObject());
+    ui.TextInput("\u6728\u6751");
+    EXPECT_EQ(field->text, "\u65E5Ken");
+    EXPECT_EQ(field->flash, 1.0f);
+    EXPECT_TRUE(changes.empty()) << "nothing typed: no change to save";
+    ui.Tick(Ui::kFlashSeconds);
+    ui.TextInput("\u6728ji\u0416");
+    EXPECT_EQ(field->text, "\u65E5Kenji\u0416") << "what can be drawn is typed, the rest refused";
+    EXPECT_EQ(field->flash, 1.0f);
+    ui.Submit();
+
+    changes.clear();
+    EXPECT_TRUE(ui.Type(&field->gameObject(), "\u6728\u6751"));
+    EXPECT_EQ(field->text, "\u65E5Kenji\u0416");
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(ui.Type(&field->gameObject(), "Ren\u6728"));
+    EXPECT_EQ(field->text, "Ren");
+    EXPECT_EQ(changes, (std::vector<std::string>{"Ren"}));
+    ui.glyphAvailable = nullptr; // no fonts asked: every character goes
+    EXPECT_TRUE(ui.Type(&field->gameObject(), "\u6728\u6751"));
+    EXPECT_EQ(field->text, "\u6728\u6751");
+}
+
 TEST_F(UiEvents, TypeIntoReplacesTheTextAndEndsTheEdit) {
     auto* field = Rect(canvas, "Nickname", {})->AddComponent<InputField>();
     field->onEndEdit.AddListener([this](const std::string& t) { log.push_back("end " + t); });

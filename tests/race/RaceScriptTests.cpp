@@ -4,6 +4,8 @@
 #include "RunCommand.h"
 
 #include "RaceHarness.h"
+#include "data/PersonalBests.h"
+#include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ScriptRunner.h"
 #include "race/GameManager.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -26,9 +29,16 @@ void PrintTo(const ScriptedRace& c, std::ostream* os) { *os << c.name; }
 
 class RaceScript : public ::testing::TestWithParam<ScriptedRace> {};
 
+// A records file that cannot be read beside the save file: it is moved aside with a line naming it, a
+// new one holds the race's best, and the race, its results and its save file are what they always are.
+const char kBrokenRecords[] = "{\"bests\": [{\"car\": ";
+
 TEST_P(RaceScript, PlaysFromSceneLoadToResultsAndSavesOnce) {
     const ScriptedRace& c = GetParam();
-    RaceTest::RaceSession session(c.name, c.seed);
+    RaceTest::RaceSession session(c.name, c.seed, 5, [](RaceTest::RaceFolders& folders) {
+        std::ofstream(folders.data / Korvane::Velotrix::PersonalBests::kFileName) << kBrokenRecords;
+    });
+    Platform::LogCapture log;
     ASSERT_TRUE(session.Start(c.scene));
 
     Platform::ScriptRunner script;
@@ -42,6 +52,31 @@ TEST_P(RaceScript, PlaysFromSceneLoadToResultsAndSavesOnce) {
     const std::string expected =
         RaceTest::ReadFile(std::string(VELOTRIX_TEST_DIR "/race/fixtures/expected/") + c.expectedSave);
     EXPECT_EQ(RaceTest::ReadFile(session.SaveFile()), expected);
+    const std::filesystem::path records = session.folders.data / Korvane::Velotrix::PersonalBests::kFileName;
+    EXPECT_EQ(RaceTest::ReadFile(records.string() + ".corrupt-1"), kBrokenRecords);
+    EXPECT_TRUE(log.Contains(records.string() + ": cannot read the records")) << log.Text();
+    EXPECT_EQ(Korvane::Velotrix::PersonalBests::Load(session.folders.data).Bests().size(), 1u);
+}
+
+// Two races with every line of the time slip checked by the script: a slow first run sets the first
+// personal best, Restart, and a second run beats it; the records file keeps the faster run and its
+// distances, and counts both races.
+TEST(RaceSlip, EveryLineOfTheSlipAndABestBeatenAfterARestart) {
+    RaceTest::RaceSession session("slip", 3);
+    ASSERT_TRUE(session.Start("Race City"));
+    Platform::ScriptRunner script;
+    std::string error;
+    ASSERT_TRUE(script.Load(VELOTRIX_TEST_DIR "/race/scripts/race_city_slip.txt", &error)) << error;
+    ASSERT_EQ(Platform::RunGame(session.engine, nullptr, &script, {}), 0) << script.Error();
+    const auto records = Korvane::Velotrix::PersonalBests::Load(session.folders.data);
+    ASSERT_EQ(records.Bests().size(), 1u);
+    const Korvane::Velotrix::PersonalBest& best = records.Bests().front();
+    EXPECT_EQ(best.track, "Race City");
+    EXPECT_NEAR(best.time, 17.212f, 0.0005f); // the second run's finish on its slip
+    EXPECT_GT(best.ghost.size(), 100u);
+    EXPECT_GE(best.ghost.back(), 399.0f);
+    EXPECT_EQ(records.Totals().races, 2);
+    EXPECT_EQ(records.Totals().wins, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceScript,

@@ -263,6 +263,49 @@ TEST_F(Offscreen, UnchangedLabelsAreNotRenderedAgain) {
     EXPECT_EQ(backend_->Labels().RenderCount(), first + 1);
 }
 
+// A label's backing keeps it readable over a bright picture: over an orange plate, white text alone has
+// no dark pixel, its outline rims the letters in the backing colour, and its backdrop lays a box under
+// the whole line.
+TEST_F(Offscreen, ALabelsOutlineRimsItsLettersAndItsBackdropBoxesItsLine) {
+    Open({}, [&](Scene& scene) {
+        GameObject* canvas = AddCanvas(scene);
+        canvas->AddComponent<Image>()->color = Color{0.95f, 0.45f, 0.1f, 1};
+        const TextBacking backings[] = {TextBacking::None, TextBacking::Outline, TextBacking::Backdrop};
+        for (int i = 0; i < 3; ++i) {
+            Text* t = AddWidget(canvas, "Label " + std::to_string(i), 40, 40 + 200.0f * float(i), 1200, 160)
+                          ->AddComponent<Text>();
+            t->text = "Level <color=red>(current 1)</color>";
+            t->fontSize = 60;
+            t->color = Color{1, 1, 1, 1};
+            t->backing = backings[i];
+            t->backingColor = Color{0, 0, 0.4f, 1};
+        }
+        return true;
+    });
+    backend_->Render();
+    const Picture p = Shot("backing");
+    // In each label's band: the share of pixels of the backing's dark blue, and of the text's white.
+    const auto shares = [&](int band) {
+        int dark = 0, white = 0, all = 0;
+        for (int y = 20 + 100 * band; y < 100 + 100 * band; ++y)
+            for (int x = 20; x < 620; ++x, ++all) {
+                const uint8_t* c = p.At(x, y);
+                dark += c[0] < 60 && c[1] < 60 && c[2] > 40;
+                white += c[0] > 230 && c[1] > 230 && c[2] > 230;
+            }
+        return std::pair{double(dark) / all, double(white) / all};
+    };
+    const auto [plainDark, plainWhite] = shares(0);
+    const auto [outlineDark, outlineWhite] = shares(1);
+    const auto [backdropDark, backdropWhite] = shares(2);
+    EXPECT_EQ(plainDark, 0.0);
+    EXPECT_GT(plainWhite, 0.005) << "the text is drawn";
+    EXPECT_GT(outlineDark, 0.01) << "the outline shows around the letters";
+    EXPECT_GT(backdropDark, 2 * outlineDark) << "the backdrop covers the line, not only the rims";
+    EXPECT_NEAR(outlineWhite, plainWhite, plainWhite * 0.2) << "the letters themselves stay white";
+    EXPECT_NEAR(backdropWhite, plainWhite, plainWhite * 0.2);
+}
+
 // A text field's text longer than the field stays inside it, on one line: its start shows, and its
 // end (where typing goes) while it is edited.
 TEST_F(Offscreen, AFieldsLongTextStaysInsideTheFieldOnOneLine) {
@@ -595,10 +638,10 @@ TEST_F(Offscreen, AnUnreadablePictureIsNamedInTheLogOnceAndDrawnPlain) {
 
 TEST(TextFont, OnlyTheAskedFamilyIsTakenAndAMissingOneIsNamed) {
     std::string error;
-    EXPECT_NE(TextCache::FindFont("DejaVu Sans", false, &error).find("DejaVuSans"), std::string::npos) << error;
+    EXPECT_NE(FontSet::FindFont("DejaVu Sans", false, &error).find("DejaVuSans"), std::string::npos) << error;
     error.clear();
     // fontconfig answers every question with some font; a stand-in must not pass for the one asked.
-    EXPECT_EQ(TextCache::FindFont("Velotrix No Such Face", false, &error), "");
+    EXPECT_EQ(FontSet::FindFont("Velotrix No Such Face", false, &error), "");
     EXPECT_NE(error.find("\"Velotrix No Such Face\" was not found"), std::string::npos) << error;
 }
 

@@ -5,8 +5,6 @@
 #include "platform/sdl/GlUtil.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,60 +17,14 @@ TextCache::~TextCache() {
     for (auto& [key, e] : entries_)
         if (e.shelf < 0 && e.texture) glDeleteTextures(1, &e.texture);
     if (atlas_) glDeleteTextures(1, &atlas_);
-    for (auto& face : faces_)
-        if (face.font) TTF_CloseFont(face.font);
-    if (ttfStarted_) TTF_Quit();
-}
-
-std::string TextCache::FindFont(const std::string& family, bool bold, std::string* error) {
-    std::string found;
-    if (!FcInit()) {
-        if (error) *error = "fontconfig could not start";
-        return found;
-    }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-        FcChar8* file = nullptr;
-        FcChar8* got = nullptr;
-        // fontconfig always answers with something; only the asked family will do.
-        if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
-            family == reinterpret_cast<const char*>(got) &&
-            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            found = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    if (found.empty() && error)
-        *error = "the font \"" + family + "\"" + (bold ? " (bold)" : "") +
-                 " was not found through fontconfig; install the fonts-dejavu-core package";
-    return found;
 }
 
 bool TextCache::Init(std::string* error) {
-    regularFile_ = FindFont("DejaVu Sans", false, error);
-    if (regularFile_.empty()) return false;
-    std::string boldError;
-    boldFile_ = FindFont("DejaVu Sans", true, &boldError);
-    if (boldFile_.empty()) boldFile_ = regularFile_; // bold labels fall back to the regular face
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (error) *error = std::string("SDL_ttf could not start: ") + TTF_GetError();
-        return false;
-    }
-    ttfStarted_ = true;
+    if (!fonts_.Init(error)) return false;
     glGenTextures(1, &atlas_);
     MakeAtlas();
     shelves_ = {Shelf{0, 4, 4, 1}};
     atlasTop_ = 4;
-    if (!Font(24, false)) {
-        if (error) *error = "could not open " + regularFile_ + ": " + TTF_GetError();
-        return false;
-    }
     return true;
 }
 
@@ -91,43 +43,19 @@ void TextCache::MakeAtlas() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
 }
 
-TTF_Font* TextCache::Font(int pixelSize, bool bold) {
-    pixelSize = std::clamp(pixelSize, 4, 400);
-    // One open face per weight, set to the size asked: a face kept open for every size would hold
-    // its own copy of the font's tables and a glyph cache each, and labels are rendered rarely.
-    Face& face = faces_[bold ? 1 : 0];
-    if (face.font && face.size == pixelSize) return face.font;
-    if (face.font && TTF_SetFontSize(face.font, pixelSize) == 0) {
-        face.size = pixelSize;
-        return face.font;
-    }
-    if (face.font) {
-        TTF_CloseFont(face.font);
-        face.font = nullptr;
-    }
-    if (face.failed.count(pixelSize)) return nullptr;
-    face.font = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), pixelSize);
-    face.size = pixelSize;
-    if (!face.font) {
-        Log::Warning(std::string("text: cannot open font: ") + TTF_GetError());
-        face.failed.insert(pixelSize); // said once for each size
-    }
-    return face.font;
-}
-
 static int Byte(float v) { return std::clamp(int(std::lround(v * 255.0f)), 0, 255); }
 
 const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign,
-                                  int wrapWidth) {
+                                  int wrapWidth, bool mask) {
     if (text.empty()) return nullptr;
     std::string key = text;
     key += '\x1f';
     key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(Byte(base.r)) + "," +
            std::to_string(Byte(base.g)) + "," + std::to_string(Byte(base.b)) + "," + std::to_string(hAlign) + "," +
-           std::to_string(wrapWidth) + (Text::TagColoursSwapped() ? "s" : "");
+           std::to_string(wrapWidth) + (Text::TagColoursSwapped() ? "s" : "") + (mask ? "m" : "");
     auto it = entries_.find(key);
     if (it == entries_.end()) {
-        TextTexture t = Render(text, pixelSize, bold, base, hAlign, wrapWidth);
+        TextTexture t = Render(text, pixelSize, bold, base, hAlign, wrapWidth, mask);
         ++renders_;
         it = entries_.emplace(std::move(key), t).first;
     }
@@ -268,112 +196,15 @@ void TextCache::EndFrame(int keepFrames) {
     ++frame_;
 }
 
-namespace {
-struct Segment {
-    std::string text;
-    Color color;
-};
-struct Line {
-    std::vector<Segment> segments;
-    int width = 0;    // with trailing spaces (for the caret)
-    int inkWidth = 0; // without them (for alignment)
-};
-
-int Measure(TTF_Font* font, const std::string& s) {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
-
-void Append(Line& line, const std::string& piece, const Color& c) {
-    if (!line.segments.empty() && line.segments.back().color == c)
-        line.segments.back().text += piece;
-    else
-        line.segments.push_back({piece, c});
-}
-
-void Finish(TTF_Font* font, Line& line) {
-    std::string all;
-    for (auto& s : line.segments) all += s.text;
-    line.width = Measure(font, all);
-    while (!all.empty() && all.back() == ' ') all.pop_back();
-    line.inkWidth = Measure(font, all);
-}
-
-// Breaks the coloured runs into lines at newlines and, past wrapWidth, at spaces.
-std::vector<Line> LayOut(TTF_Font* font, const std::vector<Text::Run>& runs, int wrapWidth) {
-    std::vector<Line> lines(1);
-    int x = 0;
-    for (const auto& run : runs) {
-        size_t i = 0;
-        while (i < run.text.size()) {
-            if (run.text[i] == '\n') {
-                Finish(font, lines.back());
-                lines.emplace_back();
-                x = 0;
-                ++i;
-                continue;
-            }
-            // A word with the spaces after it.
-            size_t end = i;
-            while (end < run.text.size() && run.text[end] != ' ' && run.text[end] != '\n') ++end;
-            while (end < run.text.size() && run.text[end] == ' ') ++end;
-            const std::string word = run.text.substr(i, end - i);
-            std::string bare = word;
-            while (!bare.empty() && bare.back() == ' ') bare.pop_back();
-            const int w = Measure(font, word);
-            if (wrapWidth > 0 && x > 0 && x + Measure(font, bare) > wrapWidth) {
-                Finish(font, lines.back());
-                lines.emplace_back();
-                x = 0;
-            }
-            Append(lines.back(), word, run.color);
-            x += w;
-            i = end;
-        }
-    }
-    Finish(font, lines.back());
-    return lines;
-}
-} // namespace
-
 TextTexture TextCache::Render(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign,
-                              int wrapWidth) {
+                              int wrapWidth, bool mask) {
     TextTexture out;
-    TTF_Font* font = Font(pixelSize, bold);
-    if (!font) return out;
-    // The base alpha is applied when drawing, so a fading label is not rendered again each frame.
-    const auto lines = LayOut(font, Text::ParseColorTags(text, Color{base.r, base.g, base.b, 1}), wrapWidth);
-    const int skip = TTF_FontLineSkip(font);
-    int width = 1;
-    for (const auto& l : lines) width = std::max({width, l.inkWidth, l.width});
-    const int height = std::max(1, skip * int(lines.size()));
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!canvas) return out;
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
-    int y = 0;
-    for (const auto& line : lines) {
-        int x = hAlign == 1 ? (width - line.inkWidth) / 2 : hAlign == 2 ? width - line.inkWidth : 0;
-        for (const auto& seg : line.segments) {
-            const SDL_Color c{Uint8(Byte(seg.color.r)), Uint8(Byte(seg.color.g)), Uint8(Byte(seg.color.b)),
-                              Uint8(Byte(seg.color.a))};
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, seg.text.c_str(), c);
-            if (!s) continue;
-            // Copy, not blend: blending onto the transparent canvas would darken the glyph edges.
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-            SDL_Rect dst{x, y, s->w, s->h};
-            SDL_BlitSurface(s, nullptr, canvas, &dst);
-            x += s->w;
-            SDL_FreeSurface(s);
-        }
-        y += skip;
-    }
-    const Line& last = lines.back();
-    const int lastX = hAlign == 1 ? (width - last.inkWidth) / 2 : hAlign == 2 ? width - last.inkWidth : 0;
-    out.endX = float(lastX + last.width);
-    out.endY = float(y - skip);
-    out.lineHeight = skip;
-    Place(canvas, &out);
+    const FontSet::Rendered r = fonts_.Render(text, pixelSize, bold, base, hAlign, wrapWidth, mask);
+    if (!r.surface) return out;
+    out.endX = r.endX;
+    out.endY = r.endY;
+    out.lineHeight = r.lineHeight;
+    Place(r.surface, &out);
     return out;
 }
 

@@ -1,5 +1,5 @@
-// Rendered text labels as GL textures, made with SDL2_ttf from DejaVu Sans (found through
-// fontconfig). A label is rendered once per (text, pixel size, bold, base colour, alignment, wrap
+// Rendered text labels as GL textures, made with SDL2_ttf from DejaVu Sans and, for the characters it
+// lacks, the installed fonts fontconfig names (FontSet.h). A label is rendered once per (text, pixel size, bold, base colour, alignment, wrap
 // width) and reused while it stays the same, so an unchanged label costs one lookup a frame; a
 // label unused for a while is let go. Colour tags are rendered as colours. Labels share one atlas
 // texture (with a white patch for plain rectangles), so a page of widgets and labels is drawn in a
@@ -8,6 +8,7 @@
 // texts change.
 #pragma once
 #include "platform/Fields.h"
+#include "platform/sdl/FontSet.h"
 
 #include <epoxy/gl.h>
 
@@ -15,12 +16,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
 struct SDL_Surface;
 
 namespace Platform {
@@ -44,13 +43,13 @@ public:
 
     // Finds the regular and bold faces; false with a message naming what is missing.
     bool Init(std::string* error);
-    // The file fontconfig picks for a pattern ("DejaVu Sans:bold"), only if it is that family.
-    static std::string FindFont(const std::string& family, bool bold, std::string* error);
+    FontSet& Fonts() { return fonts_; }
 
     // The label rendered at pixelSize, lines wrapped at wrapWidth pixels (0: no wrapping) and placed
-    // left, centre or right (hAlign 0, 1, 2) within the widest line. nullptr for empty text.
+    // left, centre or right (hAlign 0, 1, 2) within the widest line. nullptr for empty text. A mask
+    // is the label all in white, for drawing its outline in any colour.
     const TextTexture* Get(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign,
-                           int wrapWidth);
+                           int wrapWidth, bool mask = false);
     // Lets go of labels not used for the last keepFrames frames; call once a frame.
     void EndFrame(int keepFrames = 120);
 
@@ -74,8 +73,8 @@ public:
     int AtlasResets() const { return resets_; }        // times the atlas was full and cleared
 
 private:
-    TTF_Font* Font(int pixelSize, bool bold);
-    TextTexture Render(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign, int wrapWidth);
+    TextTexture Render(const std::string& text, int pixelSize, bool bold, const Color& base, int hAlign, int wrapWidth,
+                       bool mask);
     // Puts a rendered label into the atlas (or a texture of its own) and frees the surface.
     void Place(SDL_Surface* label, TextTexture* out);
     bool Allocate(int w, int h, int* x, int* y, int* shelf);
@@ -96,18 +95,11 @@ private:
     int atlasTop_ = 0;
     int atlasSize_ = kAtlasStartSize;
 
-    std::string regularFile_, boldFile_;
-    struct Face {
-        TTF_Font* font = nullptr;
-        int size = 0;
-        std::set<int> failed; // sizes the face could not be opened at (logged once)
-    };
-    Face faces_[2]; // regular, bold
+    FontSet fonts_;
     std::unordered_map<std::string, TextTexture> entries_;
     long long frame_ = 0;
     long long renders_ = 0;
     int resets_ = 0;
-    bool ttfStarted_ = false;
 };
 
 } // namespace Platform

@@ -347,7 +347,8 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
     const int hAlign = int(t.alignment) % 3, vAlign = int(t.alignment) / 3;
     const auto field = fieldTexts_.find(&t);
     const bool inField = field != fieldTexts_.end();
-    const TextTexture* tt = text_.Get(t.text, px, t.bold, t.color, hAlign, inField ? 0 : int(std::ceil(r.w)));
+    const int wrap = inField ? 0 : int(std::ceil(r.w));
+    const TextTexture* tt = text_.Get(t.text, px, t.bold, t.color, hAlign, wrap);
     float x = r.x, y = r.y;
     const float w = tt ? float(tt->width) : 0.0f, h = tt ? float(tt->height) : float(px);
     x += hAlign == 0 ? 0.0f : hAlign == 1 ? (r.w - w) * 0.5f : r.w - w;
@@ -362,9 +363,36 @@ void UiRenderer::DrawText(const Text& t, const Rect& r, const Affine& m, float s
         x, y, tt != nullptr, tt ? tt->endX : 0, tt ? tt->endY : 0, tt ? float(tt->lineHeight) : float(px), m, r};
     const std::optional<Rect> outside = boundClip_;
     if (inField) Use(boundTexture_, Intersect(outside, r)); // a field's text shows within its own rectangle
-    if (tt)
-        Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a}, m);
+    if (tt) {
+        if (t.backing != TextBacking::None) {
+            DrawBacking(t, {x, y, w, h}, px, hAlign, wrap, m);
+            tt = text_.Get(t.text, px, t.bold, t.color, hAlign, wrap); // the outline's mask may have made room
+        }
+        if (tt)
+            Quad(tt->texture, {x, y, w, h}, {tt->u0, tt->v0, tt->u1 - tt->u0, tt->v1 - tt->v0}, {1, 1, 1, t.color.a},
+                 m);
+    }
     if (inField) Use(boundTexture_, outside);
+}
+
+void UiRenderer::DrawBacking(const Text& t, const Rect& ink, int px, int hAlign, int wrapWidth, const Affine& m) {
+    const Color c{t.backingColor.r, t.backingColor.g, t.backingColor.b, t.backingColor.a * t.color.a};
+    if (t.backing == TextBacking::Backdrop) {
+        // A box a little larger than the lines, so the letters never touch its edge.
+        const float padX = std::max(2.0f, std::round(float(px) * 0.35f)),
+                    padY = std::max(1.0f, std::round(float(px) * 0.1f));
+        Solid({ink.x - padX, ink.y - padY, ink.w + 2 * padX, ink.h + 2 * padY}, c, m);
+    } else if (t.backing == TextBacking::Outline) {
+        // The letters' shape in the outline's colour, drawn around them in eight directions.
+        const TextTexture* mask = text_.Get(t.text, px, t.bold, Color{1, 1, 1, 1}, hAlign, wrapWidth, true);
+        if (!mask) return;
+        const float o = std::max(1.0f, std::round(float(px) / 16.0f));
+        const Rect uv{mask->u0, mask->v0, mask->u1 - mask->u0, mask->v1 - mask->v0};
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    Quad(mask->texture, {ink.x + float(dx) * o, ink.y + float(dy) * o, ink.w, ink.h}, uv, c, m);
+    }
 }
 
 void UiRenderer::DrawLabel(const WorldLabel& label) {

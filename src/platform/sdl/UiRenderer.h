@@ -72,6 +72,8 @@ private:
     void DrawImage(const GameObject& o, const Image& img, const Rect& r, const Affine& m);
     void DrawRawImage(const RawImage& img, const Rect& r, const Affine& m);
     void DrawText(const Text& t, const Rect& r, const Affine& m, float scale);
+    // What the label stands on (Text::backing): its outline or its backdrop, under the letters at ink.
+    void DrawBacking(const Text& t, const Rect& ink, int px, int hAlign, int wrapWidth, const Affine& m);
     // A label in the world: a picture it has or a text that is not empty, centred on its place.
     void DrawLabel(const WorldLabel& label);
     void DrawCarets(double seconds);
