@@ -123,9 +123,9 @@ constexpr const char* kHelpFooter = R"(Exit codes:
 Files:
   The data folder is --data-dir, else $VELOTRIX_DATA_DIR, else $XDG_DATA_HOME/velotrix
   (~/.local/share/velotrix). It holds GameData.json (the progress), preferences.json (settings)
-  and, when the player adds it, bindings.json (keys). Runs with a window log to
-  $XDG_STATE_HOME/velotrix/velotrix.log (~/.local/state/velotrix), keeping the two runs before
-  as velotrix.log.1 and velotrix.log.2.
+  and bindings.json (keys, from the settings' Controls page or a hand edit). Runs with a window
+  log to $XDG_STATE_HOME/velotrix/velotrix.log (~/.local/state/velotrix), keeping the two runs
+  before as velotrix.log.1 and velotrix.log.2.
 )";
 
 // Everything the command line says, checked.

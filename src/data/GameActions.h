@@ -14,17 +14,19 @@ namespace GameActionList {
 struct Entry {
     std::string_view name;                // as bindings.json writes it
     std::array<std::string_view, 4> keys; // keys by physical position, then pad buttons; empty: none
+    std::string_view label;               // as the controls page shows it
 };
 // The one list of the actions: an action's number is its place here.
 inline constexpr Entry kEntries[] = {
-    {"Gas", {"W", "Up", "Pad RightTrigger", "Pad A"}},
-    {"ShiftUp", {"E", "Pad RightShoulder"}},
-    {"ShiftDown", {"Q", "Pad LeftShoulder"}},
-    {"Nitro", {"Space", "N", "Pad X"}},
-    {"Pause", {"Escape", "P", "Pad Start"}},
-    {"Confirm", {"Return"}}, // Pad A already gives gas
-    {"Back", {"Backspace", "Pad B"}},
-    {"Mute", {"M"}},
+    {"Gas", {"W", "Up", "Pad RightTrigger", "Pad A"}, "Gas"},
+    {"ShiftUp", {"E", "Pad RightShoulder"}, "Shift up"},
+    {"ShiftDown", {"Q", "Pad LeftShoulder"}, "Shift down"},
+    {"Nitro", {"Space", "N", "Pad X"}, "Nitro"},
+    {"Pause", {"Escape", "P", "Pad Start"}, "Pause"},
+    {"Confirm", {"Return"}, "Confirm"}, // Pad A already gives gas
+    {"Back", {"Backspace", "Pad B"}, "Back"},
+    {"Mute", {"M"}, "Mute"},
+    {"Camera", {"C", "Pad Y"}, "Replay camera"}, // a replay's race camera or side view
 };
 // The number of the action of that name; a name not in the list does not compile.
 consteval Platform::Action Named(std::string_view name) {
@@ -43,6 +45,7 @@ struct GameAction {
     static constexpr Platform::Action Confirm = GameActionList::Named("Confirm");
     static constexpr Platform::Action Back = GameActionList::Named("Back");
     static constexpr Platform::Action Mute = GameActionList::Named("Mute");
+    static constexpr Platform::Action Camera = GameActionList::Named("Camera");
     static constexpr int Count = int(std::size(GameActionList::kEntries));
 
     // Registers the list's names and default keys with the engine.

@@ -11,6 +11,7 @@
 #include "data/GameHelper.h"
 #include "data/UpgradesDictionary.h"
 #include "platform/Fields.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Widgets.h"
 
@@ -64,6 +65,39 @@ public:
         bool operator==(const ValuesToSave&) const = default;
     };
 
+    // What the garage starts: a race against an opponent, a practice run alone on the chosen track
+    // (no search, no rewards), or a replay of the last race from its journal. Not saved.
+    enum class RaceMode { Race, Practice, Replay };
+
+    // The last race as it was driven: where it started (the random source, the loop's timer, the save
+    // record and the countdown as the race controller found them) and what the player did, frame by
+    // frame, so that a replay runs it again exactly; and the results page as it was shown, to return to.
+    struct RaceJournal {
+        enum class Act : uint8_t { GasDown, GasUp, ShiftUp, ShiftDown, Nitro };
+        struct Frame {
+            double seconds = 0; // game seconds the frame advanced (frames that held still are left out)
+            std::vector<Act> acts;
+        };
+        // One object of the results page as it was shown: by its path under the page.
+        struct Shown {
+            std::string path;
+            bool active = false;
+            std::string text; // the object's label, if it has one
+            Platform::Color color{1, 1, 1, 1};
+            Platform::AssetRef<Platform::Picture> texture;
+        };
+        bool complete = false; // the race reached its results: the journal can be replayed
+        std::string scene;     // the race scene's name
+        bool practice = false;
+        Platform::Random random = Platform::Random(0);
+        double accumulator = 0;
+        float deltaTime = 0; // the frame time the scene's first start steps see (the frame before's)
+        float countdown = 5;
+        ValuesToSave values;
+        std::vector<Frame> frames;
+        std::vector<Shown> results;
+    };
+
     // What LoadDataFromFile found.
     enum class LoadResult {
         NoFile,      // nothing to read (first run, or no data folder): the slot is unchanged
@@ -82,6 +116,9 @@ public:
     int32_t selectedAvatar = 0; // not saved: lives only while the app runs
     bool randomOpponents = false;
     ValuesToSave valuesToSave;
+    RaceMode raceMode = RaceMode::Race; // set by the garage (and the results' Replay) before a race loads
+    int32_t practiceTrack = 0;          // the race scene a practice run takes: 0 for the first
+    RaceJournal lastRace;               // the last race driven, kept while the app runs
 
     const char* TypeName() const override { return kTypeName; }
     void Fields(Platform::FieldVisitor& v) override;

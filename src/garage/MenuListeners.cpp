@@ -20,6 +20,8 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
     OnClick(ui.selectCarMenu.nextCar, [m] { m->ChangeCar("+"); });
     OnClick(ui.selectCarMenu.previousCar, [m] { m->ChangeCar("-"); });
     OnClick(ui.mainMenu.startGameButton, [m] { m->StartRace(); });
+    OnClick(ui.mainMenu.practiceButton, [m] { m->StartPractice(); });
+    OnClick(ui.mainMenu.trackButton, [m] { m->NextPracticeTrack(); });
     OnClick(ui.mainMenu.exitButton, [m] { m->CloseApp(); });
     OnClick(ui.mainMenu.profileButton, [m] { m->OpenMenu("profile"); });
     OnClick(ui.mainMenu.settingsButton, [m] { m->OpenMenu("settings"); });

@@ -125,6 +125,8 @@ void MenuManager::Awake() {
         const bool hasCar = record.selectedCar != -1;
         if (ui->menuUI.mainMenu.startGameButton) ui->menuUI.mainMenu.startGameButton->interactable = hasCar;
         if (ui->menuUI.mainMenu.upgradeButton) ui->menuUI.mainMenu.upgradeButton->interactable = hasCar;
+        if (ui->menuUI.mainMenu.practiceButton) ui->menuUI.mainMenu.practiceButton->interactable = hasCar;
+        ShowPracticeTrack();
     }
     actionListener_ = engine.input().AddActionListener([this](Platform::Action a, bool down) { OnAction(a, down); });
     BindNavigation();
@@ -219,6 +221,8 @@ void MenuManager::OpenMenu(const std::string& type) {
         }
         if (menu.mainMenu.startGameButton) menu.mainMenu.startGameButton->interactable = selected;
         if (menu.mainMenu.upgradeButton) menu.mainMenu.upgradeButton->interactable = selected;
+        if (menu.mainMenu.practiceButton) menu.mainMenu.practiceButton->interactable = selected;
+        ShowPracticeTrack();
     } else if (type == "cars") {
         openAnyMenu = true;
         if (carsShopCamera) currentCameraPositions = PoseOf(*carsShopCamera);
@@ -251,12 +255,46 @@ void MenuManager::OpenMenu(const std::string& type) {
 void MenuManager::StartRace() {
     startRaceEvent.Invoke();
     if (!gameAssets) return;
+    gameAssets->raceMode = GameAssets::RaceMode::Race;
     ManageCars();
     ManageAvatars();
     ManageValues();
     const int n = std::max<int>(1, static_cast<int>(levelsNames.size()));
     const int scene = Platform::Engine::Get().random().Range(1, n + 1);
     Platform::Log::Line("Garage: starting race scene " + std::to_string(scene));
+    Platform::Engine::Get().LoadScene(scene);
+}
+
+// The race scenes are 1..N; the practice track is kept while the app runs (0 is scene 1).
+int MenuManager::PracticeTrackCount() const {
+    const int scenes = static_cast<int>(Platform::Engine::Get().SceneNames().size()) - 1;
+    return std::max(1, std::min(scenes, std::max<int>(1, static_cast<int>(levelsNames.size()))));
+}
+
+void MenuManager::ShowPracticeTrack() {
+    UIManager* ui = currentUIManager.Get();
+    if (!ui || !gameAssets || !ui->menuUI.mainMenu.trackText) return;
+    const int track = std::clamp<int>(gameAssets->practiceTrack, 0, PracticeTrackCount() - 1);
+    const auto& names = Platform::Engine::Get().SceneNames();
+    std::string name = static_cast<size_t>(track + 1) < names.size() ? names[static_cast<size_t>(track + 1)] : "";
+    if (name.rfind("Race ", 0) == 0) name = name.substr(5); // "Race City" is the city track
+    ui->menuUI.mainMenu.trackText->text = "Track: " + name;
+}
+
+void MenuManager::NextPracticeTrack() {
+    if (!gameAssets) return;
+    gameAssets->practiceTrack = (std::max(0, gameAssets->practiceTrack) + 1) % PracticeTrackCount();
+    ShowPracticeTrack();
+}
+
+void MenuManager::StartPractice() {
+    if (!gameAssets || gameAssets->valuesToSave.selectedCar == -1) return;
+    ManageCars();
+    ManageAvatars();
+    ManageValues();
+    gameAssets->raceMode = GameAssets::RaceMode::Practice;
+    const int scene = 1 + std::clamp<int>(gameAssets->practiceTrack, 0, PracticeTrackCount() - 1);
+    Platform::Log::Line("Garage: starting a practice run on race scene " + std::to_string(scene));
     Platform::Engine::Get().LoadScene(scene);
 }
 
@@ -309,6 +347,10 @@ Platform::Button* MenuManager::DefaultButton() const {
     }
     if (openPage_ == "avatars") return menu.avatarsMenu.backButton.Get();
     if (openPage_ == "settings") {
+        if (ui->controls.IsOpen()) {
+            Platform::GameObject* focus = ui->controls.DefaultFocus();
+            return focus ? focus->GetComponent<Platform::Button>() : nullptr;
+        }
         const SettingsMenu& page = menu.settingsMenu;
         if (page.resetQuestion && page.resetQuestion->ActiveInHierarchy()) return page.resetCancel.Get();
         if (page.restoreList && page.restoreList->ActiveInHierarchy()) return page.restoreCancel.Get();
@@ -353,6 +395,8 @@ void MenuManager::OnAction(Platform::Action action, bool down) {
     if (action == GameAction::Back || action == GameAction::Pause) {
         // Where the page's back button leads; the main menu has nowhere to go back to.
         const SettingsMenu* settings = currentUIManager ? &currentUIManager->menuUI.settingsMenu : nullptr;
+        if (currentUIManager && currentUIManager->controls.Back())
+            return; // the controls page first: its question, else the page itself
         if (settings && settings->resetQuestion && settings->resetQuestion->ActiveSelf())
             AnswerReset(false); // a question over the page is answered "no" first
         else if (RecordsBoard* board = openPage_ == "profile" ? Records() : nullptr; board && board->Asking())

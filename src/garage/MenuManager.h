@@ -15,11 +15,13 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Widgets.h"
+#include "race/Dyno.h"
 #include "ui/UIManager.h"
 #include "vehicle/Showroom.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,10 @@ public:
     void OpenMenu(const std::string& type);
     // Hands the content and the shown car's parameters to the race and loads a race scene (1..N).
     void StartRace();
+    // A practice run: the same hand-over, then the chosen track alone (no search, no rewards).
+    void StartPractice();
+    // The next race scene for practice runs, shown on the track button.
+    void NextPracticeTrack();
     void CloseApp();
 
     // Car shop (MenuCarShop.cpp).
@@ -112,6 +118,9 @@ public:
     // Read-only views for the first-run boards, tests and the keyboard.
     int CurrentCarInMenuIndex() const { return _currentCarInMenuIndex; }
     int CurrentUpgradeSlot() const { return _currentUpgradeSlot; }
+    // The dyno's practice run of the selected car with the save record values (MenuDyno.cpp); each
+    // record is run once while the garage is up.
+    const Dyno::Run& DynoRun(const ValuesToSave& values);
     const std::string& OpenPage() const { return openPage_; }
     VehicleController* CarOnShow() const;
 
@@ -135,6 +144,8 @@ private:
     RecordsBoard* Records() const;
     // The main menu's line with the player's name, money and level.
     void UpdateStanding();
+    int PracticeTrackCount() const;
+    void ShowPracticeTrack();
     void BuildAvatarButtons();
 
     // Writes the save record (the whole file).
@@ -151,6 +162,11 @@ private:
 
     int _currentCarInMenuIndex = -1;
     int _currentUpgradeSlot = 0;
+    // The dyno (MenuDyno.cpp): the previewed stage (key, index) against the car as it is, or hidden.
+    void ShowDyno(const std::string& key, int stage);
+    void HideDyno();
+    void PlotDyno(const Dyno::Run& now, const Dyno::Run& with);
+    std::map<std::string, Dyno::Run> dynoRuns_;
     bool _isConnected = false;
     bool _firstTake = true;
     bool shouldChangeRegion = false;

@@ -102,6 +102,7 @@ void MenuManager::SetStage(const std::string& name, const std::string& key,
             SetText(page.nameText, name + " - Stage " + std::to_string(s + 2) + " | " + std::to_string(n));
             SetText(page.priceAndLevelText, RequirementText(next.level, playerLevel, next.price, money));
             if (page.buyButton) page.buyButton->interactable = money >= next.price && playerLevel >= next.level;
+            ShowDyno(key, s + 1);
             return;
         }
         // Every stage installed (a stored stage past a shortened list counts as all of them).
@@ -111,6 +112,7 @@ void MenuManager::SetStage(const std::string& name, const std::string& key,
     }
     if (page.buyButton) page.buyButton->interactable = false;
     UIHelper::DisableAllAdditionalTexts(*ui);
+    HideDyno();
 }
 
 void MenuManager::BuyUpgrade() {

@@ -38,6 +38,10 @@ public:
     Signal<> onToggleWindowMode;
 };
 
+// Whether a shown frame waits for the display's refresh: never (Off: the loop keeps to the target
+// frame rate itself), always (On), or unless it is late, when it is shown at once (Adaptive).
+enum class VSyncMode : int { Off = 0, On = 1, Adaptive = 2 };
+
 class QualityService {
 public:
     virtual ~QualityService() = default;
@@ -47,8 +51,17 @@ public:
     // The highest level this machine holds at full frame rate when the player has not chosen one
     // yet; -1 when any level will do (the settings page then starts at its top entry).
     virtual int StartLevel() const { return -1; }
+    // The quality's vertical-sync count as the settings page's quality choice leaves it (0 on the
+    // desktop); resolution requests carry it as their refresh rate. Whether frames wait for the
+    // display is the player's vsync choice below.
     virtual int VSyncCount() const = 0;
     virtual void SetVSyncCount(int count) = 0;
+    // Applies the player's vsync choice; false when the driver refused it (the loop then keeps to the
+    // target frame rate, as with Off).
+    virtual bool SetVSyncMode(VSyncMode mode) = 0;
+    virtual VSyncMode CurrentVSyncMode() const = 0;
+    // Whether the driver offers adaptive vsync.
+    virtual bool HasAdaptiveVSync() const = 0;
 };
 
 struct PlatformInfo {

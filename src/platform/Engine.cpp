@@ -27,11 +27,12 @@ template <class Fn> void WalkActive(GameObject& o, Fn& fn) {
 } // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.contentDir) {
-    if (current_) { // checked in every build: two engines would share one set of statics
+    if (current_ && !config_.nested) { // checked in every build: two engines would share one set of statics
         std::fprintf(stderr,
                      "Engine: only one Engine may exist at a time; destroy the first one before making another\n");
         std::abort();
     }
+    previous_ = current_;
     current_ = this;
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
@@ -47,14 +48,34 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(con
 
 // The player's own key bindings, read for every run (window or headless) so a script can test them.
 void Engine::LoadBindingsFile() {
-    if (config_.dataDir.empty()) return;
-    const std::filesystem::path file = config_.dataDir / "bindings.json";
-    if (!FileSystem::Exists(file)) return;
+    const std::filesystem::path file = BindingsFile();
+    if (file.empty() || !FileSystem::Exists(file)) return;
     std::string error;
     if (auto text = FileSystem::ReadWholeFile(file, &error))
         input_.bindings.LoadJson(*text, file.string());
     else
         Log::Warning(file.string() + ": cannot be read: " + error);
+}
+
+std::filesystem::path Engine::BindingsFile() const {
+    return config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "bindings.json";
+}
+
+// A file that does not parse is the player's too: it is moved aside, not written over.
+FileResult Engine::SaveBindings() {
+    const std::filesystem::path file = BindingsFile();
+    if (file.empty()) return {};
+    if (auto text = FileSystem::ReadWholeFile(file)) {
+        if (!Bindings::Readable(*text)) {
+            const std::filesystem::path aside = FileSystem::MoveAside(file);
+            Log::Warning(file.string() + ": does not parse; kept as " +
+                         (aside.empty() ? std::string("it is (it could not be moved)") : aside.filename().string()));
+            if (aside.empty()) return {false, "the old file could not be moved aside", 0};
+        }
+    }
+    FileResult r = FileSystem::WriteAtomic(file, input_.bindings.ToJson());
+    if (!r.ok) Log::Warning(file.string() + ": cannot be written: " + r.error);
+    return r;
 }
 
 Engine::~Engine() {
@@ -64,7 +85,7 @@ Engine::~Engine() {
     scene_.reset();
     for (auto& e : routines_) DestroyEntry(*e);
     routines_.clear();
-    current_ = nullptr;
+    current_ = previous_;
 }
 
 void Engine::NoEngine() {
@@ -339,6 +360,7 @@ void Engine::DispatchInput() {
     ui_.Layout(*scene_, windowWidth_, windowHeight_);
     for (const InputEvent& ev : events) {
         if (onInputEvent) onInputEvent(ev);
+        input_.NoteUsed(ev);
         using K = InputEvent::Kind;
         switch (ev.kind) {
         case K::PointerDown:
@@ -366,7 +388,9 @@ void Engine::DispatchInput() {
         case K::KeyDown:
         case K::KeyUp: {
             const bool down = ev.kind == K::KeyDown;
-            // Editing keys go to a field being typed into, then the focus ring, then the bindings.
+            // A rebinding takes every key first; editing keys go to a field being typed into, then
+            // the focus ring, then the bindings.
+            if (input_.Captured(ev.path, down)) break;
             if (!ui_.FieldKey(ev.path, down) && !ui_.navigation.Key(ui_, *scene_, ev.path, down))
                 input_.KeyChanged(ev.path, down);
             break;
@@ -494,13 +518,16 @@ void Engine::RunFrame(double realSeconds) {
     time_.unscaledDeltaTime = float(std::clamp(realSeconds, 0.0, double(FrameTimer::kMaxFrameTime)));
     time_.realtime += realSeconds;
     ++time_.frameCount;
-    RunStarts();     // 0. a scene shown for the first time last frame has not started yet: a
-                     //    press on it must find it started (the garage's car on show, for one)
-    DispatchInput(); // 1. input first: handlers see the state the last frame showed
-    RunStarts();     // 2. start steps before anything else of a component's first frame
+    RunStarts();                      // 0. a scene shown for the first time last frame has not started yet: a
+                                      //    press on it must find it started (the garage's car on show, for one)
+    DispatchInput();                  // 1. input first: handlers see the state the last frame showed
+    if (onFrameInput) onFrameInput(); //    then a replay's recorded actions, where handlers run
+    RunStarts();                      // 2. start steps before anything else of a component's first frame
     // 3. the frame's game time and physics steps, counted at the time scale the input left: a
     //    pause (or resume) taken this frame holds (or moves) every object from its first step on
-    const FrameTiming timing = timer_.Advance(realSeconds, time_.timeScale);
+    const FrameTiming timing =
+        frameSource ? timer_.Advance(frameSource(realSeconds), 1.0f) : timer_.Advance(realSeconds, time_.timeScale);
+    time_.frameSeconds = timing.frameSeconds;
     time_.deltaTime = time_.fixedDeltaTime;
     for (int i = 0; i < timing.steps; ++i) RunFixedStep(); // 4. physics steps from the accumulator
     time_.deltaTime = timing.frameTime;

@@ -5,6 +5,7 @@
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Display.h"
+#include "platform/FileSystem.h"
 #include "platform/FrameTimer.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -32,13 +33,18 @@ struct Time {
     double time = 0;     // game seconds since start
     double realtime = 0; // real seconds since start
     long long frameCount = 0;
-    float blend = 0; // renderer: fraction between the last two physics poses
+    float blend = 0;         // renderer: fraction between the last two physics poses
+    double frameSeconds = 0; // deltaTime as the loop's timer counted it, unrounded (a journal keeps it)
 };
 
 struct EngineConfig {
     std::filesystem::path contentDir;
     std::filesystem::path dataDir; // empty: nothing is persisted
     std::optional<uint64_t> seed;
+    // A headless engine made and ended while another one runs (a measurement taken inside one of its
+    // frames): it is the current engine until it ends, then the other one is again. The two share
+    // the process's registries and static settings, so it should be given the same preferences.
+    bool nested = false;
 };
 
 class Engine {
@@ -68,6 +74,11 @@ public:
     AudioBackend& audio() { return *audio_; }
     AdService& ads() { return *ads_; }
     const std::filesystem::path& DataDir() const { return config_.dataDir; }
+    // The player's key bindings file in the data folder (empty without one).
+    std::filesystem::path BindingsFile() const;
+    // Writes the bindings in force to that file, atomically; a file there that does not parse is moved
+    // aside first. Logs and returns the failure.
+    FileResult SaveBindings();
     const EngineConfig& Config() const { return config_; }
 
     void SetDisplay(std::unique_ptr<DisplayService> d) { display_ = std::move(d); }
@@ -126,6 +137,15 @@ public:
     std::vector<std::function<void(Scene&)>> onSceneLoaded;
     // Sees every input event as the frame consumes it (recording a replay).
     std::function<void(const InputEvent&)> onInputEvent;
+    // When set, gives the seconds a frame advances game time by (at time scale 1), in place of the
+    // real seconds it is handed: a race replay runs each recorded frame exactly as it ran, and holds
+    // (0) while paused. Called once a frame, after its input, when its game time is counted.
+    std::function<double(double realSeconds)> frameSource;
+    // Called right after the frame's input was handled, before its physics steps: a race replay
+    // applies the actions recorded for the frame here, where the player's handlers ran.
+    std::function<void()> onFrameInput;
+    // The loop's timer: a race journal keeps its accumulator, so a replay steps where the race did.
+    FrameTimer& frameTimer() { return timer_; }
 
     // Runs the creation step of components that became active in the scene (SetActive, AddComponent).
     void AwakeTree(GameObject& root);
@@ -133,6 +153,7 @@ public:
 private:
     [[noreturn]] static void NoEngine();
     inline static Engine* current_ = nullptr;
+    Engine* previous_ = nullptr; // the engine a nested one interrupts
     struct RoutineEntry {
         Component* owner;
         std::weak_ptr<int> ownerToken;

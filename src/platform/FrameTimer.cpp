@@ -10,6 +10,7 @@ FrameTiming FrameTimer::Advance(double realSeconds, float timeScale) {
     const double real = std::clamp(realSeconds, 0.0, double(kMaxFrameTime));
     const double scaled = real * std::max(0.0f, timeScale);
     t.frameTime = float(scaled);
+    t.frameSeconds = scaled;
     accumulator_ += scaled;
     // A tiny tolerance so that 0.02 s of real time makes exactly one step despite rounding.
     constexpr double kEpsilon = 1e-9;

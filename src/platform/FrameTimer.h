@@ -5,9 +5,10 @@
 namespace Platform {
 
 struct FrameTiming {
-    int steps = 0;       // physics steps to run this frame (0..maxSteps)
-    float frameTime = 0; // seconds of game time this frame: min(real, maxFrameTime) * timeScale
-    float blend = 0;     // 0..1: how far game time lies between the last step and the next
+    int steps = 0;           // physics steps to run this frame (0..maxSteps)
+    float frameTime = 0;     // seconds of game time this frame: min(real, maxFrameTime) * timeScale
+    double frameSeconds = 0; // the same, unrounded
+    float blend = 0;         // 0..1: how far game time lies between the last step and the next
 };
 
 class FrameTimer {
@@ -19,6 +20,9 @@ public:
     // Advances by realSeconds of wall time at the given time scale (0 stops physics and game time).
     FrameTiming Advance(double realSeconds, float timeScale);
     void Reset() { accumulator_ = 0; }
+    // Game seconds not yet stepped; set back by a replay to where its race started.
+    double Accumulator() const { return accumulator_; }
+    void SetAccumulator(double seconds) { accumulator_ = seconds; }
 
 private:
     double accumulator_ = 0;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace Platform {
@@ -74,24 +75,50 @@ bool ParseAction(const std::string& name, Action* out) {
 
 Bindings::Bindings() {
     const auto& actions = ActionTable::Get().Actions();
-    for (size_t i = 0; i < actions.size(); ++i)
-        for (const std::string& key : actions[i].defaultKeys) keyToAction_[key] = static_cast<Action>(i);
+    keys_.resize(actions.size());
+    for (size_t i = 0; i < actions.size(); ++i) SetKeys(Action(int(i)), actions[i].defaultKeys);
 }
 
 bool Bindings::IsKnownKey(const std::string& key) { return KnownKeys().count(key) != 0; }
 
 bool Bindings::Lookup(const std::string& key, Action* out) const {
-    auto it = keyToAction_.find(key);
-    if (it == keyToAction_.end()) return false;
-    *out = it->second;
-    return true;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (std::find(keys_[i].begin(), keys_[i].end(), key) == keys_[i].end()) continue;
+        *out = Action(int(i));
+        return true;
+    }
+    return false;
 }
 
 std::vector<std::string> Bindings::KeysOf(Action a) const {
-    std::vector<std::string> keys;
-    for (const auto& [key, action] : keyToAction_)
-        if (action == a) keys.push_back(key);
-    return keys;
+    const size_t i = size_t(a);
+    return int(a) >= 0 && i < keys_.size() ? keys_[i] : std::vector<std::string>{};
+}
+
+void Bindings::SetKeys(Action a, const std::vector<std::string>& keys) {
+    if (int(a) < 0) return;
+    if (keys_.size() <= size_t(a)) keys_.resize(size_t(a) + 1);
+    for (auto& list : keys_)
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }),
+            list.end());
+    std::vector<std::string>& mine = keys_[size_t(a)];
+    mine.clear();
+    for (const std::string& k : keys)
+        if (std::find(mine.begin(), mine.end(), k) == mine.end()) mine.push_back(k);
+}
+
+std::string Bindings::ToJson() const {
+    std::string out = "{\n";
+    const auto& actions = ActionTable::Get().Actions();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        out += "  " + nlohmann::json(actions[i].name).dump() + ": [";
+        const std::vector<std::string> keys = KeysOf(Action(int(i)));
+        for (size_t k = 0; k < keys.size(); ++k) out += (k ? ", " : "") + nlohmann::json(keys[k]).dump();
+        out += i + 1 < actions.size() ? "],\n" : "]\n";
+    }
+    return out + "}\n";
 }
 
 namespace {
@@ -111,22 +138,41 @@ std::string MarkBytesThatAreNotUtf8(const std::string& text) {
 }
 } // namespace
 
-void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
-    nlohmann::json doc;
+namespace {
+// The bindings document, or the reason it is none (where it does not parse, or what it is instead).
+bool ParseBindings(const std::string& text, nlohmann::json* doc, std::string* why) {
     try {
-        doc = nlohmann::json::parse(MarkBytesThatAreNotUtf8(text));
+        *doc = nlohmann::json::parse(MarkBytesThatAreNotUtf8(text));
     } catch (const nlohmann::json::exception& e) {
         std::string what = e.what();
         const size_t tag = what.find("] ");
         if (tag != std::string::npos) what = what.substr(tag + 2);
-        Log::Warning(fileName + ": input bindings do not parse (" + what + "); using the default bindings");
-        return;
+        *why = "do not parse (" + what + ")";
+        return false;
     }
-    if (!doc.is_object()) {
-        Log::Warning(fileName + ": input bindings are " + doc.type_name() +
-                     ", not a JSON object; using the default bindings");
-        return;
+    if (!doc->is_object()) {
+        *why = std::string("are ") + doc->type_name() + ", not a JSON object";
+        return false;
     }
+    return true;
+}
+} // namespace
+
+bool Bindings::Readable(const std::string& text) {
+    nlohmann::json doc;
+    std::string why;
+    return ParseBindings(text, &doc, &why);
+}
+
+bool Bindings::LoadJson(const std::string& text, const std::string& fileName) {
+    nlohmann::json doc;
+    std::string why;
+    if (!ParseBindings(text, &doc, &why)) {
+        Log::Warning(fileName + ": input bindings " + why + "; using the default bindings");
+        *this = Bindings();
+        return false;
+    }
+    std::set<std::string> givenByFile;
     for (const auto& [name, value] : doc.items()) {
         Action action;
         if (name.find(kNotUtf8) != std::string::npos ||
@@ -141,7 +187,7 @@ void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
         // The whole entry is checked first, so a bad entry leaves that action as it was.
         std::vector<std::string> keys;
         std::string problem;
-        if (!value.is_array() || value.empty()) {
+        if (!value.is_array()) { // an empty list is an action left without keys
             problem = "is not a list of key names";
         } else {
             for (const auto& key : value) {
@@ -161,19 +207,68 @@ void Bindings::LoadJson(const std::string& text, const std::string& fileName) {
                          std::to_string(KeysOf(action).size()) + " keys)");
             continue;
         }
-        for (auto it = keyToAction_.begin(); it != keyToAction_.end();)
-            it = it->second == action ? keyToAction_.erase(it) : std::next(it);
+        // A key the file gives to two actions goes to the later one, with a line; a key taken from the
+        // bindings before the file (the defaults) goes silently, as the file says.
         for (const auto& key : keys) {
-            auto [it, inserted] = keyToAction_.try_emplace(key, action);
-            if (!inserted && it->second != action) {
-                Log::Warning(fileName + ": key \"" + key + "\" moves from " + ActionName(it->second) + " to " + name);
-                it->second = action;
-            }
+            Action had;
+            if (givenByFile.count(key) && Lookup(key, &had) && had != action)
+                Log::Warning(fileName + ": key \"" + key + "\" moves from " + ActionName(had) + " to " + name);
+            givenByFile.insert(key);
         }
+        SetKeys(action, keys);
     }
+    return true;
+}
+
+std::string KeyLabel(const std::string& key) {
+    static const std::map<std::string, std::string> kLabels = {
+        {"Escape", "Esc"},
+        {"Return", "Enter"},
+        {"LeftShift", "Left Shift"},
+        {"RightShift", "Right Shift"},
+        {"LeftCtrl", "Left Ctrl"},
+        {"RightCtrl", "Right Ctrl"},
+        {"LeftAlt", "Left Alt"},
+        {"RightAlt", "Right Alt"},
+        {"Pad LeftShoulder", "LB"},
+        {"Pad RightShoulder", "RB"},
+        {"Pad LeftTrigger", "LT"},
+        {"Pad RightTrigger", "RT"},
+        {"Pad LeftStick", "LS"},
+        {"Pad RightStick", "RS"},
+        {"Pad DpadUp", "D-pad up"},
+        {"Pad DpadDown", "D-pad down"},
+        {"Pad DpadLeft", "D-pad left"},
+        {"Pad DpadRight", "D-pad right"},
+        {"Pad LeftStickUp", "Stick up"},
+        {"Pad LeftStickDown", "Stick down"},
+        {"Pad LeftStickLeft", "Stick left"},
+        {"Pad LeftStickRight", "Stick right"},
+    };
+    if (auto it = kLabels.find(key); it != kLabels.end()) return it->second;
+    return Bindings::IsPadKey(key) ? key.substr(4) : key;
 }
 
 // --- Input ---
+
+bool Input::Captured(const std::string& key, bool down) {
+    if (!down) return capturedDown_.erase(key) > 0;
+    if (capturedDown_.count(key)) return true; // a held key's repeat
+    if (!capture_) return false;
+    capturedDown_[key] = true;
+    KeyTaker taker = capture_; // the taker may cancel, or start another capture
+    const int generation = captureGeneration_;
+    if (taker(key) && generation == captureGeneration_) capture_ = nullptr;
+    return true;
+}
+
+void Input::NoteUsed(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    if (e.kind == K::KeyDown)
+        padUsedLast_ = Bindings::IsPadKey(e.path);
+    else if (e.kind == K::PointerDown || e.kind == K::Scroll || e.kind == K::WidgetClick || e.kind == K::TextInput)
+        padUsedLast_ = false;
+}
 
 int Input::AddActionListener(ActionListener l) {
     const int id = nextListener_++;
@@ -205,6 +300,7 @@ void Input::KeyChanged(const std::string& key, bool down) {
 
 void Input::FocusLost() {
     keysDown_.clear();
+    capturedDown_.clear();
     for (size_t i = 0; i < held_.size(); ++i) {
         if (held_[i] == 0) continue;
         held_[i] = 0;

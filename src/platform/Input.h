@@ -67,15 +67,28 @@ class Bindings {
 public:
     Bindings(); // the registered defaults
     // Reads {"Gas": ["W", "Up"], ...} and replaces the keys of every action named there; a bad entry
-    // is logged naming the file and skipped, leaving that action's defaults.
-    void LoadJson(const std::string& text, const std::string& fileName);
+    // is logged naming the file and skipped, leaving that action's keys as they were; an empty list
+    // leaves the action without keys. False when the
+    // text is no JSON object (logged with where it fails): the bindings then are the defaults.
+    bool LoadJson(const std::string& text, const std::string& fileName);
+    // True when LoadJson would read the text as bindings (a JSON object), bad entries or not.
+    static bool Readable(const std::string& text);
     bool Lookup(const std::string& key, Action* out) const;
+    // The keys of an action in the order they were given (keys and pad buttons mixed as written).
     std::vector<std::string> KeysOf(Action a) const;
+    // Replaces an action's keys; a key that another action had is taken from it.
+    void SetKeys(Action a, const std::vector<std::string>& keys);
+    // Every registered action with its keys, one action a line, as bindings.json holds them.
+    std::string ToJson() const;
     static bool IsKnownKey(const std::string& key);
+    static bool IsPadKey(const std::string& key) { return key.rfind("Pad ", 0) == 0; }
 
 private:
-    std::map<std::string, Action> keyToAction_;
+    std::vector<std::vector<std::string>> keys_; // per action, in order
 };
+
+// The name a player reads for a key or pad button: "Esc", "Enter", "Up"; "A", "RT", "LB", "D-pad up".
+std::string KeyLabel(const std::string& key);
 
 class Input {
 public:
@@ -90,6 +103,25 @@ public:
     void RemoveActionListener(int id);
     std::vector<std::function<void()>> focusLostListeners;
 
+    // Rebinding: the next key or pad button pressed goes to taker instead of the focus ring or the
+    // bindings; taker returns true when it is done, false to go on listening. A key it took stays
+    // away from everything else until it is released. Cancelled by CancelCapture.
+    using KeyTaker = std::function<bool(const std::string& key)>;
+    void CaptureKeys(KeyTaker taker) {
+        capture_ = std::move(taker);
+        ++captureGeneration_;
+    }
+    void CancelCapture() { capture_ = nullptr; }
+    bool Capturing() const { return capture_ != nullptr; }
+    // Engine, before anything else sees a key: true when a capture took it (or it is a captured key's
+    // repeat or release).
+    bool Captured(const std::string& key, bool down);
+
+    // The device the player used last: a pad button or stick (true), or a key or the pointer (false).
+    // Hints name the pad's buttons while it is true.
+    bool PadUsedLast() const { return padUsedLast_; }
+    void NoteUsed(const InputEvent& e);
+
     bool IsHeld(Action a) const { return int(a) >= 0 && size_t(a) < held_.size() && held_[size_t(a)] > 0; }
     // Engine: a bound key went down or up.
     void KeyChanged(const std::string& key, bool down);
@@ -103,6 +135,10 @@ private:
     std::map<std::string, bool> keysDown_;
     std::map<int, ActionListener> listeners_;
     int nextListener_ = 1;
+    KeyTaker capture_;
+    int captureGeneration_ = 0;
+    std::map<std::string, bool> capturedDown_; // keys a capture took, until their release
+    bool padUsedLast_ = false;
 };
 
 } // namespace Platform

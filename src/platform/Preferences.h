@@ -17,6 +17,7 @@ public:
     // Stores the value and writes the file when it changed.
     void SetInt(const std::string& key, int value);
     bool HasKey(const std::string& key) const;
+    const std::map<std::string, int>& Values() const { return values_; }
     void DeleteAll();
     const std::filesystem::path& File() const { return file_; }
     // One line for the screen while the file is not being written (unreadable and left in place, or a

@@ -115,10 +115,11 @@ void GameManager::Awake() {
     FindUserInterface(); // 2
     LoadAssets();        // 3
     ReadStoredTimers();  // 4
+    SetUpJournal();      //    a practice run, a replay, or a race recorded for one
     BindButtons();       // 5
     ShowRoadImage();     // 6
     ShowPreGamePanel();  // 7
-    playable_ = CheckPlayable();
+    WithRaceValues([this] { playable_ = CheckPlayable(); });
     if (roadType == GameHelper::RoadType::SetManually && !finishFlag)
         Platform::Log::Warning("Race scene \"" + Engine::Get().ActiveScene().Name() +
                                "\": SetManually without a finishFlag object; each lane finishes " +
@@ -177,6 +178,11 @@ void GameManager::BindButtons() {
     OnClick(race.gameOver.exit, call(&GameManager::Exit));
     OnClick(race.preGameTimer.exitButton, call(&GameManager::Exit));
     OnClick(race.pauseMenu.optionsButton, call(&GameManager::OptionsMenu));
+    OnClick(race.gameOver.replay, call(&GameManager::Replay));
+    OnClick(race.replayBar.pauseButton, call(&GameManager::ToggleReplayPause));
+    OnClick(race.replayBar.speedButton, call(&GameManager::ToggleReplaySpeed));
+    OnClick(race.replayBar.cameraButton, call(&GameManager::ToggleReplayCamera));
+    OnClick(race.replayBar.resultsButton, call(&GameManager::ReturnToResults));
     OnClick(ui->menuUI.settingsMenu.backButton, [self] {
         if (GameManager* gm = self.Get()) gm->SwitchMenu("pause");
     });
@@ -236,7 +242,11 @@ void GameManager::Start() {
     Engine& engine = Engine::Get();
     tempCarTransform = engine.CreateHelperObject("temp");    // 8
     roadController = engine.CreateObject("Road Controller"); // 9
-    StartRoutine(FindOpponentTimer());                       // 10
+    if (practice_) {                                         // 10. no one to search for
+        LoadGame();
+    } else {
+        StartRoutine(FindOpponentTimer());
+    }
 }
 
 Platform::Routine GameManager::FindOpponentTimer() {
@@ -255,6 +265,11 @@ Platform::Routine GameManager::FindOpponentTimer() {
 
 void GameManager::OnDestroy() {
     UnbindInputActions();
+    if (replaying_) {
+        Engine& engine = Engine::Get();
+        engine.frameSource = nullptr;
+        engine.onFrameInput = nullptr;
+    }
     // The race ends (back to the garage, or quit): a save that failed is tried once more.
     if (gameAssets) gameAssets->RetryFailedSave();
 }
@@ -264,9 +279,11 @@ void GameManager::OnDestroy() {
 void GameManager::LoadGame() {
     GameUI* screen = RaceScreen();
     if (screen && screen->gamePopUp) screen->gamePopUp->gameObject().SetActive(false); // 1
-    if (playerSpawnPoint && opponentSpawnPoint) {                                      // 2
-        LoadPlayer();
-        LoadOpponent();
+    if (playerSpawnPoint && opponentSpawnPoint) { // 2 (a practice run is alone on the road)
+        WithRaceValues([this] {
+            LoadPlayer();
+            if (!practice_) LoadOpponent();
+        });
     } else {
         Platform::Log::Warning("There are not spawn points in the scene. Set them in the [GameManager] script.");
     }
@@ -274,6 +291,9 @@ void GameManager::LoadGame() {
     ui.inGameUI.preGameTimer.DisableAll();
     ui.inGameUI.gameUI.ActivateAll(ui.currentDashboard);
     raceScreenShown_ = true;
+    if (practice_ && ui.inGameUI.gameUI.opponentCarPlaceholder)
+        ui.inGameUI.gameUI.opponentCarPlaceholder->gameObject().SetActive(false);
+    if (replaying_) ShowReplayBar();
     BindDashboardControls();                                // 4
     if (roadType == GameHelper::RoadType::AutoGeneration) { // 5
         SpawnRoad(2);

@@ -13,6 +13,7 @@
 // -> LoadGame -> Update (the per-frame step: countdown, StartRace, launch blend, finishes)
 // -> ShowGameOverMenu / ShowMenu (results, one save) -> Restart or Exit.
 #pragma once
+#include "data/GameAssets.h"
 #include "data/GameHelper.h"
 #include "data/VelotrixEvent.h"
 #include "platform/Audio.h"
@@ -23,6 +24,7 @@
 #include "vehicle/CarRace.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +33,6 @@
 namespace Korvane::Velotrix {
 
 class EventsManager;
-class GameAssets;
 class InputSettings;
 class SpawnPoint;
 class UIManager;
@@ -207,6 +208,25 @@ public:
     // False when the scene lacks what a race needs (logged once at creation; the game returns to scene 0).
     bool Playable() const { return playable_; }
 
+    // --- Practice and replay (RaceReplay.cpp) ---
+    // A practice run: the player alone, no search, no rewards; the results say "Practice".
+    bool Practice() const { return practice_; }
+    // This race is the replay of the last one, driven from its journal; it pays and saves nothing.
+    bool Replaying() const { return replaying_; }
+    // The results' Replay button: plays the race just driven again (its scene, from its journal).
+    void Replay();
+    // The replay bar: pause or go on, half or full speed, the race camera or the side view, and back to
+    // the results as they were shown.
+    void ToggleReplayPause();
+    void ToggleReplaySpeed();
+    void ToggleReplayCamera();
+    void ReturnToResults();
+    bool ReplayPaused() const { return replayPaused_; }
+    bool ReplayHalfSpeed() const { return replayHalfSpeed_; }
+    bool SideView() const { return sideView_; }
+    // The journal frame the replay runs next (the count of frames played).
+    size_t ReplayFrame() const { return replayFrame_; }
+
 private:
     // Set-up steps (Awake), each one short.
     void LinkEventsManager();
@@ -226,7 +246,8 @@ private:
     // Menus over the race: the pause menu (with the settings page) and the results. While one is up
     // the keys move the focus ring; otherwise they drive.
     bool ResultsShown() const;
-    bool MenuShown() const { return pause || ResultsShown(); }
+    bool ReplayBarShown() const;
+    bool MenuShown() const { return pause || ResultsShown() || ReplayBarShown(); }
     void BindNavigation();
     Platform::GameObject* DefaultFocus() const;
     void ShowWhatThePauseHid(UIManager& ui);
@@ -258,6 +279,36 @@ private:
     void WriteResultLines(bool won);
     void PayRewards(bool won);
     void LevelUpAndSave();
+
+    // Practice and replay (RaceReplay.cpp).
+    using Journal = GameAssets::RaceJournal;
+    using Act = GameAssets::RaceJournal::Act;
+    void SetUpJournal();
+    void RecordAct(Act act);
+    void RecordFrame();
+    void ApplyAct(Act act);
+    void FeedReplay();
+    void SnapshotResults();
+    void ShowResultsSnapshot();
+    void ShowReplayBar();
+    void WithRaceValues(const std::function<void()>& fn);
+    void PracticeResults();
+
+    bool practice_ = false;
+    bool replaying_ = false;
+    bool recording_ = false;
+    bool applyingJournal_ = false; // a journal's act is being applied: the controls take it
+    std::vector<Act> pendingActs_; // acts of the frame being recorded
+    float recordAfterFinish_ = 0;  // seconds recorded since the player's finish
+    size_t replayFrame_ = 0;
+    double replaySeconds_ = 0; // the frame being replayed advances game time by this
+    bool replayHold_ = false;  // this frame holds still (paused, or half speed's in-between frame)
+    bool replayPaused_ = false;
+    bool replayHalfSpeed_ = false;
+    bool replayOdd_ = false;
+    bool sideView_ = false;
+    glm::vec3 raceCameraPosition_{0.0f};
+    glm::quat raceCameraRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 
     bool playable_ = true;
     bool raceScreenShown_ = false;  // the search is over: the race screen with its pause button is up

@@ -17,7 +17,11 @@ namespace Korvane::Velotrix {
 using Platform::Action;
 using Platform::Engine;
 
+// The controls below take the player's presses, or in a replay only the journal's; a race records
+// each press (where it came from is the same frame's input either way).
 void GameManager::SwitchGear(const std::string& type) {
+    if (replaying_ && !applyingJournal_) return;
+    RecordAct(type == "+" ? Act::ShiftUp : Act::ShiftDown);
     if (!gameStarted || !playerController) return;
     if (type == "+") {
         playerController->NextTransmission();
@@ -27,22 +31,32 @@ void GameManager::SwitchGear(const std::string& type) {
 }
 
 void GameManager::EnableNitro() {
+    if (replaying_ && !applyingJournal_) return;
+    RecordAct(Act::Nitro);
     if (!gameStarted || !playerController) return;
     playerController->EnableNitro();
 }
 
 void GameManager::PressGasUIButton(const std::string& type) {
+    if (replaying_ && !applyingJournal_) return;
+    RecordAct(type == "+" ? Act::GasDown : Act::GasUp);
     pressGas = type == "+";
     pressGasUI = pressGas;
     NoteGas(pressGas);
 }
 
 void GameManager::PressGas(const std::string& type) {
+    if (replaying_ && !applyingJournal_) return;
+    RecordAct(type == "+" ? Act::GasDown : Act::GasUp);
     pressGas = type == "+";
     NoteGas(pressGas);
 }
 
 void GameManager::Pause() {
+    if (replaying_) { // a replay's pause holds its journal, not the game
+        if (ReplayBarShown()) ToggleReplayPause();
+        return;
+    }
     if (hasPlayerFinished) return;
     if (pause) {
         if (UIManager* ui = currentUIManager.Get()) ShowWhatThePauseHid(*ui);
@@ -91,6 +105,8 @@ void GameManager::SwitchMenu(const std::string& type) {
         settings.ActivateAll();
         // Progress is reset from the garage; in a race the page offers no button that does nothing.
         if (settings.resetButton) settings.resetButton->gameObject().SetActive(false);
+        // Keys are rebound in the garage, away from a race whose keys are held.
+        if (settings.controls.openButton) settings.controls.openButton->gameObject().SetActive(false);
     }
 }
 
@@ -123,6 +139,14 @@ bool GameManager::CanPause() const {
 }
 
 void GameManager::OnAction(int action, bool down) {
+    if (ReplayBarShown()) { // a replay: the keys work its bar, never the car
+        if (!down) return;
+        const auto a = static_cast<Platform::Action>(action);
+        if (a == GameAction::Pause || a == GameAction::Back) ReturnToResults();
+        if (a == GameAction::Nitro) ToggleReplayPause();
+        if (a == GameAction::Camera) ToggleReplayCamera();
+        return;
+    }
     switch (static_cast<Platform::Action>(action)) {
     case GameAction::Gas:
         PressGas(down ? "+" : "-");
@@ -161,7 +185,11 @@ void GameManager::OnAction(int action, bool down) {
 // the opponent search on (a paused search holds, as game time stands still); coming back leaves it
 // paused until the player resumes.
 void GameManager::OnFocusLost() {
-    if (!pause && playable_ && !hasPlayerFinished) Pause();
+    if (ReplayBarShown()) {
+        if (!replayPaused_) ToggleReplayPause();
+        return;
+    }
+    if (!pause && playable_ && !hasPlayerFinished && !replaying_) Pause();
 }
 
 bool GameManager::ResultsShown() const {
@@ -176,7 +204,9 @@ Platform::GameObject* GameManager::DefaultFocus() const {
     const UIManager* ui = currentUIManager.Get();
     if (!ui) return nullptr;
     const Platform::Button* b = nullptr;
-    if (ResultsShown())
+    if (ReplayBarShown())
+        b = ui->inGameUI.replayBar.pauseButton.Get();
+    else if (ResultsShown())
         b = ui->inGameUI.gameOver.restart.Get();
     else if (pause && isOptionsMenuOpened)
         b = ui->menuUI.settingsMenu.backButton.Get();

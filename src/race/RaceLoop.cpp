@@ -19,18 +19,19 @@ using Platform::Engine;
 // The per-frame step, in its order. Frame time is game time: 0 while paused, so the clocks and the
 // countdown stand still, but finishes, the road and the mini-map are still evaluated.
 void GameManager::Update() {
+    RecordFrame(); // 0. the journal keeps what this frame was
     VehicleController* player = playerController.Get();
     VehicleController* opponent = opponentController.Get();
-    if (!player || !opponent) return; // 1. both cars
+    if (!player || (!opponent && !practice_)) return; // 1. both cars (a practice run has one)
     const float frameTime = Engine::Get().time().deltaTime;
     AdvanceRaceClocks(frameTime);                                                         // 2. race clocks
     const float b = CarHelper::Distance(GetCorrectTransform(*player), FinishPoint(true)); // 3. distances
-    const float c = CarHelper::Distance(GetCorrectTransform(*opponent), FinishPoint(false));
-    _firstVehicle = b > c ? opponent : player; // 4. leader (tie: player)
-    CheckPlayerFinish(b);                      // 5. player first
-    CheckOpponentFinish(c);                    // 6.
-    ExtendRoad();                              // 7. road ahead
-    if (gameStarted) {                         // 8.
+    const float c = opponent ? CarHelper::Distance(GetCorrectTransform(*opponent), FinishPoint(false)) : b;
+    _firstVehicle = opponent && b > c ? opponent : player; // 4. leader (tie: player)
+    CheckPlayerFinish(b);                                  // 5. player first
+    if (opponent) CheckOpponentFinish(c);                  // 6.
+    ExtendRoad();                                          // 7. road ahead
+    if (gameStarted) {                                     // 8.
         BlendLaunch(frameTime);
     } else {
         RunCountdown(frameTime);
@@ -43,7 +44,7 @@ void GameManager::Update() {
 void GameManager::AdvanceRaceClocks(float frameTime) {
     if (!gameStarted) return;
     if (!hasPlayerFinished) playerTime += frameTime;
-    if (!hasOpponentFinished && !opponentController->multiplayerCar) {
+    if (opponentController && !hasOpponentFinished && !opponentController->multiplayerCar) {
         opponentTime += frameTime;
         independentOpponentTime += frameTime;
     }
@@ -91,9 +92,9 @@ void GameManager::RunCountdown(float frameTime) {
     if (remaining <= -0.3f) StartRace();
     VehicleController& player = *playerController;
     ChangeEnginePitchAtStart(player.engineAudioSource.Get(), player.defaultEngineVolume, pressGas);
-    VehicleController& opponent = *opponentController;
-    if (!opponent.multiplayerCar)
-        ChangeEnginePitchAtStart(opponent.engineAudioSource.Get(), opponent.defaultEngineVolume, opponentPressGas);
+    VehicleController* opponent = opponentController.Get();
+    if (opponent && !opponent->multiplayerCar)
+        ChangeEnginePitchAtStart(opponent->engineAudioSource.Get(), opponent->defaultEngineVolume, opponentPressGas);
 }
 
 void GameManager::ChangeEnginePitchAtStart(Platform::AudioSource* source, float defaultEngineVolume, bool isPressed) {
@@ -122,12 +123,13 @@ void GameManager::StartRace() {
         player.engineAudioSource->Stop();
         player.engineAudioSource->Play();
     }
-    VehicleController& opponent = *opponentController; // 4
-    if (opponent.engineAudioSource && opponent.engineAudioClip && !opponent.multiplayerCar)
-        opponent.targetEngineVolume = opponent.defaultEngineVolume;
-    if (!opponent.multiplayerCar && Engine::Get().random().Range(0, 2) == 1) { // 5
-        opponent.startNitroTimeout = 8;
-        opponentPerfectStart = true;
+    if (VehicleController* opponent = opponentController.Get()) { // 4 (none in a practice run)
+        if (opponent->engineAudioSource && opponent->engineAudioClip && !opponent->multiplayerCar)
+            opponent->targetEngineVolume = opponent->defaultEngineVolume;
+        if (!opponent->multiplayerCar && Engine::Get().random().Range(0, 2) == 1) { // 5
+            opponent->startNitroTimeout = 8;
+            opponentPerfectStart = true;
+        }
     }
     if (!dashboard) return; // 6
     const float t = player.currentTacho;
@@ -173,12 +175,12 @@ void GameManager::BlendLaunch(float frameTime) {
         const float target = playerPerfectStart ? 10.0f : playerGoodStart ? 6.0f : 0.0f;
         BlendToward(player, target, frameTime);
     }
-    VehicleController& opponent = *opponentController;
-    if (!opponent.startDriving) {
-        if (opponent.multiplayerCar) {
-            opponent.startDriving = true;
+    VehicleController* opponent = opponentController.Get();
+    if (opponent && !opponent->startDriving) {
+        if (opponent->multiplayerCar) {
+            opponent->startDriving = true;
         } else {
-            BlendToward(opponent, opponentPerfectStart ? 10.0f : 0.0f, frameTime);
+            BlendToward(*opponent, opponentPerfectStart ? 10.0f : 0.0f, frameTime);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "data/GameAssets.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "race/RaceText.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -38,7 +40,12 @@ int32_t TruncateWide(float value) {
 } // namespace
 
 Platform::Routine GameManager::ShowGameOverMenu() {
+    if (replaying_) co_return; // a replay goes back to the results it replays when its journal ends
     currentUIManager->HideAllInGameUI();
+    if (practice_) {
+        PracticeResults();
+        co_return;
+    }
     const bool won =
         opponentController && opponentController->multiplayerCar ? opponentTime > playerTime : !hasOpponentFinished;
     ShowMenu(won);
@@ -63,6 +70,31 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner) {
     LevelUpAndSave();                      // 12-13
     RecordRun(isLocalPlayerWinner);        // the records file, never the save file
     WriteSlip();
+    if (recording_) gameAssets->lastRace.complete = true;
+}
+
+// A practice run's results: "Practice", the player's time on the first row, and no rewards, no
+// level and no save (nothing of the player's progress changes).
+void GameManager::PracticeResults() {
+    GameOver& panel = currentUIManager->inGameUI.gameOver;
+    panel.ActivateAll();
+    SetText(panel.result, "Practice");
+    if (panel.firstPlayerBackground) panel.firstPlayerBackground->color = panel.currentPlayerHighlight;
+    SetText(panel.firstPlayerStats, gameAssets->valuesToSave.nickname + " |  Time - " + RaceText::General(playerTime));
+    const int32_t mine = gameAssets->selectedAvatar;
+    if (panel.firstPlayerAvatarPlaceholder && mine >= 0 && static_cast<size_t>(mine) < gameAssets->avatarsList.size())
+        panel.firstPlayerAvatarPlaceholder->texture = gameAssets->avatarsList[static_cast<size_t>(mine)];
+    for (const Platform::Ref<Platform::Text>* line :
+         {&panel.raceProfit, &panel.perfectStart, &panel.perfectShifts, &panel.distanceBonus, &panel.generalRaceProfit,
+          &panel.newLevelPopup})
+        if (*line) (*line)->gameObject().SetActive(false);
+    if (panel.secondPlayerBackground) panel.secondPlayerBackground->gameObject().SetActive(false);
+    bestLine_.clear();
+    WriteSlip(); // the player's lane; the other one is empty
+    if (recording_) gameAssets->lastRace.complete = true;
+    char line[64];
+    std::snprintf(line, sizeof line, "Practice run: finished in %.4f s", double(playerTime));
+    Platform::Log::Line(line);
 }
 
 void GameManager::WriteResultLines(bool won) {

@@ -75,19 +75,20 @@ void GameManager::WriteSlip() {
     Platform::GameObject* slip = panel.mainObject ? panel.mainObject->Find("Slip") : nullptr;
     const VehicleController* player = playerController.Get();
     const VehicleController* opponent = opponentController.Get();
-    if (!slip || !player || !opponent) return;
+    if (!slip || !player || (!opponent && !practice_)) return;
+    static const RunTrace kNoOne; // a practice run's other lane: every figure "-"
     const RunTrace& mine = player->runTrace;
-    const RunTrace& theirs = opponent->runTrace;
+    const RunTrace& theirs = opponent ? opponent->runTrace : kNoOne;
     const float myFinish = FinishMark(startPlayerDistance);
-    const float theirFinish = FinishMark(startOpponentDistance);
+    const float theirFinish = opponent ? FinishMark(startOpponentDistance) : 0.0f;
     const bool mph = SpeedUnits::Mph();
     auto speed = [mph](const std::optional<float>& v) { return v ? SpeedUnits::Tenths(*v, mph) : "-"; };
     auto row = [slip](const char* name) { return slip->Find(name); };
 
     SetLabel(row("Header"), "Player", "You"); // a nickname fills the row beside it; the column is narrow
-    SetLabel(row("Header"), "Opponent", opponentName);
+    SetLabel(row("Header"), "Opponent", opponent ? opponentName : "");
     SetLabel(row("Reaction"), "Player", Seconds(reaction_));
-    SetLabel(row("Reaction"), "Opponent", "0.000"); // the computer moves at the signal
+    SetLabel(row("Reaction"), "Opponent", opponent ? "0.000" : "-"); // the computer moves at the signal
     SetLabel(row("Launch"), "Player", playerPerfectStart ? "Perfect Start" : playerGoodStart ? "Good Start" : "-");
     SetLabel(row("Launch"), "Opponent", opponentPerfectStart ? "Perfect Start" : "-");
 
@@ -116,15 +117,17 @@ void GameManager::WriteSlip() {
     SetLabel(row("Trap Speed"), "Player", speed(mine.TrapSpeed(myFinish)));
     SetLabel(row("Trap Speed"), "Opponent", speed(theirs.TrapSpeed(theirFinish)));
     SetLabel(row("Perfect Shifts"), "Player", std::to_string(mine.perfectShifts));
-    SetLabel(row("Perfect Shifts"), "Opponent", std::to_string(theirs.perfectShifts));
+    SetLabel(row("Perfect Shifts"), "Opponent", opponent ? std::to_string(theirs.perfectShifts) : "-");
     SetLabel(row("Nitro"), "Player", Fixed(mine.NitroSeconds(), 2) + " s");
-    SetLabel(row("Nitro"), "Opponent", Fixed(theirs.NitroSeconds(), 2) + " s");
+    SetLabel(row("Nitro"), "Opponent", opponent ? Fixed(theirs.NitroSeconds(), 2) + " s" : "-");
 
     // The margin: the winner's lead at its finish, in seconds once both are in, and in metres.
     const bool playerFirst =
         hasPlayerFinished && (!hasOpponentFinished || (myTime && theirTime && *myTime <= *theirTime));
     std::string margin;
-    if (playerFirst && myTime) {
+    if (!opponent) {
+        // alone on the strip: no margin
+    } else if (playerFirst && myTime) {
         const std::optional<float> behind = theirs.DistanceAt(*myTime);
         margin = "Won by ";
         if (theirTime) margin += Fixed(*theirTime - *myTime, 3) + " s, ";

@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "ui/KeyHint.h"
 #include "ui/SaveNotice.h"
 
 #include "data/GameActions.h"
@@ -9,6 +10,7 @@
 #include "ui/ColourPalette.h"
 #include "ui/SoundSettings.h"
 #include "ui/UnitsToggle.h"
+#include "ui/VSyncSetting.h"
 
 #include <algorithm>
 #include <tuple>
@@ -82,6 +84,7 @@ void UIManager::OnDestroy() {
     muteListener_ = 0;
     buttonClickSound_.Reset();
     windowModeKey_.Reset();
+    controls.CancelChoice(); // no key may reach a page that is gone
 }
 
 void UIManager::HideAllInGameUI() {
@@ -89,6 +92,7 @@ void UIManager::HideAllInGameUI() {
     inGameUI.preGameTimer.DisableAll();
     inGameUI.pauseMenu.DisableAll();
     inGameUI.gameOver.DisableAll();
+    inGameUI.replayBar.DisableAll();
 }
 
 void UIManager::HideAllMenuUI() {
@@ -125,6 +129,9 @@ void UIManager::SetUpSettings() {
     SoundSettings::ApplyStored();
     SoundSettings::Bind(page.sound);
     SetSettingsParameter(page.graphicsButtons, -1, kQualityKey, "quality");
+    VSyncSetting::ApplyStored(); // after the quality, which leaves the vsync count at 0
+    VSyncSetting::Bind(page);
+    controls.Bind(page.controls);
     if (!Engine::Get().platform().isMobile) {
         SetSettingsParameter(page.resolutionButtons, -1, kResolutionKey, "resolution");
         SetWindowMode(kWindowModeKey, -1);
@@ -300,6 +307,7 @@ SettingsResolution UIManager::ChosenResolution() const {
 void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
+    Platform::TypeRegistry::Get().RegisterComponent<KeyHint>();
     Platform::TypeRegistry::Get().RegisterComponent<UnitsToggle>();
 }
 

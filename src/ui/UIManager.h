@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Signal.h"
+#include "ui/ControlsSettings.h"
 #include "ui/UIHelper.h"
 #include "ui/UIPanels.h"
 
@@ -49,6 +50,8 @@ public:
     // The click every button press makes, in every scene that has this UI root; either left out: silent.
     Platform::Ref<Platform::AudioSource> buttonClickAudioSource;
     Platform::AssetRef<Platform::AudioClip> buttonClickAudioClip;
+    // The settings' controls page (bound at set-up; the garage asks it first for Back and the focus).
+    ControlsSettings controls;
 
     void Fields(Platform::FieldVisitor& v) override;
 

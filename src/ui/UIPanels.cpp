@@ -32,6 +32,7 @@ void GameOver::Fields(FieldVisitor& v) {
     Field(v, "currentPlayerHighlight", currentPlayerHighlight);
     Field(v, "exit", exit);
     Field(v, "restart", restart);
+    Field(v, "replay", replay);
 }
 
 // The same four walks both ways; they cover mainObject.
@@ -41,6 +42,23 @@ void GameOver::ActivateAll() {
 void GameOver::DisableAll() {
     Apply(*this, Act::Hide, {Kind<Button>(), Kind<Text>(), Kind<RawImage>(), Kind<GameObject>()});
 }
+
+// --- ReplayBar ---
+
+void ReplayBar::Fields(FieldVisitor& v) {
+    Field(v, "mainObject", mainObject);
+    Field(v, "caption", caption);
+    Field(v, "pauseButton", pauseButton);
+    Field(v, "pauseText", pauseText);
+    Field(v, "speedButton", speedButton);
+    Field(v, "speedText", speedText);
+    Field(v, "cameraButton", cameraButton);
+    Field(v, "cameraText", cameraText);
+    Field(v, "resultsButton", resultsButton);
+}
+
+void ReplayBar::ActivateAll() { Apply(*this, Act::Show); }
+void ReplayBar::DisableAll() { Apply(*this, Act::Hide); }
 
 // --- Pause ---
 
@@ -80,15 +98,20 @@ void MainMenu::Fields(FieldVisitor& v) {
     Field(v, "connectionStatus", connectionStatus);
     Field(v, "regionsDropdown", regionsDropdown);
     Field(v, "standing", standing);
+    Field(v, "practiceButton", practiceButton);
+    Field(v, "trackButton", trackButton);
+    Field(v, "trackText", trackText);
 }
 
 void MainMenu::ActivateAll() {
     Apply(*this, Act::Show,
-          {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing")});
+          {Kind<Button>(), Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"),
+           Path("trackText")});
 }
 void MainMenu::DisableAll() {
     Apply(*this, Act::Hide,
-          {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"), Kind<Button>()});
+          {Path("mainObject"), Path("connectionStatus"), Path("regionsDropdown"), Path("standing"), Path("trackText"),
+           Kind<Button>()});
 }
 
 // --- SelectCarMenu ---
@@ -167,6 +190,7 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "restoreEntry", restoreEntry);
     Field(v, "restoreCancel", restoreCancel);
     Field(v, "paletteButton", paletteButton);
+    Field(v, "vsyncButton", vsyncButton);
     Field(v, "fullscreenMode", fullscreenMode);
     Field(v, "windowedMode", windowedMode);
     Field(v, "currentSelectedSettingsButton", currentSelectedSettingsButton);
@@ -176,6 +200,23 @@ void SettingsMenu::Fields(FieldVisitor& v) {
     Field(v, "resolutionsScrollRect", resolutionsScrollRect);
     Field(v, "firstTimeMenuOpened", firstTimeMenuOpened);
     Field(v, "sound", sound);
+    Field(v, "controls", controls);
+}
+
+void ControlsPage::Fields(FieldVisitor& v) {
+    Field(v, "openButton", openButton);
+    Field(v, "mainObject", mainObject);
+    Field(v, "rowTemplate", rowTemplate);
+    Field(v, "defaultsButton", defaultsButton);
+    Field(v, "backButton", backButton);
+    Field(v, "status", status);
+    Field(v, "prompt", prompt);
+    Field(v, "promptText", promptText);
+    Field(v, "promptCancel", promptCancel);
+    Field(v, "swapQuestion", swapQuestion);
+    Field(v, "swapText", swapText);
+    Field(v, "swapConfirm", swapConfirm);
+    Field(v, "swapCancel", swapCancel);
 }
 
 void SoundControls::Fields(FieldVisitor& v) {
@@ -192,22 +233,27 @@ void SettingsMenu::ActivateAll() {
     Apply(*this, Act::Show,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"), Path("mainObject"),
            Path("fullscreenMode.button"), Path("windowedMode.button"), Path("resetButton"), Path("paletteButton"),
-           Path("sound.masterVolume"), Path("sound.engineVolume"), Path("sound.effectsVolume"),
-           Path("sound.muteButton")});
+           Path("vsyncButton"), Path("controls.openButton"), Path("sound.masterVolume"), Path("sound.engineVolume"),
+           Path("sound.effectsVolume"), Path("sound.muteButton")});
 }
 void SettingsMenu::DisableAll() {
     Apply(*this, Act::Hide,
           {Path("graphicsButtons[].button"), Path("resolutionButtons[].button"), Path("backButton"),
            Path("fullscreenMode.button"), Path("windowedMode.button"), Path("mainObject"), Path("resetButton"),
            Path("resetQuestion"), Path("restoreButton"), Path("restoreList"), Path("paletteButton"),
-           Path("sound.masterVolume"), Path("sound.engineVolume"), Path("sound.effectsVolume"),
-           Path("sound.muteButton")});
+           Path("vsyncButton"), Path("controls.openButton"), Path("controls.mainObject"), Path("sound.masterVolume"),
+           Path("sound.engineVolume"), Path("sound.effectsVolume"), Path("sound.muteButton")});
 }
 
 // --- UpgradeMenu ---
 
 void UpgradeMenu::Fields(FieldVisitor& v) {
     Field(v, "mainObject", mainObject);
+    Field(v, "dynoPanel", dynoPanel);
+    Field(v, "dynoChart", dynoChart);
+    Field(v, "dynoPrediction", dynoPrediction);
+    Field(v, "dynoSpeedMax", dynoSpeedMax);
+    Field(v, "dynoTimeMax", dynoTimeMax);
     Field(v, "backButton", backButton);
     Field(v, "buyButton", buyButton);
     Field(v, "engineButton", engineButton);
@@ -261,6 +307,7 @@ void InGameUI::Fields(FieldVisitor& v) {
     Field(v, "gameOver", gameOver);
     Field(v, "pauseMenu", pauseMenu);
     Field(v, "preGameTimer", preGameTimer);
+    Field(v, "replayBar", replayBar);
 }
 
 void MenuUI::Fields(FieldVisitor& v) {

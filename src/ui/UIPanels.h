@@ -51,6 +51,25 @@ struct GameOver {
     Platform::Color currentPlayerHighlight; // tint of the local player's row background
     Platform::Ref<Platform::Button> exit;
     Platform::Ref<Platform::Button> restart;
+    Platform::Ref<Platform::Button> replay; // plays the race just driven again
+
+    void Fields(Platform::FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+// The strip over a replay: its caption and the buttons that pause it, halve its speed, switch its
+// camera and go back to the results (each button's label says what a press does).
+struct ReplayBar {
+    Platform::Ref<Platform::GameObject> mainObject;
+    Platform::Ref<Platform::Text> caption;
+    Platform::Ref<Platform::Button> pauseButton;
+    Platform::Ref<Platform::Text> pauseText;
+    Platform::Ref<Platform::Button> speedButton;
+    Platform::Ref<Platform::Text> speedText;
+    Platform::Ref<Platform::Button> cameraButton;
+    Platform::Ref<Platform::Text> cameraText;
+    Platform::Ref<Platform::Button> resultsButton;
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();
@@ -90,7 +109,10 @@ struct MainMenu {
     Platform::Ref<Platform::Button> exitButton;
     Platform::Ref<Platform::Text> connectionStatus;
     Platform::Ref<Platform::Dropdown> regionsDropdown;
-    Platform::Ref<Platform::Text> standing; // the player's name, money and level
+    Platform::Ref<Platform::Text> standing;         // the player's name, money and level
+    Platform::Ref<Platform::Button> practiceButton; // a run alone on the chosen track
+    Platform::Ref<Platform::Button> trackButton;    // chooses the practice track
+    Platform::Ref<Platform::Text> trackText;
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();
@@ -169,6 +191,27 @@ struct SoundControls {
     void Fields(Platform::FieldVisitor& v);
 };
 
+// The controls page over the settings page: a row per action (its name, two keys and two pad
+// buttons, each a button that waits for a new one when chosen), Defaults and Back; the prompt shown
+// while a key is awaited and the question a key bound elsewhere asks.
+struct ControlsPage {
+    Platform::Ref<Platform::Button> openButton; // "Controls" on the settings page
+    Platform::Ref<Platform::GameObject> mainObject;
+    Platform::Ref<Platform::GameObject> rowTemplate; // one action's row; stays hidden
+    Platform::Ref<Platform::Button> defaultsButton;
+    Platform::Ref<Platform::Button> backButton;
+    Platform::Ref<Platform::Text> status; // what the last change did, or why it was not saved
+    Platform::Ref<Platform::GameObject> prompt;
+    Platform::Ref<Platform::Text> promptText;
+    Platform::Ref<Platform::Button> promptCancel;
+    Platform::Ref<Platform::GameObject> swapQuestion;
+    Platform::Ref<Platform::Text> swapText;
+    Platform::Ref<Platform::Button> swapConfirm;
+    Platform::Ref<Platform::Button> swapCancel;
+
+    void Fields(Platform::FieldVisitor& v);
+};
+
 struct SettingsMenu {
     Platform::Ref<Platform::GameObject> mainObject;
     Platform::Ref<Platform::Button> backButton;
@@ -183,6 +226,7 @@ struct SettingsMenu {
     Platform::Ref<Platform::Button> restoreEntry; // template of an entry; stays hidden
     Platform::Ref<Platform::Button> restoreCancel;
     Platform::Ref<Platform::Button> paletteButton; // the colour-blind palette's toggle
+    Platform::Ref<Platform::Button> vsyncButton;   // "VSync: On", "Off" or "Adaptive"; a press takes the next
     SettingsButton fullscreenMode;
     SettingsButton windowedMode;
     Platform::Ref<Platform::Button> currentSelectedSettingsButton;
@@ -192,6 +236,7 @@ struct SettingsMenu {
     Platform::Ref<Platform::ScrollRect> resolutionsScrollRect;
     bool firstTimeMenuOpened = false;
     SoundControls sound;
+    ControlsPage controls;
 
     void Fields(Platform::FieldVisitor& v);
     void ActivateAll();
@@ -220,6 +265,13 @@ struct UpgradeMenu {
     Platform::Ref<Platform::Text> powerAdditionalText;
     Platform::Ref<Platform::Text> nitroTimeAdditionalText;
     Platform::Ref<Platform::Text> massAdditionalText;
+    // The dyno: the previewed stage's predicted change ("-0.21 s, +6 km/h") and a chart of speed
+    // against time, now and with the stage, drawn as points inside dynoChart; the two axis ends.
+    Platform::Ref<Platform::GameObject> dynoPanel;
+    Platform::Ref<Platform::GameObject> dynoChart;
+    Platform::Ref<Platform::Text> dynoPrediction;
+    Platform::Ref<Platform::Text> dynoSpeedMax;
+    Platform::Ref<Platform::Text> dynoTimeMax;
     Platform::Color normButtonsColors[5]; // read by no operation
     Platform::AssetRef<Platform::Picture> normButtonsSprites[5];
 
@@ -246,6 +298,7 @@ struct InGameUI {
     GameOver gameOver;
     Pause pauseMenu;
     PreGameTimer preGameTimer;
+    ReplayBar replayBar;
 
     void Fields(Platform::FieldVisitor& v);
 };

@@ -100,19 +100,21 @@ TEST(Bindings, LoadJsonReplacesGoodEntriesAndLogsBadOnes) {
     EXPECT_EQ(b.KeysOf(GameAction::Gas), (std::vector<std::string>{"G", "Pad RightTrigger"}));
     Action got;
     EXPECT_FALSE(b.Lookup("W", &got)) << "the old gas keys are replaced";
-    for (Action kept : {GameAction::Nitro, GameAction::Pause, GameAction::Back, GameAction::ShiftUp})
+    for (Action kept : {GameAction::Nitro, GameAction::Pause, GameAction::Back})
         EXPECT_EQ(b.KeysOf(kept), Bindings().KeysOf(kept)) << ActionName(kept);
-    EXPECT_EQ(log.Count(), 5);
-    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back", "ShiftUp"})
-        EXPECT_TRUE(log.Contains(part)) << part;
+    EXPECT_TRUE(b.KeysOf(GameAction::ShiftUp).empty()) << "an empty list leaves the action without keys";
+    EXPECT_EQ(log.Count(), 4);
+    for (const char* part : {"Nitro", "\"Nope\"", "\"Jump\"", "Back"}) EXPECT_TRUE(log.Contains(part)) << part;
     // Every line names the file.
     size_t lines = 0;
     for (size_t at = log.Text().find("input.json:"); at != std::string::npos;
          at = log.Text().find("input.json:", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 5u);
+    EXPECT_EQ(lines, 4u);
 }
 
+// A key the file itself gives twice goes to the later action, with a line; a key taken from the
+// defaults goes as the file says, silently (the controls page writes such files).
 TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
     Bindings b;
     LogCapture log;
@@ -120,7 +122,12 @@ TEST(Bindings, LoadJsonMovesAKeyBoundTwice) {
     Action got;
     ASSERT_TRUE(b.Lookup("W", &got));
     EXPECT_EQ(got, GameAction::Nitro);
-    EXPECT_TRUE(log.Contains("moves from Gas to Nitro"));
+    EXPECT_EQ(b.KeysOf(GameAction::Gas), (std::vector<std::string>{"Up", "Pad RightTrigger", "Pad A"}));
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+    b.LoadJson(R"({"Gas": ["G"], "Nitro": ["G"]})", "input.json");
+    ASSERT_TRUE(b.Lookup("G", &got));
+    EXPECT_EQ(got, GameAction::Nitro);
+    EXPECT_TRUE(log.Contains("input.json: key \"G\" moves from Gas to Nitro")) << log.Text();
 }
 
 TEST(Bindings, LoadJsonThatIsNotAnObjectKeepsDefaultsAndSaysWhy) {
@@ -242,4 +249,84 @@ TEST(Bindings, ThePlayersFileInTheDataFolderIsReadByEveryEngine) {
     press("G");
     EXPECT_EQ(seen, (std::vector<std::pair<Action, bool>>{{GameAction::Gas, true}}));
     std::filesystem::remove_all(data);
+}
+
+// The page writes what the game reads: keys keep the order given, a key set on one action leaves the
+// other, and the file the bindings write reads back as the same bindings.
+TEST(Bindings, KeysKeepTheirOrderAndTheWrittenFileReadsBackTheSame) {
+    Bindings b;
+    b.SetKeys(GameAction::Nitro, {"Pad Y", "E", "Space"});
+    EXPECT_EQ(b.KeysOf(GameAction::Nitro), (std::vector<std::string>{"Pad Y", "E", "Space"}));
+    EXPECT_EQ(b.KeysOf(GameAction::ShiftUp), (std::vector<std::string>{"Pad RightShoulder"})) << "E left ShiftUp";
+    b.SetKeys(GameAction::Mute, {});
+    const std::string text = b.ToJson();
+    EXPECT_NE(text.find("\n  \"Nitro\": [\"Pad Y\", \"E\", \"Space\"],\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  \"Mute\": []\n}"), std::string::npos) << text;
+    Bindings read;
+    LogCapture log;
+    EXPECT_TRUE(read.LoadJson(text, "bindings.json"));
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+    for (int a = 0; a < GameAction::Count; ++a) EXPECT_EQ(read.KeysOf(Action(a)), b.KeysOf(Action(a))) << a;
+    EXPECT_TRUE(Bindings::Readable(text));
+    EXPECT_FALSE(Bindings::Readable("{\"Gas\": ["));
+    EXPECT_FALSE(Bindings::Readable("[]"));
+}
+
+namespace {
+void Key(Engine& engine, const char* key, bool down) {
+    InputEvent e;
+    e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    e.path = key;
+    engine.input().Push(e);
+    engine.RunFrame(1.0 / 60.0);
+}
+} // namespace
+
+// While a rebinding waits, every key goes to it and to nothing else, its repeats and release too; a
+// key it passes over keeps it waiting. The device used last follows keys, pad buttons and the pointer.
+TEST(Input, ACaptureTakesKeysBeforeEverythingElse) {
+    Engine engine(EngineConfig{{}, {}, 1});
+    std::vector<std::string> actions, taken;
+    engine.input().AddActionListener(
+        [&](Action a, bool down) { actions.push_back(ActionName(a) + std::string(down ? "+" : "-")); });
+    engine.input().CaptureKeys([&](const std::string& key) {
+        taken.push_back(key);
+        return key != "Pad A"; // passes over a pad button
+    });
+    Key(engine, "Pad A", true);
+    EXPECT_TRUE(engine.input().PadUsedLast());
+    EXPECT_TRUE(engine.input().Capturing());
+    Key(engine, "Pad A", false);
+    Key(engine, "W", true);
+    EXPECT_FALSE(engine.input().PadUsedLast());
+    EXPECT_FALSE(engine.input().Capturing());
+    Key(engine, "W", true); // a repeat of the held key
+    Key(engine, "W", false);
+    EXPECT_EQ(taken, (std::vector<std::string>{"Pad A", "W"}));
+    EXPECT_TRUE(actions.empty()) << actions.front();
+    Key(engine, "W", true);
+    EXPECT_EQ(actions, (std::vector<std::string>{"Gas+"}));
+    InputEvent click;
+    click.kind = InputEvent::Kind::PointerDown;
+    Key(engine, "Pad X", true);
+    EXPECT_TRUE(engine.input().PadUsedLast());
+    engine.input().Push(click);
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_FALSE(engine.input().PadUsedLast());
+}
+
+TEST(Bindings, KeyLabelsArePlayersNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"W", "W"},
+        {"Escape", "Esc"},
+        {"Return", "Enter"},
+        {"LeftShift", "Left Shift"},
+        {"Pad A", "A"},
+        {"Pad RightTrigger", "RT"},
+        {"Pad LeftShoulder", "LB"},
+        {"Pad DpadUp", "D-pad up"},
+        {"Pad Start", "Start"},
+        {"Pad LeftStickLeft", "Stick left"},
+    };
+    for (const auto& [key, label] : cases) EXPECT_EQ(KeyLabel(key), label) << key;
 }

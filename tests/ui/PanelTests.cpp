@@ -79,6 +79,10 @@ struct PanelCase {
 
 using E = Effect;
 
+const std::map<std::string, Effect> kDynoKept{{"dynoPanel", Effect::Untouched}, {"dynoChart", Effect::Untouched}};
+const std::map<std::string, Effect> kDynoKeptOnHide{{"dynoPanel", Effect::WithParents},
+                                                    {"dynoChart", Effect::WithParents}};
+
 std::vector<PanelCase> ShowCases() {
     return {
         {"Dashboard.ActivateAll",
@@ -142,12 +146,23 @@ std::vector<PanelCase> ShowCases() {
           {"restoreButton", E::Untouched},
           {"restoreList", E::Untouched},
           {"restoreEntry", E::Untouched},
-          {"restoreCancel", E::Untouched}}},
-        {"UpgradeMenu.ActivateAll",
-         "menuUI.upgradeMenu.",
-         [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
-         E::WithParents,
-         {}},
+          {"restoreCancel", E::Untouched},
+          // The controls page comes up from its button; the page hides as a whole.
+          {"controls.mainObject", E::Untouched},
+          {"controls.rowTemplate", E::Untouched},
+          {"controls.defaultsButton", E::Untouched},
+          {"controls.backButton", E::Untouched},
+          {"controls.status", E::Untouched},
+          {"controls.prompt", E::Untouched},
+          {"controls.promptText", E::Untouched},
+          {"controls.promptCancel", E::Untouched},
+          {"controls.swapQuestion", E::Untouched},
+          {"controls.swapText", E::Untouched},
+          {"controls.swapConfirm", E::Untouched},
+          {"controls.swapCancel", E::Untouched}}},
+        // The dyno's panel is the shop's to show (when it has a stage to measure); its chart goes with it.
+        {"UpgradeMenu.ActivateAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.ActivateAll(); },
+         E::WithParents, kDynoKept},
         // The scroll view's object comes up as a parent of its content.
         {"AvatarsMenu.ActivateAll",
          "menuUI.avatarsMenu.",
@@ -170,13 +185,25 @@ const std::map<std::string, Effect> kSettingsKept{{"graphicsButtons[0].textPlace
                                                   {"resetCancel", E::WithParents},
                                                   {"resetConfirm", E::WithParents},
                                                   {"restoreEntry", E::WithParents},
-                                                  {"restoreCancel", E::WithParents}};
+                                                  {"restoreCancel", E::WithParents},
+                                                  {"controls.rowTemplate", E::WithParents},
+                                                  {"controls.defaultsButton", E::WithParents},
+                                                  {"controls.backButton", E::WithParents},
+                                                  {"controls.status", E::WithParents},
+                                                  {"controls.prompt", E::WithParents},
+                                                  {"controls.promptText", E::WithParents},
+                                                  {"controls.promptCancel", E::WithParents},
+                                                  {"controls.swapQuestion", E::WithParents},
+                                                  {"controls.swapText", E::WithParents},
+                                                  {"controls.swapConfirm", E::WithParents},
+                                                  {"controls.swapCancel", E::WithParents}};
 
 const std::map<std::string, Effect> kAvatarsKept{{"avatarSelectionIndicator", E::WithParents},
                                                  {"scrollRect", E::WithParents}};
 
 std::vector<PanelCase> HideCases() {
     std::map<std::string, Effect> menuKept;
+    for (const auto& [k, e] : kDynoKeptOnHide) menuKept["upgradeMenu." + k] = e;
     for (const auto& [k, e] : kSettingsKept) menuKept["settingsMenu." + k] = e;
     for (const auto& [k, e] : kAvatarsKept) menuKept["avatarsMenu." + k] = e;
     return {
@@ -218,11 +245,8 @@ std::vector<PanelCase> HideCases() {
          {}},
         {"SettingsMenu.DisableAll", "menuUI.settingsMenu.", [](UIManager& m) { m.menuUI.settingsMenu.DisableAll(); },
          E::Hidden, kSettingsKept},
-        {"UpgradeMenu.DisableAll",
-         "menuUI.upgradeMenu.",
-         [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
-         E::Hidden,
-         {}},
+        {"UpgradeMenu.DisableAll", "menuUI.upgradeMenu.", [](UIManager& m) { m.menuUI.upgradeMenu.DisableAll(); },
+         E::Hidden, kDynoKeptOnHide},
         {"AvatarsMenu.DisableAll", "menuUI.avatarsMenu.", [](UIManager& m) { m.menuUI.avatarsMenu.DisableAll(); },
          E::Hidden, kAvatarsKept},
         {"HideAllInGameUI", "inGameUI.", [](UIManager& m) { m.HideAllInGameUI(); }, E::Hidden, {}},

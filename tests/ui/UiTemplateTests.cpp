@@ -91,6 +91,7 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
     EXPECT_EQ(copy->name, "UI Manager");
     ASSERT_EQ(root->menuUI.settingsMenu.resolutionButtons.size(), 3u); // the headless display's modes
 
+    std::vector<GameObject*> coveredByControls; // shown again after the controls page's check
     const std::vector<std::pair<const char*, std::function<void()>>> pages{
         {"race screen", [&] { root->inGameUI.gameUI.ActivateAll(0); }},
         {"race screen, second dashboard", [&] { root->inGameUI.gameUI.ActivateAll(1); }},
@@ -103,6 +104,17 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
         {"settings", [&] { root->menuUI.settingsMenu.ActivateAll(); }},
         {"upgrades", [&] { root->menuUI.upgradeMenu.ActivateAll(); }},
         {"avatars", [&] { root->menuUI.avatarsMenu.ActivateAll(); }},
+        {"controls", // over the settings page, alone: what it covers is hidden for the check
+         [&] {
+             GameObject& settings = *root->menuUI.settingsMenu.mainObject;
+             settings.SetActive(true);
+             for (size_t i = 0; i < settings.ChildCount(); ++i)
+                 if (settings.Child(i)->ActiveSelf()) {
+                     settings.Child(i)->SetActive(false);
+                     coveredByControls.push_back(settings.Child(i));
+                 }
+             root->controls.Open();
+         }},
     };
     // The canvas scales with the window's height, so a narrower window leaves fewer canvas units across.
     struct Window {
@@ -113,6 +125,8 @@ TEST_F(UiTemplateTest, EachPageShownAloneFitsTheCanvasAndItsWidgetsDoNotOverlap)
             SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
             root->HideAllInGameUI();
             root->HideAllMenuUI();
+            for (GameObject* o : coveredByControls) o->SetActive(true);
+            coveredByControls.clear();
             show();
             engine.ui().Layout(engine.ActiveScene(), window.width, window.height);
             const float across = 720.0f * float(window.width) / float(window.height);

@@ -304,21 +304,45 @@ TEST(SdlQuality, EveryLevelDiffersFromTheOneBelowAndSlowRenderersStartLower) {
     }
 }
 
-TEST(SdlQuality, VSyncRequestsReachTheSwapIntervalAndARefusalIsRemembered) {
+// The player's vsync choice reaches the swap interval (1 on, 0 off, -1 adaptive); adaptive is offered
+// only when the driver took it once; a refusal is remembered, so the loop keeps the beat itself; the
+// quality's count is a number only and switches nothing.
+TEST(SdlQuality, VSyncChoicesReachTheSwapIntervalAndARefusalIsRemembered) {
+    for (const bool driverHasAdaptive : {true, false}) {
+        std::vector<int> asked;
+        bool accept = true;
+        SdlQuality q([&](int interval) {
+            asked.push_back(interval);
+            return accept && (interval != -1 || driverHasAdaptive);
+        });
+        q.ProbeAdaptive();
+        EXPECT_EQ(q.HasAdaptiveVSync(), driverHasAdaptive);
+        EXPECT_TRUE(q.SetVSyncMode(VSyncMode::Off));
+        EXPECT_FALSE(q.FramesWaitForDisplay());
+        EXPECT_EQ(q.SetVSyncMode(VSyncMode::Adaptive), driverHasAdaptive);
+        q.SetVSyncCount(0);
+        EXPECT_EQ(q.CurrentVSyncMode(), driverHasAdaptive ? VSyncMode::Adaptive : VSyncMode::Off);
+        EXPECT_TRUE(q.SetVSyncMode(VSyncMode::On));
+        EXPECT_TRUE(q.FramesWaitForDisplay());
+        accept = false;
+        EXPECT_FALSE(q.SetVSyncMode(VSyncMode::On));
+        EXPECT_TRUE(q.VSyncRefused());
+        EXPECT_FALSE(q.FramesWaitForDisplay());
+        const std::vector<int> expected =
+            driverHasAdaptive ? std::vector<int>{-1, 1, 0, -1, 1, 1} : std::vector<int>{-1, 1, 0, 1, 1};
+        EXPECT_EQ(asked, expected);
+    }
+    // A build for benchmarks never waits, whatever the player chose.
     std::vector<int> asked;
-    bool accept = true;
-    SdlQuality q([&](int interval) {
-        asked.push_back(interval);
-        return accept;
-    });
-    q.SetVSyncCount(2);
-    EXPECT_EQ(q.VSyncCount(), 2);
-    EXPECT_FALSE(q.VSyncRefused());
-    accept = false;
-    q.SetVSyncCount(1);
-    EXPECT_TRUE(q.VSyncRefused());
-    q.SetVSyncCount(0);
-    EXPECT_EQ(asked, (std::vector<int>{1, 1, 0}));
+    SdlQuality never(
+        [&](int interval) {
+            asked.push_back(interval);
+            return true;
+        },
+        false);
+    EXPECT_TRUE(never.SetVSyncMode(VSyncMode::On));
+    EXPECT_FALSE(never.FramesWaitForDisplay());
+    EXPECT_EQ(asked, std::vector<int>{0});
 }
 
 } // namespace

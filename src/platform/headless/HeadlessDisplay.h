@@ -47,6 +47,17 @@ public:
     void SetLevel(int l, bool applyExpensive) override;
     int VSyncCount() const override { return vSync; }
     void SetVSyncCount(int c) override { vSync = c; }
+    VSyncMode vsyncMode = VSyncMode::On;
+    bool adaptive = true; // tests take it away to play a driver without it
+    std::vector<VSyncMode> vsyncRequests;
+    bool SetVSyncMode(VSyncMode m) override {
+        vsyncRequests.push_back(m);
+        if (m == VSyncMode::Adaptive && !adaptive) return false;
+        vsyncMode = m;
+        return true;
+    }
+    VSyncMode CurrentVSyncMode() const override { return vsyncMode; }
+    bool HasAdaptiveVSync() const override { return adaptive; }
 };
 
 } // namespace Platform

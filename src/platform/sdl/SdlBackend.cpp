@@ -107,12 +107,15 @@ bool SdlBackend::Open(const SdlOptions& options, std::string* error) {
     display_ = display.get();
     display_->OpenWindowed(options.width, options.height);
     engine_.SetDisplay(std::move(display));
-    auto quality = std::make_unique<SdlQuality>([](int interval) {
-        // Under some X servers (Xvfb) the swap interval cannot be set; the loop then paces itself.
-        return SDL_GL_SetSwapInterval(interval) == 0;
-    });
+    auto quality = std::make_unique<SdlQuality>(
+        [](int interval) {
+            // Under some X servers (Xvfb) the swap interval cannot be set; the loop then paces itself.
+            return SDL_GL_SetSwapInterval(interval) == 0;
+        },
+        options.vsync);
     quality_ = quality.get();
-    quality_->SetVSyncCount(options.vsync ? 1 : 0);
+    quality_->ProbeAdaptive();
+    quality_->SetVSyncMode(options.vsync ? VSyncMode::On : VSyncMode::Off);
     if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) quality_->SetRenderer(renderer);
     engine_.SetQuality(std::move(quality));
     if (options.audio) engine_.SetAudio(OpenAlAudio::Open());
@@ -135,6 +138,7 @@ SdlBackend::~SdlBackend() {
             auto headless = std::make_unique<HeadlessQuality>();
             headless->level = quality_->Level();
             headless->vSync = quality_->VSyncCount();
+            headless->vsyncMode = quality_->CurrentVSyncMode();
             engine_.SetQuality(std::move(headless));
         }
     }
@@ -416,7 +420,7 @@ void SdlBackend::Present(Engine&) {
 }
 
 void SdlBackend::Pace() {
-    const bool vsyncOn = quality_->VSyncCount() > 0 && !quality_->VSyncRefused();
+    const bool vsyncOn = quality_->FramesWaitForDisplay();
     const int target = engine_.platform().targetFrameRate;
     // -1 is the platform's default: the desktop keeps to 60 frames a second without vertical sync.
     const int fps = !pacing_ || vsyncOn ? 0 : target > 0 ? target : 60;

@@ -263,7 +263,8 @@ void SdlDisplay::Apply(ScreenMode mode, int width, int height, int hz) {
 
 // --- Quality ---
 
-SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval) : setSwapInterval_(std::move(setSwapInterval)) {}
+SdlQuality::SdlQuality(std::function<bool(int)> setSwapInterval, bool allowVSync)
+        : setSwapInterval_(std::move(setSwapInterval)), allowVSync_(allowVSync) {}
 
 std::vector<std::string> SdlQuality::Names() const { return {"Very Low", "Low", "Medium", "High", "Ultra"}; }
 
@@ -304,10 +305,17 @@ void SdlQuality::SetRenderer(const std::string& glRenderer) {
     if (slow_ && level_ > kSlowRendererStartLevel) SetLevel(kSlowRendererStartLevel, true);
 }
 
-void SdlQuality::SetVSyncCount(int count) {
-    vSync_ = std::max(0, count);
-    vSyncRefused_ = false;
-    if (setSwapInterval_) vSyncRefused_ = !setSwapInterval_(vSync_ > 0 ? 1 : 0);
+void SdlQuality::ProbeAdaptive() {
+    adaptive_ = setSwapInterval_ && setSwapInterval_(-1);
+    SetVSyncMode(mode_); // back to the mode in force
+}
+
+bool SdlQuality::SetVSyncMode(VSyncMode mode) {
+    if (mode == VSyncMode::Adaptive && !adaptive_) return false;
+    mode_ = mode;
+    const int interval = !allowVSync_ || mode == VSyncMode::Off ? 0 : mode == VSyncMode::On ? 1 : -1;
+    vSyncRefused_ = setSwapInterval_ && !setSwapInterval_(interval);
+    return !vSyncRefused_;
 }
 
 } // namespace Platform

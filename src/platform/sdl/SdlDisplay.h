@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/Display.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,14 +124,23 @@ struct RenderSettings {
 
 class SdlQuality final : public QualityService {
 public:
-    // setSwapInterval switches vertical sync (SDL_GL_SetSwapInterval); false when refused.
-    explicit SdlQuality(std::function<bool(int)> setSwapInterval = {});
+    // setSwapInterval switches vertical sync (SDL_GL_SetSwapInterval: 1 on, 0 off, -1 adaptive); false
+    // when refused. With allowVSync false frames never wait for the display, whatever is chosen
+    // (benchmarks and tests that must not be held to the display's rate).
+    explicit SdlQuality(std::function<bool(int)> setSwapInterval = {}, bool allowVSync = true);
     std::vector<std::string> Names() const override;
     int Level() const override { return level_; }
     // Cheap settings (render scale, shadows) change at once; multisampling only with applyExpensive.
     void SetLevel(int level, bool applyExpensiveChanges) override;
     int VSyncCount() const override { return vSync_; }
-    void SetVSyncCount(int count) override;
+    void SetVSyncCount(int count) override { vSync_ = std::max(0, count); }
+    bool SetVSyncMode(VSyncMode mode) override;
+    VSyncMode CurrentVSyncMode() const override { return mode_; }
+    // Asks the driver once (the context must be current) whether it takes adaptive vsync.
+    void ProbeAdaptive();
+    bool HasAdaptiveVSync() const override { return adaptive_; }
+    // True when shown frames wait for the display: the loop need not keep the beat itself.
+    bool FramesWaitForDisplay() const { return allowVSync_ && mode_ != VSyncMode::Off && !vSyncRefused_; }
 
     const RenderSettings& Settings() const { return settings_; }
     static RenderSettings ForLevel(int level);
@@ -146,8 +156,11 @@ public:
 
 private:
     std::function<bool(int)> setSwapInterval_;
+    bool allowVSync_ = true;
     int level_ = 4;
     int vSync_ = 1;
+    VSyncMode mode_ = VSyncMode::On;
+    bool adaptive_ = false;
     bool vSyncRefused_ = false;
     bool slow_ = false;
     RenderSettings settings_ = ForLevel(4);
