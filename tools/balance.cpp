@@ -1,6 +1,6 @@
 // balance: races every car of the garage's shop at every upgrade level against every opponent of the
 // garage's list, through the real headless race scene with the shipped content, with bot drivers of
-// three skills, and prints quarter-mile time, trap speed and win rate, the progression figures, and a
+// several skills, and prints quarter-mile time, trap speed and win rate, the progression figures, and a
 // PNG plot of time against upgrade level per car; then checks the balance rules on the figures.
 //   balance [content folder] [--runs N] [--seed N] [--scene NAME] [--plot FILE] [--quick]
 // (run from the checkout: the content folder defaults to content/). --quick races a reduced table
@@ -17,7 +17,9 @@
 // Drivers: "perfect" revs into the middle of the start window and shifts inside the shift window;
 // "average" aims at both with scatter and hesitates on the limiter now and then; "poor" launches
 // anywhere, shifts early or late and is careless with nitro. "limiter" launches like the perfect
-// driver but shifts only on the limiter: the reference that perfect shifting must beat.
+// driver but shifts only on the limiter: the reference that perfect shifting must beat. "sloppy"
+// never revs at the start and shifts on the limiter: the player that skill should beat.
+#include "data/CarHelper.h"
 #include "data/GameAssets.h"
 #include "data/GameHelper.h"
 #include "garage/MenuManager.h"
@@ -32,10 +34,12 @@
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
 
+#include "PngWriter.h"
 #include "ToolCommandLine.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +63,10 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMaxFrames = 60 * 120;
 
-enum class Skill { Perfect, Average, Poor, Limiter };
-const Skill kSkills[] = {Skill::Perfect, Skill::Average, Skill::Poor};
+enum class Skill { Perfect, Average, Poor, Sloppy, Limiter };
+// The drivers of the table's columns, in column order.
+const Skill kSkills[] = {Skill::Perfect, Skill::Average, Skill::Poor, Skill::Sloppy};
+constexpr int kTableSkills = 4;
 
 // A sound device that plays and keeps nothing: thousands of races must not pile up voices.
 struct SilentAudio final : Platform::AudioBackend {
@@ -72,6 +78,27 @@ float Share(const Dashboard& d, float angle) {
     const float span = d.tachometerLimits.y - d.tachometerLimits.x;
     return span != 0 ? (d.tachometerLimits.y - angle) / span : 1.0f;
 }
+
+// The trap speed as the slip defines it: the mean of the car's speed value over the physics steps it
+// spends in the last 20 m (world units) before its finish, not distance over time. Rides on the
+// player's car, after its controller, so each step sees the speed that step moved it with.
+class TrapMeter final : public Platform::Component {
+    VELOTRIX_COMPONENT(TrapMeter)
+public:
+    static constexpr float kTrapLength = 20.0f;
+    GameManager* race = nullptr;
+    VehicleController* car = nullptr;
+    double sum = 0;
+    int steps = 0;
+    void FixedUpdate() override {
+        if (!race || !car || car->isFinished || !car->startDriving) return;
+        const float left = CarHelper::Distance(race->GetCorrectTransform(*car), race->FinishPoint(true));
+        if (left > kTrapLength) return;
+        sum += double(car->currentSpeed);
+        ++steps;
+    }
+    float Trap() const { return steps > 0 ? float(sum / steps) : car ? car->currentSpeed : 0.0f; }
+};
 
 // One race's plan, drawn before the race so a run is repeatable from its seed.
 struct Plan {
@@ -98,6 +125,9 @@ Plan MakePlan(Skill skill, size_t gears, const Dashboard& d, std::mt19937& rng) 
         for (float& s : p.shiftAt) s = winLow + 0.35f * (winHigh - winLow);
         break;
     case Skill::Limiter:
+        break;
+    case Skill::Sloppy: // never revs, so it pulls away from a standstill; shifts on the limiter
+        p.rev = false;
         break;
     case Skill::Average:
         p.startAt = startMid + std::normal_distribution<float>(0, 0.8f * startWidth)(rng);
@@ -264,6 +294,7 @@ struct Bench {
         engine->LoadScene(raceScene);
         engine->RunFrame(kFrame);
         Plan plan;
+        TrapMeter* trap = nullptr;
         bool planned = false, gas = false;
         int shifts = 0, settle = 0;
         float onLimiterFor = 0;
@@ -275,8 +306,11 @@ struct Bench {
                 if (!planned) {
                     plan = MakePlan(skill, me->gears.size(), *d, rng);
                     planned = true;
+                    trap = me->gameObject().AddComponent<TrapMeter>();
+                    trap->race = race;
+                    trap->car = me;
                 }
-                if (race->hasPlayerFinished) return Result(*race, *me);
+                if (race->hasPlayerFinished) return Result(*race, *trap);
                 const float share = Share(*d, me->currentTacho);
                 if (!race->gameStarted) {
                     // Rev for the last two seconds, blipping the pedal to hold the needle.
@@ -315,11 +349,11 @@ struct Bench {
         return {}; // no finish
     }
 
-    Outcome Result(GameManager& race, VehicleController& me) {
+    Outcome Result(GameManager& race, const TrapMeter& trap) {
         Outcome o;
         o.finished = true;
         o.time = race.playerTime;
-        o.trap = me.currentSpeed;
+        o.trap = trap.Trap();
         o.perfectStart = race.playerPerfectStart;
         o.goodStart = race.playerGoodStart;
         o.perfectShifts = race.perfectShifts;
@@ -371,87 +405,217 @@ struct Figure {
     double WinRate() const { return races ? double(wins) / races : 0; }
 };
 
+// Every table cell's figures per driver: [car][upgrade level][opponent][driver]. A cell the table did not
+// race (the reduced table) has no races.
+struct Cells {
+    int levels = 0, opponents = 0;
+    std::vector<std::array<Figure, kTableSkills>> figures;
+    Cells(int cars, int levelCount, int opponentCount)
+            : levels(levelCount + 1), opponents(opponentCount), figures(size_t(cars * levels * opponents)) {}
+    Figure* At(int car, int level, int opponent) {
+        return figures[size_t((car * levels + level) * opponents + opponent)].data();
+    }
+};
+
+// A count of races on standard error while the table runs, redrawn in place: only on a terminal, so
+// a log or a test's output keeps the table alone.
+struct Progress {
+    int total = 0, done = 0, shown = -1;
+    bool on = ::isatty(2) == 1;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    void Tick() {
+        ++done;
+        if (!on || total <= 0) return;
+        const int permille = done * 1000 / total;
+        if (permille == shown) return;
+        shown = permille;
+        constexpr int kWidth = 40;
+        const int filled = done * kWidth / total;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int left = done > 0 ? int(spent * (total - done) / done + 0.5) : 0;
+        std::fprintf(stderr, "\r[%s%s] %3d %%  %d of %d races, %d:%02d left ", std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(kWidth - filled), '.').c_str(), permille / 10, done, total, left / 60,
+                     left % 60);
+        std::fflush(stderr);
+    }
+    void Finish() {
+        if (on && shown >= 0) std::fprintf(stderr, "\r\033[K");
+    }
+};
+
+// Where the table's progression stands at each race: the level shown to the player, the car and the
+// upgrade level (table row) it has, and the opponent it meets (-1: any, once the list is beaten).
+struct Meeting {
+    int level = 1, car = 0, row = 0, opponent = 0;
+};
+
+// The progression race by race: the table's money and score a race, two wins in three. The player saves
+// for the next car once its level allows it and buys it; until then the money goes into the next
+// upgrade level of the car it has (every kind one stage up), as far as money and level allow; so on
+// until the last car is fully upgraded.
+std::vector<Meeting> Walk(const Bench& b, const std::vector<GameHelper::LevelParameters>& levels, double moneyPerRace,
+                          double scorePerRace, long long money) {
+    auto levelOf = [&levels](double score) {
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (double(levels[i].limits.y) > score) return int(i) + 1;
+        return std::max(1, int(levels.size()));
+    };
+    const int rows = b.Levels(), cars = int(b.carNames.size()), opponents = int(b.opponentNames.size());
+    auto rowCost = [&b](int row, int* level) {
+        long long cost = 0;
+        *level = 0;
+        for (int k = 0; k < 5; ++k)
+            if (row <= int(b.List(k).size())) {
+                cost += b.List(k)[size_t(row - 1)].price;
+                *level = std::max(*level, b.List(k)[size_t(row - 1)].level);
+            }
+        return cost;
+    };
+    std::vector<Meeting> meetings;
+    int car = -1, row = 0, wins = 0;
+    double score = 0;
+    for (int race = 0; race < 100000; ++race) {
+        const int level = levelOf(score);
+        for (;;) {
+            int needs = 0;
+            const long long cost = car >= 0 && row < rows ? rowCost(row + 1, &needs) : 0;
+            if (car + 1 < cars && level >= b.carLevels[size_t(car + 1)]) {
+                if (money < b.carPrices[size_t(car + 1)]) break; // saving for the next car
+                money -= b.carPrices[size_t(++car)];
+                row = 0;
+            } else if (car >= 0 && row < rows && level >= needs && money >= cost) {
+                money -= cost;
+                ++row;
+            } else {
+                break;
+            }
+        }
+        if (car < 0) break; // the first car is out of reach: nothing to race
+        meetings.push_back({level, car, row, wins < opponents ? wins : -1});
+        if (car == cars - 1 && row == rows) break;
+        money += (long long)(moneyPerRace);
+        score += scorePerRace;
+        if (race % 3 != 2) ++wins;
+    }
+    return meetings;
+}
+
 // ---------------------------------------------------------------- the plot
 
-// A PNG of our own: RGB rows in stored (uncompressed) deflate blocks, zlib framing, CRC-32 chunks.
-uint32_t Crc32(const uint8_t* p, size_t n, uint32_t c = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c;
-}
-void PutU32(std::vector<uint8_t>& o, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) o.push_back(uint8_t(v >> s));
-}
-void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
-    PutU32(png, uint32_t(body.size()));
-    const size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), body.begin(), body.end());
-    PutU32(png, Crc32(png.data() + start, png.size() - start) ^ 0xFFFFFFFFu);
-}
-std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, int w, int h) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgb.begin() + ptrdiff_t(y) * w * 3, rgb.begin() + ptrdiff_t(y + 1) * w * 3);
-    }
-    std::vector<uint8_t> z{0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n >= raw.size() ? 1 : 0);
-        z.push_back(uint8_t(n));
-        z.push_back(uint8_t(n >> 8));
-        z.push_back(uint8_t(~n));
-        z.push_back(uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + ptrdiff_t(at), raw.begin() + ptrdiff_t(at + n));
-        if (n == 0) break;
-    }
-    PutU32(z, (b << 16) | a);
-    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutU32(header, uint32_t(w));
-    PutU32(header, uint32_t(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", z);
-    PutChunk(png, "IEND", {});
-    return png;
-}
+// A 5 by 7 pixel font (9 rows with the descenders), each row's five bits left to right.
+struct Glyph {
+    char c;
+    std::array<uint8_t, 9> rows;
+};
+const Glyph kFont[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
+    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
+    {'b', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}},
+    {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}},
+    {'d', {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}},
+    {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}},
+    {'f', {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}},
+    {'g', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'h', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}},
+    {'i', {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E}},
+    {'j', {0x02, 0x00, 0x06, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'k', {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}},
+    {'l', {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'m', {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}},
+    {'n', {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}},
+    {'o', {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E}},
+    {'p', {0x00, 0x00, 0x1E, 0x11, 0x11, 0x11, 0x1E, 0x10, 0x10}},
+    {'q', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x01}},
+    {'r', {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}},
+    {'s', {0x00, 0x00, 0x0F, 0x10, 0x0E, 0x01, 0x1E}},
+    {'t', {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}},
+    {'u', {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D}},
+    {'v', {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'w', {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A}},
+    {'x', {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}},
+    {'y', {0x00, 0x00, 0x11, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'z', {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
+    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}},
+    {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
+    {'"', {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}},
+};
+using Rgb = std::array<uint8_t, 3>;
 
 struct Canvas {
     int w, h;
     std::vector<uint8_t> rgb;
     Canvas(int width, int height) : w(width), h(height), rgb(size_t(width * height * 3), 255) {}
-    void Dot(int x, int y, const std::array<uint8_t, 3>& c) {
+    void Dot(int x, int y, const Rgb& c) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         std::copy(c.begin(), c.end(), rgb.begin() + ptrdiff_t((y * w + x) * 3));
     }
-    void Box(int x0, int y0, int x1, int y1, const std::array<uint8_t, 3>& c) {
+    void Box(int x0, int y0, int x1, int y1, const Rgb& c) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) Dot(x, y, c);
     }
-    // A digit string in a 3x5 pixel font, scale times as large, top left at (x, y).
-    void Digits(int x, int y, const std::string& text, int scale, const std::array<uint8_t, 3>& c) {
-        static const char* const kFont[10] = {
-            "111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
-            "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"};
+    static int TextWidth(const std::string& text, int scale) { return int(text.size()) * 6 * scale - scale; }
+    // Text with its top left at (x, y), scale times the font's size; upright, or turned a quarter
+    // anticlockwise (reading upwards, its start at the bottom left, for the vertical axis).
+    void Text(int x, int y, const std::string& text, int scale, const Rgb& c, bool upwards = false) {
+        int at = 0;
         for (char ch : text) {
-            if (ch >= '0' && ch <= '9')
-                for (int i = 0; i < 15; ++i)
-                    if (kFont[ch - '0'][i] == '1')
-                        Box(x + (i % 3) * scale, y + (i / 3) * scale, x + (i % 3) * scale + scale - 1,
-                            y + (i / 3) * scale + scale - 1, c);
-            x += 4 * scale;
+            for (const Glyph& g : kFont) {
+                if (g.c != ch) continue;
+                for (int row = 0; row < 9; ++row)
+                    for (int col = 0; col < 5; ++col) {
+                        if (!(g.rows[size_t(row)] & (0x10 >> col))) continue;
+                        const int u = at + col * scale, v = row * scale;
+                        if (upwards)
+                            Box(x + v, y - u - scale + 1, x + v + scale - 1, y - u, c);
+                        else
+                            Box(x + u, y + v, x + u + scale - 1, y + v + scale - 1, c);
+                    }
+            }
+            at += 6 * scale;
         }
     }
-    void Line(float x0, float y0, float x1, float y1, const std::array<uint8_t, 3>& c, int thick) {
+    void Line(float x0, float y0, float x1, float y1, const Rgb& c, int thick) {
         const int n = int(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
         for (int i = 0; i <= n; ++i) {
             const float t = float(i) / float(n);
@@ -461,13 +625,14 @@ struct Canvas {
     }
 };
 
-// Time (vertical, seconds) against upgrade level (horizontal: 0 stock, then each stage level),
-// one line per car in shop order: solid for the perfect driver, thin for the average one. The colour
-// key stands top right, in shop order.
-bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
-          const std::vector<std::vector<double>>& average) {
-    const std::array<uint8_t, 3> colours[] = {{220, 60, 50},  {240, 150, 30}, {40, 150, 60},
-                                              {40, 110, 220}, {140, 60, 200}, {30, 30, 30}};
+// Time (vertical, seconds) against upgrade level (horizontal: 0 stock, then each stage level), one
+// colour per car in shop order from the Okabe-Ito palette (told apart with any colour vision): thick
+// with dots for the perfect driver, thin for the average one. Title, axis names and a legend with the
+// car names; written as a compressed PNG.
+bool Plot(const fs::path& file, const std::string& title, const std::vector<std::string>& names,
+          const std::vector<std::vector<double>>& perfect, const std::vector<std::vector<double>>& average) {
+    const Rgb colours[] = {{230, 159, 0}, {86, 180, 233},  {0, 158, 115}, {0, 114, 178},
+                           {213, 94, 0},  {204, 121, 167}, {0, 0, 0}};
     double lo = 1e9, hi = 0;
     size_t levels = 0;
     for (const auto* set : {&perfect, &average})
@@ -477,26 +642,32 @@ bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
     if (levels < 2 || hi <= lo) return false;
     lo = std::floor(lo) - 0.5;
     hi = std::ceil(hi) + 0.5;
-    Canvas c(800, 500);
-    const int left = 60, right = 770, top = 20, bottom = 460;
+    Canvas c(900, 600);
+    const int left = 80, right = 870, top = 50, bottom = 520;
     auto X = [&](size_t l) { return float(left) + float(right - left) * float(l) / float(levels - 1); };
     auto Y = [&](double t) { return float(bottom) - float(bottom - top) * float((t - lo) / (hi - lo)); };
-    const std::array<uint8_t, 3> grid{225, 225, 225}, axis{90, 90, 90};
+    const Rgb grid{225, 225, 225}, axis{60, 60, 60}, ink{20, 20, 20};
+    c.Text((c.w - Canvas::TextWidth(title, 2)) / 2, 12, title, 2, ink);
     for (double s = std::ceil(lo); s <= hi; s += 1) {
         c.Line(float(left), Y(s), float(right), Y(s), grid, 1);
         c.Box(left - 8, int(Y(s)), left - 1, int(Y(s)), axis);
         const std::string label = std::to_string(int(s));
-        c.Digits(left - 12 - 8 * int(label.size()), int(Y(s)) - 5, label, 2, axis);
+        c.Text(left - 14 - Canvas::TextWidth(label, 2), int(Y(s)) - 7, label, 2, axis);
     }
     for (size_t l = 0; l < levels; ++l) {
         c.Line(X(l), float(top), X(l), float(bottom), grid, 1);
         c.Box(int(X(l)), bottom + 1, int(X(l)), bottom + 8, axis);
-        c.Digits(int(X(l)) - 3, bottom + 12, std::to_string(l), 2, axis);
+        const std::string label = l == 0 ? "stock" : "L" + std::to_string(l);
+        c.Text(int(X(l)) - Canvas::TextWidth(label, 2) / 2, bottom + 14, label, 2, axis);
     }
     c.Line(float(left), float(top), float(left), float(bottom), axis, 2);
     c.Line(float(left), float(bottom), float(right), float(bottom), axis, 2);
+    const std::string xName = "Upgrade level (L: every kind at stage L, or its last)";
+    c.Text((left + right - Canvas::TextWidth(xName, 2)) / 2, bottom + 44, xName, 2, ink);
+    const std::string yName = "Time from the start signal to the finish (s)";
+    c.Text(14, (top + bottom + Canvas::TextWidth(yName, 2)) / 2, yName, 2, ink, true);
     for (size_t i = 0; i < perfect.size(); ++i) {
-        const auto& col = colours[i % 6];
+        const Rgb& col = colours[i % 7];
         for (int pass = 0; pass < 2; ++pass) {
             const auto& series = pass == 0 ? average[i] : perfect[i];
             for (size_t l = 0; l + 1 < series.size(); ++l)
@@ -506,10 +677,25 @@ bool Plot(const fs::path& file, const std::vector<std::vector<double>>& perfect,
                 if (series[l] > 0 && pass == 1)
                     c.Box(int(X(l)) - 3, int(Y(series[l])) - 3, int(X(l)) + 3, int(Y(series[l])) + 3, col);
         }
-        c.Box(right - 20 - 22 * int(perfect.size() - 1 - i), top + 4, right - 6 - 22 * int(perfect.size() - 1 - i),
-              top + 18, col);
     }
-    const std::vector<uint8_t> png = EncodePng(c.rgb, c.w, c.h);
+    // The legend, top right over the plot (the lines fall from top left to bottom right).
+    const int lx = right - 250, ly = top + 10, rowHeight = 22;
+    const int rowsShown = int(names.size()) + 2;
+    c.Box(lx - 10, ly - 8, right - 8, ly + rowHeight * rowsShown, {250, 250, 250});
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int y = ly + rowHeight * int(i) + 7;
+        c.Line(float(lx), float(y), float(lx + 30), float(y), colours[i % 7], 3);
+        c.Text(lx + 40, y - 7, names[i], 2, ink);
+    }
+    const int ky = ly + rowHeight * int(names.size()) + 7;
+    c.Line(float(lx), float(ky), float(lx + 30), float(ky), axis, 3);
+    c.Text(lx + 40, ky - 7, "perfect driver", 2, ink);
+    c.Line(float(lx), float(ky + rowHeight), float(lx + 30), float(ky + rowHeight), axis, 1);
+    c.Text(lx + 40, ky + rowHeight - 7, "average driver", 2, ink);
+    std::vector<uint8_t> rgba;
+    rgba.reserve(c.rgb.size() / 3 * 4);
+    for (size_t p = 0; p < c.rgb.size(); p += 3) rgba.insert(rgba.end(), {c.rgb[p], c.rgb[p + 1], c.rgb[p + 2], 255});
+    const std::vector<uint8_t> png = PngWriter::EncodePng(rgba, c.w, c.h);
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     return bool(out);
@@ -552,6 +738,13 @@ int main(int argc, char** argv) {
     std::vector<int> rows; // upgrade levels raced: 0 stock, l all kinds at stage l
     for (int l = 0; l <= levels; ++l)
         if (!quick || l == 0 || l == levels) rows.push_back(l);
+    Cells cells(cars, levels, opponents);
+    Progress progress;
+    for (int car = 0; car < cars; ++car) {
+        progress.total += int(rows.size()) * (opponents * kTableSkills * runs + 1) +
+                          (rows.front() == 0 ? 3 * kTableSkills * runs * (car == 0) : 0);
+        for (int k = 0; k < 5; ++k) progress.total += int(b.List(k).size());
+    }
     std::vector<std::string> problems;
     auto fail = [&problems](const std::string& p) { problems.push_back(p); };
 
@@ -579,32 +772,37 @@ int main(int argc, char** argv) {
             "\n%s (%zu gears, dashboard %d; price %d, level %d): MaxSpeed %d, Acceleration %d, Power %d, nitro %d s, Mass %d\n",
             b.carNames[size_t(car)].c_str(), t->gears.size(), t->selectedDashboard + 1, b.carPrices[size_t(car)],
             b.carLevels[size_t(car)], stock.MaxSpeed, stock.Acceleration, stock.Power, stock.nitroTime, stock.Mass);
-        std::printf("  %-8s %-16s %-16s %-16s %-9s  %-17s  %s\n", "upgrade", "perfect", "average", "poor", "limiter",
-                    "win % per/avg/poor", "win % per opponent (perfect/average/poor)");
+        std::printf("  %-8s %-16s %-16s %-16s %-16s %-9s  %-22s  %s\n", "upgrade", "perfect", "average", "poor",
+                    "sloppy", "limiter", "win % per/avg/poor/slo", "win % per opponent (perfect/average/poor/sloppy)");
         for (int level : rows) {
             const Stages st = level == 0 ? kStock : b.AllAt(level);
-            Figure bySkill[3];
+            Figure bySkill[kTableSkills];
             std::string perOpponent;
             for (int o = 0; o < opponents; ++o) {
-                Figure cell[3];
-                for (int s = 0; s < 3; ++s) {
+                Figure* cell = cells.At(car, level, o);
+                for (int s = 0; s < kTableSkills; ++s) {
                     // The first car against the first opponent decides a rule: race it more often.
                     const int n = (car == 0 && o == 0 && level == 0) ? runs * 4 : runs;
-                    for (int r = 0; r < n; ++r) cell[s].Add(b.Race(car, st, o, kSkills[s]));
+                    for (int r = 0; r < n; ++r) {
+                        cell[s].Add(b.Race(car, st, o, kSkills[s]));
+                        progress.Tick();
+                    }
                     bySkill[s].Add(cell[s]);
                 }
                 if (level == 0 && o == 0) stockVs[size_t(car)] = {cell[0], cell[1], cell[2]};
                 if (level == 0 && car == 0) firstCarAverage.Add(cell[1]);
                 char buf[64];
-                std::snprintf(buf, sizeof buf, " %3.0f/%3.0f/%3.0f", 100 * cell[0].WinRate(), 100 * cell[1].WinRate(),
-                              100 * cell[2].WinRate());
+                std::snprintf(buf, sizeof buf, " %3.0f/%3.0f/%3.0f/%3.0f", 100 * cell[0].WinRate(),
+                              100 * cell[1].WinRate(), 100 * cell[2].WinRate(), 100 * cell[3].WinRate());
                 perOpponent += buf;
             }
             const Outcome limiter = b.Race(car, st, 0, Skill::Limiter);
+            progress.Tick();
             std::printf("  %-8s", level == 0 ? "stock" : ("L" + std::to_string(level)).c_str());
             for (const Figure& f : bySkill) std::printf(" %6.2f s %5.0f  ", f.Time(), f.Trap());
-            std::printf(" %6.2f s  %4.0f/%4.0f/%4.0f   %s\n", double(limiter.time), 100 * bySkill[0].WinRate(),
-                        100 * bySkill[1].WinRate(), 100 * bySkill[2].WinRate(), perOpponent.c_str());
+            std::printf(" %6.2f s  %4.0f/%4.0f/%4.0f/%4.0f   %s\n", double(limiter.time), 100 * bySkill[0].WinRate(),
+                        100 * bySkill[1].WinRate(), 100 * bySkill[2].WinRate(), 100 * bySkill[3].WinRate(),
+                        perOpponent.c_str());
             plotPerfect[size_t(car)].push_back(bySkill[0].Time());
             plotAverage[size_t(car)].push_back(bySkill[1].Time());
             if (level == 0) stockPerfect[size_t(car)] = bySkill[0].Time();
@@ -633,6 +831,7 @@ int main(int argc, char** argv) {
                     fail(b.carNames[size_t(car)] + ": " + kKinds[k] + " stage " + std::to_string(j + 1) +
                          " changes Power/Mass whole multiples");
                 const double time = b.Race(car, st, 0, Skill::Perfect).time;
+                progress.Tick();
                 if (before - time > biggest)
                     biggest = before - time, biggestName = std::string(kKinds[k]) + " " + std::to_string(j + 1);
                 before = time;
@@ -668,6 +867,7 @@ int main(int argc, char** argv) {
                  b.carNames[size_t(car)]);
     }
 
+    progress.Finish();
     // The first car against the first opponent: good driving wins, poor driving loses.
     const auto& first = stockVs[0];
     std::printf("%s against %s, stock: perfect wins %.0f %%, average %.0f %%, poor %.0f %% (%d races each)\n",
@@ -711,8 +911,57 @@ int main(int argc, char** argv) {
         fail("reaching the last car fully upgraded takes more than twelve hours of play");
     if (plain * minutesPerRace / 60 < 0.5) fail("the last car is reached in under half an hour");
 
+    // Skill decides: at every level, with the car and stages the progression has there, the perfect
+    // driver should beat that level's opponents and the sloppy one lose to them. Reported, not yet a
+    // rule: today's gearboxes leave the sloppy driver winning against the early opponents, and tuning
+    // the opponents to change that cost the upgraded cars their races against the later ones.
+    const std::vector<Meeting> walk = Walk(b, lv, moneyPerRace, scorePerRace, fresh.currentMoney);
+    std::printf("\nSkill decides (the same progression, with stages bought while the next car waits for its level):\n"
+                "win %% of the perfect and the sloppy driver against the opponents met at each level (any once\n"
+                "the list is beaten); the aim: perfect at least 90 %%, sloppy at most 10 %%:\n");
+    int shortOfAim = 0;
+    int skipped = 0;
+    for (size_t i = 0; i < walk.size();) {
+        const Meeting& m = walk[i];
+        // One line per level and car with its upgrade levels, the opponents it meets in order.
+        std::vector<int> rowsMet, met;
+        size_t j = i;
+        for (; j < walk.size() && walk[j].level == m.level && walk[j].car == m.car; ++j) {
+            if (std::find(rowsMet.begin(), rowsMet.end(), walk[j].row) == rowsMet.end()) rowsMet.push_back(walk[j].row);
+            const int from = walk[j].opponent < 0 ? 0 : walk[j].opponent;
+            const int to = walk[j].opponent < 0 ? int(b.opponentNames.size()) - 1 : walk[j].opponent;
+            for (int o = from; o <= to; ++o)
+                if (std::find(met.begin(), met.end(), o) == met.end()) met.push_back(o);
+        }
+        std::string line, upgrades;
+        for (int row : rowsMet) {
+            upgrades += upgrades.empty() ? " " : ", ";
+            upgrades += row == 0 ? "stock" : "L" + std::to_string(row);
+            for (int o : met) {
+                if (o >= opponents || std::find(rows.begin(), rows.end(), row) == rows.end()) {
+                    ++skipped;
+                    continue;
+                }
+                const Figure* cell = cells.At(m.car, row, o);
+                const double perfect = cell[0].WinRate(), sloppy = cell[3].WinRate();
+                char buf[96];
+                std::snprintf(buf, sizeof buf, " %s%s %.0f/%.0f",
+                              row == 0 ? "" : ("L" + std::to_string(row) + " ").c_str(),
+                              b.opponentNames[size_t(o)].c_str(), 100 * perfect, 100 * sloppy);
+                line += line.empty() ? buf + 1 : std::string(",") + buf;
+                if (perfect < 0.9 || sloppy > 0.1) ++shortOfAim;
+            }
+        }
+        std::printf("  level %d, %s%s: %s\n", m.level, b.carNames[size_t(m.car)].c_str(), upgrades.c_str(),
+                    line.empty() ? "not raced in this table" : line.c_str());
+        i = j;
+    }
+    if (skipped > 0) std::printf("  (%d meetings lie outside this table's rows and opponents)\n", skipped);
+    std::printf("  %d meetings short of the aim\n", shortOfAim);
+
     if (!plot.empty()) {
-        if (Plot(plot, plotPerfect, plotAverage))
+        if (Plot(plot, "Quarter-mile time against upgrade level, " + b.engine->SceneNames()[size_t(b.raceScene)],
+                 b.carNames, plotPerfect, plotAverage))
             std::printf("\nPlot of time against upgrade level: %s\n", plot.string().c_str());
         else
             fail("the plot could not be written to " + plot.string());

@@ -261,7 +261,7 @@ TEST(Bindings, KeysKeepTheirOrderAndTheWrittenFileReadsBackTheSame) {
     b.SetKeys(GameAction::Mute, {});
     const std::string text = b.ToJson();
     EXPECT_NE(text.find("\n  \"Nitro\": [\"Pad Y\", \"E\", \"Space\"],\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n  \"Mute\": []\n}"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  \"Mute\": [],\n"), std::string::npos) << text;
     Bindings read;
     LogCapture log;
     EXPECT_TRUE(read.LoadJson(text, "bindings.json"));

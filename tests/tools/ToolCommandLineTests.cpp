@@ -68,5 +68,8 @@ TEST(ToolCommandLine, BalanceWritesAPlotOnlyWhereAsked) {
     out.clear();
     ASSERT_EQ(RunTool("balance", content + " --runs 1 --plot '" + plot.string() + "'", &out, here.path), 0) << out;
     EXPECT_NE(out.find("Plot of time against upgrade level: " + plot.string()), std::string::npos) << out;
-    EXPECT_EQ(DataTest::ReadBytes(plot).substr(1, 3), "PNG");
+    const std::string png = DataTest::ReadBytes(plot);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_LT(png.size(), 200u * 1024u) << "the plot is written compressed";
+    EXPECT_EQ(out.find('\r'), std::string::npos) << "no progress bar when standard error is no terminal";
 }
