@@ -719,6 +719,11 @@ int main(int argc, char** argv) {
     pictures.push_back(
         {"tacho_dial_2_cb", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
     pictures.push_back({"speedo_dial_2", Speedometer({0, 360, 0, 360, 120, 10, 30, 60})});
+    // The speedometers in mph: the needle still turns by the speed in km/h, so every mark sits where
+    // its speed in km/h would (mph = km/h x 0.621).
+    constexpr float kMph = 0.621f;
+    pictures.push_back({"speedo_dial_mph", Speedometer({0, 300 * kMph, 20 * kMph, 280 * kMph, 100, 5, 30, 30})});
+    pictures.push_back({"speedo_dial_2_mph", Speedometer({0, 360 * kMph, 0, 360 * kMph, 120, 10, 20, 40})});
     pictures.push_back({"nitro_dial", Nitrometer()});
     pictures.push_back({"needle", Needle()});
     pictures.push_back({"button_rect", ButtonRect(256, 64, 18)});
