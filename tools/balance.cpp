@@ -1,7 +1,8 @@
 // balance: races every car of the garage's shop at every upgrade level against every opponent of the
 // garage's list, through the real headless race scene with the shipped content, with bot drivers of
 // several skills, and prints quarter-mile time, trap speed and win rate, the progression figures, and a
-// PNG plot of time against upgrade level per car; then checks the balance rules on the figures.
+// PNG plot of time against upgrade level per car, and the upgrade shop's dyno prediction for every car
+// and level of the table; then checks the balance rules on the figures.
 //   balance [content folder] [--runs N] [--seed N] [--scene NAME] [--plot FILE] [--quick]
 // (run from the checkout: the content folder defaults to content/). --quick races a reduced table
 // (stock and fully upgraded, the first two opponents) for the test suite. The plot is written only
@@ -30,6 +31,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Widgets.h"
+#include "race/Dyno.h"
 #include "race/GameManager.h"
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
@@ -765,6 +767,11 @@ int main(int argc, char** argv) {
     Figure firstCarAverage; // for the progression figures: the first car, stock, average driving
     std::vector<std::vector<Figure>> stockVs(static_cast<size_t>(cars)); // [car][skill] against the first opponent
 
+    struct DynoRecord {
+        int car, level;
+        GameAssets::ValuesToSave values; // the save record the garage leaves for that car and level
+    };
+    std::vector<DynoRecord> dynoRecords;
     for (int car = 0; car < cars; ++car) {
         const CarHelper::CarInfo stock = b.Parameters(car, kStock);
         const VehicleController* t = b.catalogue->carsList[size_t(car)].vehicleController.Get();
@@ -776,6 +783,8 @@ int main(int argc, char** argv) {
                     "sloppy", "limiter", "win % per/avg/poor/slo", "win % per opponent (perfect/average/poor/sloppy)");
         for (int level : rows) {
             const Stages st = level == 0 ? kStock : b.AllAt(level);
+            b.Prepare(car, st, 0);
+            dynoRecords.push_back({car, level, b.catalogue->valuesToSave});
             Figure bySkill[kTableSkills];
             std::string perOpponent;
             for (int o = 0; o < opponents; ++o) {
@@ -966,6 +975,24 @@ int main(int argc, char** argv) {
         else
             fail("the plot could not be written to " + plot.string());
     }
+    // The upgrade shop's dyno on every car and level of the table: a practice run of the game's own,
+    // with the perfect driver, in an engine of its own (so this table's engine goes first).
+    const int track = b.raceScene - 1;
+    b.engine.reset();
+    std::printf("\nDyno (the upgrade shop's prediction: a practice run with the perfect driver), finish time and "
+                "trap speed:\n");
+    for (size_t i = 0; i < dynoRecords.size(); ++i) {
+        const DynoRecord& r = dynoRecords[i];
+        if (i == 0 || dynoRecords[i - 1].car != r.car) std::printf("  %-16s", b.carNames[size_t(r.car)].c_str());
+        const Dyno::Run run = Dyno::PracticeRun(b.content, r.values, track);
+        const std::string level = r.level == 0 ? "stock" : "L" + std::to_string(r.level);
+        if (run.finished)
+            std::printf("  %s %.2f s %.0f km/h", level.c_str(), double(run.time), double(run.trap));
+        else
+            fail(b.carNames[size_t(r.car)] + " " + level + ": the dyno's practice run did not finish");
+        if (i + 1 == dynoRecords.size() || dynoRecords[i + 1].car != r.car) std::printf("\n");
+    }
+
     for (const std::string& p : problems) std::printf("FAIL %s\n", p.c_str());
     if (problems.empty()) std::printf("All balance rules hold.\n");
     return problems.empty() ? 0 : 1;

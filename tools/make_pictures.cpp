@@ -188,13 +188,18 @@ const std::vector<Glyph>& Glyphs() {
         {'9', {{{4, 3}, {0, 3}, {0, 0}, {4, 0}, {4, 6}, {0, 6}}}},
         {'E', {{{4, 0}, {0, 0}, {0, 6}, {4, 6}}, {{0, 3}, {3, 3}}}},
         {'F', {{{4, 0}, {0, 0}, {0, 6}}, {{0, 3}, {3, 3}}}},
+        {'H', {{{0, 0}, {0, 6}}, {{4, 0}, {4, 6}}, {{0, 3}, {4, 3}}}},
         {'I', {{{2, 0}, {2, 6}}}},
         {'L', {{{0, 0}, {0, 6}, {4, 6}}}},
+        {'M', {{{0, 6}, {0, 0}, {2, 3}, {4, 0}, {4, 6}}}},
+        {'N', {{{0, 6}, {0, 0}, {4, 6}, {4, 0}}}},
         {'O', {{{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}}}},
         {'R', {{{0, 6}, {0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{2, 3}, {4, 6}}}},
+        {'S', {{{4, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 6}, {0, 6}}}},
         {'T', {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}}},
         {'V', {{{0, 0}, {2, 6}, {4, 0}}}},
         {'X', {{{0, 0}, {4, 6}}, {{4, 0}, {0, 6}}}},
+        {'/', {{{0, 6}, {4, 0}}}},
     };
     return glyphs;
 }
@@ -585,6 +590,78 @@ Canvas CarIcon(Color body) {
 }
 
 // Writes each picture as <name>.png into dir; 1 if any could not be written.
+// ---------------------------------------------------------------------------------------------
+// The strip: textures for the road's meshes, which multiply them by their colour.
+
+// A whole-number hash of a lattice point, 0..1.
+float Hash(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFFFFu) / float(0xFFFFFF);
+}
+
+// Smooth noise over cells of the given size that repeats every period pixels (a multiple of cell).
+float TiledNoise(float x, float y, int cell, int period, int seed) {
+    const int n = period / cell;
+    const float fx = x / float(cell), fy = y / float(cell);
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    auto at = [&](int i, int j) { return Hash(((i % n) + n) % n, ((j % n) + n) % n, seed); };
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return a + (b - a) * sy;
+}
+
+Shape Everywhere() {
+    return [](float, float) { return -1e6f; };
+}
+
+// Asphalt, seamless on every side: fine grain of stones over broad patches of wear, light grey
+// about a mean of 0.85 so the road's colour stays as authored.
+Canvas Asphalt() {
+    constexpr int kSize = 256;
+    Canvas c(kSize, kSize, Grey(0.85f));
+    c.Fill(Everywhere(), [](float x, float y) {
+        const float patches = TiledNoise(x, y, 64, kSize, 1) * 0.6f + TiledNoise(x, y, 16, kSize, 2) * 0.4f;
+        const float grain = Hash(int(x), int(y), 3);
+        float v = 0.74f + 0.16f * patches + 0.12f * (grain - 0.5f);
+        if (grain > 0.965f) v += 0.12f; // a pale stone
+        if (grain < 0.03f) v -= 0.14f;  // a dark pit
+        return Grey(v);
+    });
+    return c;
+}
+
+// A puff of tyre smoke: white, thick in the middle, with a lumpy edge that fades out.
+Canvas SmokePuff() {
+    constexpr int kSize = 64;
+    Canvas c(kSize, kSize, Grey(1, 0));
+    c.Fill(Everywhere(), [](float x, float y) {
+        const float dx = x - 32, dy = y - 32;
+        const float r = std::hypot(dx, dy) / 30.0f;
+        const float lumps = 0.8f + 0.2f * TiledNoise(x, y, 8, kSize, 11) + 0.1f * TiledNoise(x, y, 4, kSize, 12);
+        const float a = std::clamp(1.0f - r / lumps, 0.0f, 1.0f);
+        return Grey(1, a * a * (3 - 2 * a) * 0.9f);
+    });
+    return c;
+}
+
+// A distance board beside the strip: a number over its unit on a black face in a white frame,
+// or one word in white on red.
+Canvas DistanceBoard(const std::string& number, const std::string& unit, bool finish) {
+    Canvas c(256, 128, Grey(0.1f));
+    c.Fill(RoundRect(0, 0, 256, 128, 10), Grey(0.95f));
+    c.Fill(RoundRect(8, 8, 248, 120, 6), finish ? Color{0.78f, 0.08f, 0.06f, 1} : Color{0.05f, 0.06f, 0.08f, 1});
+    if (unit.empty()) {
+        c.Fill(Lettering(number, 128, 64, 48, 8), kWhite);
+    } else {
+        c.Fill(Lettering(number, 128, 50, 54, 9), {1.0f, 0.8f, 0.1f, 1});
+        c.Fill(Lettering(unit, 128, 100, 22, 4.5f), kWhite);
+    }
+    return c;
+}
+
 int WritePictures(const std::vector<Picture>& pictures, const std::filesystem::path& dir) {
     int failures = 0;
     for (const Picture& p : pictures) {
@@ -642,6 +719,11 @@ int main(int argc, char** argv) {
     pictures.push_back(
         {"tacho_dial_2_cb", Tachometer({10000, 120, 0.55f, 0.7f, 0.875f, 0.975f, 1000, kColourBlindBands})});
     pictures.push_back({"speedo_dial_2", Speedometer({0, 360, 0, 360, 120, 10, 30, 60})});
+    // The speedometers in mph: the needle still turns by the speed in km/h, so every mark sits where
+    // its speed in km/h would (mph = km/h x 0.621).
+    constexpr float kMph = 0.621f;
+    pictures.push_back({"speedo_dial_mph", Speedometer({0, 300 * kMph, 20 * kMph, 280 * kMph, 100, 5, 30, 30})});
+    pictures.push_back({"speedo_dial_2_mph", Speedometer({0, 360 * kMph, 0, 360 * kMph, 120, 10, 20, 40})});
     pictures.push_back({"nitro_dial", Nitrometer()});
     pictures.push_back({"needle", Needle()});
     pictures.push_back({"button_rect", ButtonRect(256, 64, 18)});
@@ -661,6 +743,13 @@ int main(int argc, char** argv) {
         {"car_icon_super", {0.45f, 0.78f, 0.05f, 1}},     {"car_icon_hyper", {0.42f, 0.12f, 0.75f, 1}},
     };
     for (const auto& [name, colour] : carColours) pictures.push_back({name, CarIcon(colour)});
+    pictures.push_back({"asphalt", Asphalt()});
+    pictures.push_back({"smoke_puff", SmokePuff()});
+    // The boards at 60 and 330 feet, the eighth mile and the finish.
+    pictures.push_back({"board_60ft", DistanceBoard("60", "FT", false)});
+    pictures.push_back({"board_330ft", DistanceBoard("330", "FT", false)});
+    pictures.push_back({"board_eighth", DistanceBoard("1/8", "MILE", false)});
+    pictures.push_back({"board_finish", DistanceBoard("FINISH", "", true)});
 
     return WritePictures(pictures, dir);
 }

@@ -11,6 +11,7 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     Field(v, "emission", emission);
     Field(v, "checkerCells", checkerCells);
     Field(v, "texture", texture);
+    Field(v, "textureTile", textureTile);
 }
 
 void ModelRenderer::Fields(FieldVisitor& v) {
@@ -31,12 +32,14 @@ void Camera::Fields(FieldVisitor& v) {
     Field(v, "nearClip", nearClip);
     Field(v, "farClip", farClip);
     Field(v, "background", background);
+    Field(v, "skyColor", skyColor);
 }
 
 void Light::Fields(FieldVisitor& v) {
     Field(v, "color", color);
     Field(v, "intensity", intensity);
     Field(v, "ambient", ambient);
+    Field(v, "sunSize", sunSize);
 }
 
 } // namespace Platform

@@ -15,6 +15,8 @@ template <> struct EnumNames<MeshKind> {
 // like wheels; planes face +Y). Checker draws a chequered banner of two colours. Wedge is a box cut
 // along its diagonal: full height at its back (-Z), none at its front (+Z), for bonnets and windscreens.
 // Emission is light of the mesh's own, added whatever the sun does: lamps, lit windows.
+// A texture is stretched once over each face, or, with textureTile, repeated every textureTile units
+// across the mesh's X and Z sides (a plane, the top of a box): asphalt down a whole strip.
 class MeshRenderer final : public Component {
     VELOTRIX_COMPONENT(MeshRenderer)
 public:
@@ -26,6 +28,7 @@ public:
     Color emission{0, 0, 0, 1};
     int32_t checkerCells = 8;
     AssetRef<Picture> texture;
+    float textureTile = 0;
     void Fields(FieldVisitor& v) override;
 };
 
@@ -59,6 +62,8 @@ public:
     void Fields(FieldVisitor& v) override;
 };
 
+// The background is the colour at the horizon and of the fog. With a skyColor (alpha above 0) the
+// sky is a gradient from the horizon up to that colour overhead, with the scene light's sun in it.
 class Camera final : public Component {
     VELOTRIX_COMPONENT(Camera)
 public:
@@ -66,6 +71,7 @@ public:
     float nearClip = 0.1f;
     float farClip = 2000;
     Color background{0.45f, 0.62f, 0.85f, 1};
+    Color skyColor{0, 0, 0, 0};
     void Fields(FieldVisitor& v) override;
 };
 
@@ -75,6 +81,7 @@ public:
     Color color{1, 0.97f, 0.9f, 1};
     float intensity = 1;
     float ambient = 0.35f;
+    float sunSize = 0; // degrees across the sun's disc in a camera's sky (0: none), where the light comes from
     void Fields(FieldVisitor& v) override; // shines along its object's forward axis
 };
 

@@ -10,7 +10,9 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "race/EventsManager.h"
+#include "race/RaceEffects.h"
 #include "race/RaceText.h"
+#include "race/StartLights.h"
 #include "ui/GameUI.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
@@ -515,6 +517,8 @@ void RegisterRaceTypes() {
     registry.RegisterComponent<GameManager>();
     registry.RegisterComponent<EventsManager>();
     registry.RegisterComponent<SpawnPoint>();
+    registry.RegisterComponent<StartLights>();
+    registry.RegisterComponent<RaceEffects>();
 }
 
 } // namespace Korvane::Velotrix

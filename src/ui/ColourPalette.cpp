@@ -3,11 +3,8 @@
 
 #include "data/PreferenceKeys.h"
 #include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "ui/DashboardFaces.h"
 #include "ui/UIManager.h"
-
-#include <filesystem>
-#include <string>
 
 namespace Korvane::Velotrix {
 
@@ -18,15 +15,6 @@ const Platform::Color kTagGreen{0, 1, 33.0f / 255.0f, 1}; // "<color=#00FF21FF>"
 const Platform::Color kVermillion{0.835f, 0.369f, 0.0f, 1};
 const Platform::Color kBluishGreen{0.0f, 0.62f, 0.45f, 1};
 
-// The face picture a dashboard's tachometer shows in the wanted palette, by name.
-void SwapFace(Platform::Image& face, bool on) {
-    if (!face.sprite) return;
-    std::string name = std::filesystem::path(face.sprite->file).stem().string();
-    const bool isPalette = name.size() > 3 && name.compare(name.size() - 3, 3, kSuffix) == 0;
-    if (isPalette == on) return;
-    name = on ? name + kSuffix : name.substr(0, name.size() - 3);
-    if (auto picture = Platform::Engine::Get().resources().LoadPicture(name)) face.sprite = picture;
-}
 } // namespace
 
 bool ColourPalette::Stored() {
@@ -40,7 +28,8 @@ void ColourPalette::Apply(UIManager& ui, bool on) {
         Platform::Text::SetTagColourSwaps({});
     for (Dashboard& d : ui.inGameUI.gameUI.dashboards) {
         Platform::GameObject* dial = d.tachometerArrow ? d.tachometerArrow->gameObject().Parent() : nullptr;
-        if (auto* face = dial ? dial->GetComponent<Platform::Image>() : nullptr) SwapFace(*face, on);
+        if (auto* face = dial ? dial->GetComponent<Platform::Image>() : nullptr)
+            DashboardFaces::Swap(*face, kSuffix, on);
     }
     if (Platform::Button* toggle = ui.menuUI.settingsMenu.paletteButton.Get())
         if (auto* label = toggle->gameObject().GetComponentInChildren<Platform::Text>(true))

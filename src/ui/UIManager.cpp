@@ -4,10 +4,12 @@
 
 #include "data/GameActions.h"
 #include "data/GameHelper.h"
+#include "data/SpeedUnits.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
+#include "ui/DashboardFaces.h"
 #include "ui/GhostToggle.h"
 #include "ui/SoundSettings.h"
 #include "ui/UnitsToggle.h"
@@ -138,6 +140,7 @@ void UIManager::SetUpSettings() {
         SetWindowMode(kWindowModeKey, -1);
     }
     ColourPalette::Apply(*this, ColourPalette::Stored());
+    DashboardFaces::ApplyUnits(*this, SpeedUnits::Mph());
     if (page.paletteButton) {
         const Platform::Ref<UIManager> root(this);
         page.paletteButton->onClick.AddListener([root] {

@@ -1,6 +1,9 @@
 #include "ui/UnitsToggle.h"
 
 #include "data/SpeedUnits.h"
+#include "platform/Engine.h"
+#include "ui/DashboardFaces.h"
+#include "ui/UIManager.h"
 
 namespace Korvane::Velotrix {
 
@@ -18,6 +21,9 @@ void UnitsToggle::Awake() {
 void UnitsToggle::Toggle() {
     SpeedUnits::SetMph(!SpeedUnits::Mph());
     Show();
+    // The race's settings page has the switch too: its dashboard follows at once.
+    if (UIManager* ui = Platform::Engine::Get().FindComponent<UIManager>(true))
+        DashboardFaces::ApplyUnits(*ui, SpeedUnits::Mph());
 }
 
 void UnitsToggle::Show() {

@@ -1,6 +1,6 @@
 // UnitsToggle: the settings page's switch between km/h and mph ("Units: km/h" / "Units: mph"), kept
 // as the preference "SpeedUnits". Lives on the button; owns nothing. The slip, the records and the car
-// shop read the setting when they write a speed.
+// shop read the setting when they write a speed; the dashboard's speedometers are switched at once.
 #pragma once
 #include "platform/GameObject.h"
 #include "platform/Widgets.h"

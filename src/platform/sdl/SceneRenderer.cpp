@@ -120,7 +120,7 @@ void main() {
         if (mod(index.x + index.y, 2.0) >= 1.0) base = vColor2;
     }
 #elif MODE == 2
-    base *= texture(uTexture, vUv);
+    base *= texture(uTexture, vCells > 0.0 ? vUv * vSize.xz / vCells : vUv);
 #endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
@@ -182,7 +182,7 @@ void main() {
     vCell = (p + 0.5) * s / cell;
     vColor2 = aColor2;
 #elif MODE == 2
-    vUv = aUv;
+    vUv = aSizeCells.w > 0.0 ? aUv * aSizeCells.xz / aSizeCells.w : aUv; // a tiled texture's repeats
 #endif
     vColor = aColor;
     vEmission = aEmission.rgb;
@@ -235,6 +235,64 @@ in vec2 vUv;
 uniform sampler2D uScene;
 out vec4 outColor;
 void main() { outColor = texture(uScene, vUv); }
+)";
+
+// The sky behind everything: a gradient from the horizon (the fog's colour) up to the sky's colour
+// overhead, worked out at the corners of a grid over the screen and blended between them, so a
+// pixel of sky costs no more than a plain mesh's. It lies on the far plane and is drawn after the
+// opaque meshes, so the depth test leaves out every pixel they cover.
+const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform float uBottom; // the grid's lowest row on the screen: the horizon's (the ground hides what lies below)
+out vec3 vColor;
+const int kColumns = 4, kRows = 16;
+void main() {
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    int cx = cell % kColumns + (corner == 1 || corner == 2 || corner == 4 ? 1 : 0);
+    int cy = cell / kColumns + (corner == 2 || corner == 4 || corner == 5 ? 1 : 0);
+    vec2 p = vec2(float(cx) / float(kColumns) * 2.0 - 1.0, mix(uBottom, 1.0, float(cy) / float(kRows)));
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w - uCameraPos);
+    vColor = mix(uHorizon, uZenith, sqrt(clamp(d.y, 0.0, 1.0)));
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 outColor;
+void main() { outColor = vec4(vColor, 1.0); }
+)";
+// The sun: a square round its direction, just inside the far plane, added to the sky: a disc and
+// a glow that fades out towards the square's edge.
+const char* kSunVertex = R"(#version 330 core
+uniform mat4 uViewProj;
+uniform vec3 uCentre; // world position of the sun's centre
+uniform vec3 uRight;  // half the square's side, across and up
+uniform vec3 uUp;
+out vec2 vAt;
+void main() {
+    int corner = gl_VertexID % 6;
+    vec2 q = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : -1.0,
+                  corner == 2 || corner == 4 || corner == 5 ? 1.0 : -1.0);
+    vAt = q;
+    gl_Position = uViewProj * vec4(uCentre + q.x * uRight + q.y * uUp, 1.0);
+}
+)";
+const char* kSunFragment = R"(#version 330 core
+in vec2 vAt;
+uniform vec3 uSunColor;
+uniform float uDisc; // the disc's radius as a share of the square's half side
+out vec4 outColor;
+void main() {
+    float r = length(vAt);
+    if (r >= 1.0) discard;
+    float glow = (1.0 - r) * (1.0 - r);
+    float disc = 1.0 - smoothstep(uDisc * 0.85, uDisc, r);
+    outColor = vec4(uSunColor * (0.45 * glow * glow + 1.5 * disc), 1.0);
+}
 )";
 
 const char* kDepthVertex = R"(#version 330 core
@@ -460,6 +518,8 @@ SceneRenderer::~SceneRenderer() {
     if (depthProgram_) glDeleteProgram(depthProgram_);
     if (stretchProgram_) glDeleteProgram(stretchProgram_);
     if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (sunProgram_) glDeleteProgram(sunProgram_);
     msaa_.Release();
     resolved_.Release();
     shadowMap_.Release();
@@ -522,6 +582,46 @@ bool SceneRenderer::Stretch(GLuint texture, bool nearest, int width, int height)
     glBindVertexArray(0);
     glEnable(GL_BLEND);
     return true;
+}
+
+void SceneRenderer::DrawSky() {
+    skyPending_ = false;
+    if (!skyTried_) {
+        skyTried_ = true;
+        skyProgram_ = Gl::MakeProgram("sky", kSkyVertex, kSkyFragment);
+        sunProgram_ = Gl::MakeProgram("sun", kSunVertex, kSunFragment);
+    }
+    if (!stretchVao_) glGenVertexArrays(1, &stretchVao_);
+    if (!skyProgram_ || !stretchVao_) return;
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(sky_.inverseViewProj));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uCameraPos"), 1, glm::value_ptr(sky_.eye));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(fogColor_));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(sky_.zenith));
+    glUniform1f(glGetUniformLocation(skyProgram_, "uBottom"), sky_.bottom);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(stretchVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 4 * 16 * 6);
+    glDepthFunc(GL_LESS);
+    if (sunProgram_ && sky_.sunSize > 0) {
+        glUseProgram(sunProgram_);
+        glUniformMatrix4fv(glGetUniformLocation(sunProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(sky_.viewProj));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uCentre"), 1, glm::value_ptr(sky_.sunCentre));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uRight"), 1, glm::value_ptr(sky_.sunRight));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uUp"), 1, glm::value_ptr(sky_.sunUp));
+        glUniform3fv(glGetUniformLocation(sunProgram_, "uSunColor"), 1, glm::value_ptr(sky_.sunColor));
+        glUniform1f(glGetUniformLocation(sunProgram_, "uDisc"), sky_.sunDisc);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_BLEND);
+    }
+    glDepthMask(GL_TRUE);
 }
 
 GLuint SceneRenderer::DepthProgram() {
@@ -610,6 +710,7 @@ void SceneRenderer::Collect(const GameObject& o, const glm::mat4& parent, float 
             it.emission = mr->emission;
             it.size = mr->size;
             it.cells = mr->checkerCells;
+            it.tile = std::max(mr->textureTile, 0.0f);
             it.kind = std::clamp(int(mr->mesh), 0, int(MeshKind::Wedge));
             it.closed = Closed(MeshKind(it.kind));
             if (tint) ApplyTint(*tint, it.color, it.secondColor, it.emission);
@@ -767,11 +868,14 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
             Put(in.color, item.color.r, item.color.g, item.color.b, item.color.a);
             Put(in.color2, item.secondColor.r, item.secondColor.g, item.secondColor.b, item.secondColor.a);
             Put(in.emission, item.emission.r, item.emission.g, item.emission.b, item.gloss);
-            Put(in.sizeCells, item.size.x, item.size.y, item.size.z, float(item.cells));
+            Put(in.sizeCells, item.size.x, item.size.y, item.size.z, item.mode == 1 ? float(item.cells) : item.tile);
         }
     }
     (shadowPass ? shadowDrawn_ : drawn_) = instances_.size();
-    if (runs.empty()) return;
+    if (runs.empty()) {
+        if (!shadowPass && skyPending_) DrawSky();
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
 
@@ -781,6 +885,14 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     glDisable(GL_CULL_FACE);
     for (const Run& run : runs) {
         const Item& item = *run.first;
+        if (!shadowPass && skyPending_ && item.seeThrough) {
+            // The sky goes between the opaque meshes and the see-through ones, which blend over it.
+            DrawSky();
+            current = 0;
+            glDisable(GL_CULL_FACE);
+            cullFront = 0;
+            blend = false;
+        }
         const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading);
         if (!program) continue;
         use(program);
@@ -802,6 +914,13 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
                 blend = item.blend;
             }
             glBindTexture(GL_TEXTURE_2D, item.texture);
+            if (item.tile > 0 && item.mode == 2) {
+                // A tiled picture repeats, and is read from its one nearest level: a road covers much
+                // of the picture, and blending two levels there costs a software renderer dearly.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            }
         }
         const Mesh& m = meshes_[size_t(run.mesh)];
         glBindVertexArray(m.vao);
@@ -809,6 +928,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(run.count));
         if (!shadowPass) triangles_ += size_t(m.count / 3) * run.count;
     }
+    if (!shadowPass && skyPending_) DrawSky();
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     if (!shadowPass) glEnable(GL_BLEND);
@@ -855,13 +975,16 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         const MeshRenderer* mr = it.renderer;
         if (it.kind >= 0) it.mesh = MeshFor(it.kind, viewProj, it.model, sh);
         const bool opaque = it.color.a >= 1.0f;
-        const bool textured = mr && mr->texture && mr->mesh != MeshKind::Checker;
+        const bool tiled = it.tile > 0;
+        const bool textured =
+            mr && mr->texture && mr->mesh != MeshKind::Checker && (settings.surfacePictures || !tiled);
         it.mode = mr && mr->mesh == MeshKind::Checker ? 1 : textured ? 2 : 0;
         const float det = glm::determinant(glm::mat3(it.model));
         it.front = !opaque || !it.closed || det == 0 || !std::isfinite(det) ? 0
                    : (det > 0) != meshes_[size_t(it.mesh)].clockwise        ? GL_CW
                                                                             : GL_CCW;
-        it.blend = !opaque || textured;
+        // A tiled picture is a surface (asphalt), opaque: it needs no blending.
+        it.blend = !opaque || (textured && !tiled);
         it.texture = textures_.Get(textured ? mr->texture.Get() : nullptr).texture;
         // The sort's measures, worked out once here rather than in every comparison.
         it.seeThrough = it.color.a < 1.0f;
@@ -890,6 +1013,42 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         lightDir_ = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
         lightColor_ = {1, 1, 1};
         ambient_ = 0.35f;
+    }
+    skyPending_ = camera->skyColor.a > 0;
+    if (skyPending_) {
+        const Light* light = scene.FindComponent<Light>();
+        const float sunSize = light ? light->sunSize : 0.0f;
+        sky_.viewProj = viewProj;
+        sky_.inverseViewProj = glm::inverse(viewProj);
+        sky_.eye = camPos;
+        sky_.zenith = glm::mix(Rgb(bg), Rgb(camera->skyColor), std::clamp(camera->skyColor.a, 0.0f, 1.0f));
+        sky_.sunColor = glm::min(glm::mix(light ? Rgb(light->color) : glm::vec3(1), glm::vec3(1), 0.45f), glm::vec3(1));
+        // The sun's square is six of its discs across (the glow), just inside the far plane.
+        sky_.sunSize = std::clamp(sunSize, 0.0f, 20.0f);
+        const glm::vec3 toSun = -lightDir_;
+        const float distance = std::max(camera->farClip, camera->nearClip + 0.01f) * 0.95f;
+        const float half = distance * std::tan(glm::radians(sky_.sunSize * 0.5f)) * 6.0f;
+        const glm::vec3 side =
+            std::abs(toSun.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::normalize(glm::cross(glm::vec3(0, 1, 0), toSun));
+        sky_.sunCentre = camPos + toSun * distance;
+        sky_.sunRight = side * half;
+        sky_.sunUp = glm::normalize(glm::cross(toSun, side)) * half;
+        sky_.sunDisc = 1.0f / 6.0f;
+        // Below the horizon the ground and the fog (the horizon's colour, as the clear colour is)
+        // fill the picture, so the sky starts at the horizon's lowest point on the screen, a
+        // little under it.
+        glm::vec3 flat = glm::vec3(camWorld[2]);
+        flat.y = 0;
+        sky_.bottom = -1;
+        if (glm::length(flat) > 1e-4f) {
+            const glm::vec3 right = glm::normalize(glm::vec3(camWorld[0])), ahead = glm::normalize(flat);
+            float lowest = 1;
+            for (float across : {-1.0f, 0.0f, 1.0f}) {
+                const glm::vec4 c = viewProj * glm::vec4(camPos + (ahead + right * across) * distance, 1);
+                lowest = c.w > 0 ? std::min(lowest, c.y / c.w) : -1.0f;
+            }
+            sky_.bottom = std::clamp(lowest - 0.05f, -1.0f, 1.0f);
+        }
     }
 
     // Shadow map: an orthographic box around the part of the scene in front of the camera, moved

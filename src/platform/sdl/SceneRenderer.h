@@ -98,6 +98,7 @@ private:
         Color color, secondColor, emission;
         glm::vec3 size{1};
         int cells = 0;
+        float tile = 0;     // a tiled picture's repeat length (MeshRenderer::textureTile), 0: stretched
         float gloss = 0;    // 0 matt .. 1 a clear coat's highlight and sky reflection (models only)
         bool closed = true; // shows only the outer side of its faces when opaque
         int kind = 0;       // a MeshKind, or -1 for a model's primitive
@@ -145,6 +146,9 @@ private:
     // Draws a texture over the whole window of width x height pixels with nearest or linear
     // filtering; false when the stretch program cannot be built.
     bool Stretch(GLuint texture, bool nearest, int width, int height);
+    // Draws the sky of sky_ into the open parts of the camera pass's target (where the depth is
+    // still the far plane's) and clears skyPending_.
+    void DrawSky();
 
     // Points the bound mesh's instance attributes at the instance buffer from record first on.
     void PointInstances(size_t first) const;
@@ -159,6 +163,17 @@ private:
     bool depthTried_ = false;
     GLuint stretchProgram_ = 0, stretchVao_ = 0;
     bool stretchTried_ = false;
+    GLuint skyProgram_ = 0, sunProgram_ = 0;
+    bool skyTried_ = false;
+    bool skyPending_ = false; // the camera pass has a sky still to draw
+    struct Sky {
+        glm::mat4 viewProj{1.0f}, inverseViewProj{1.0f};
+        glm::vec3 eye{0.0f}, zenith{0.0f}, sunColor{1.0f};
+        float sunSize = 0;                                      // degrees across the disc; 0: no sun
+        glm::vec3 sunCentre{0.0f}, sunRight{0.0f}, sunUp{0.0f}; // its square in the world
+        float sunDisc = 1;                                      // the disc's radius over the square's half side
+        float bottom = -1;                                      // the sky grid's lowest row, -1..1 up the screen
+    } sky_;
     static constexpr int kCoarseSphere = 6; // the index of the coarse sphere in meshes_
     std::vector<Mesh> meshes_;              // the kinds, the coarse sphere, then models' primitives
     struct ModelUpload {

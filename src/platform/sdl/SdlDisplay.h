@@ -119,6 +119,7 @@ struct RenderSettings {
     int shadowMapSize = 2048;
     bool lightPerVertex = false; // light per vertex instead of per pixel (without shadows only)
     bool nearestStretch = false; // a scene drawn smaller is stretched with nearest, not linear, filtering
+    bool surfacePictures = true; // tiled pictures (asphalt) are drawn; without, such meshes show their colour
 };
 
 class SdlQuality final : public QualityService {
