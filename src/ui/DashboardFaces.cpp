@@ -14,7 +14,8 @@ namespace Korvane::Velotrix::DashboardFaces {
 void Swap(Platform::Image& face, std::string_view suffix, bool on) {
     if (!face.sprite) return;
     std::string name = std::filesystem::path(face.sprite->file).stem().string();
-    const bool isVariant = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool isVariant =
+        name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     if (isVariant == on) return;
     name = on ? name + std::string(suffix) : name.substr(0, name.size() - suffix.size());
     if (auto picture = Platform::Engine::Get().resources().LoadPicture(name)) face.sprite = picture;

@@ -55,14 +55,8 @@ class Journey : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-        // A private X server where Xvfb is at hand: other window tests on a shared display move the
-        // pointer and take the focus, which pauses a race. A later journey of the run reuses it.
-        static bool privateServer = false;
-        if (!privateServer && !WindowTest::Shell("command -v Xvfb").empty()) {
-            unsetenv("DISPLAY");
-            privateServer = true;
-        }
-        if (!WindowTest::EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+        // Its own X server: other window tests move the pointer and take the focus, which pauses a race.
+        if (!WindowTest::EnsurePrivateXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         data_ = WindowTest::TempFolder("journey-data");
         // The screenshots stay when the test fails or when $VELOTRIX_JOURNEY_SHOTS names their folder.

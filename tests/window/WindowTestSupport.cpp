@@ -93,6 +93,15 @@ bool EnsureXDisplay() {
     return true;
 }
 
+bool EnsurePrivateXDisplay() {
+    static bool privateServer = false;
+    if (!privateServer && !Shell("command -v Xvfb").empty()) {
+        unsetenv("DISPLAY");
+        privateServer = true;
+    }
+    return EnsureXDisplay();
+}
+
 namespace {
 // Removes the test's folders when the test program ends.
 struct TempFolders {

@@ -21,6 +21,9 @@ Platform::GameObject* AddWidget(Platform::GameObject* parent, const std::string&
 std::string Shell(const std::string& command, int* status = nullptr);
 // Makes sure an X display is there; false when none can be had (no Xvfb on this machine).
 bool EnsureXDisplay();
+// A private X server where Xvfb is at hand (else as EnsureXDisplay): other window tests on a shared
+// display move the pointer and take the focus. Later calls of the same process reuse it.
+bool EnsurePrivateXDisplay();
 // A PNG's pixels, one 32-bit RGBA value each, rows from the top; empty when the file cannot be read.
 struct Shot {
     int w = 0, h = 0;

@@ -1,7 +1,7 @@
 // The real window under an X server, driven by xdotool as a player would drive it: a mouse click
 // reaches a button's handler, a key press reaches its action, and losing the focus lets go of a
-// held key; typed text reaches a text field and the wheel scrolls a list. Uses $DISPLAY when set
-// (the test script runs under xvfb-run), else starts Xvfb.
+// held key; typed text reaches a text field and the wheel scrolls a list. Starts an X server of its
+// own (Xvfb), else uses $DISPLAY.
 #include "WindowTestSupport.h"
 #include "data/GameActions.h"
 #include "platform/Scene.h"
@@ -29,7 +29,8 @@ class XvfbInput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-        if (!EnsureXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+        // Its own X server: other window tests' windows would take its clicks and its focus.
+        if (!EnsurePrivateXDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         engine_ = std::make_unique<Engine>(EngineConfig{});
         engine_->SetSceneNames({"Input"});
