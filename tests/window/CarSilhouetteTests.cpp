@@ -7,7 +7,6 @@
 #include "vehicle/VehicleController.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,18 +34,15 @@ struct Mask {
 
 Mask Cut(const std::filesystem::path& png) {
     Mask m;
-    SDL_Surface* s = IMG_Load(png.string().c_str());
-    if (!s) return m;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    if (!c) return m;
+    const WindowTest::Shot shot = WindowTest::LoadShot(png);
+    // The backdrop is pure green: little red and blue, full green (ABGR8888: red in the low byte).
     auto background = [&](int x, int y) {
-        const uint8_t* p = static_cast<const uint8_t*>(c->pixels) + y * c->pitch + x * 4;
-        return p[0] < 8 && p[1] > 247 && p[2] < 8;
+        const uint32_t p = shot.At(x, y);
+        return (p & 0xff) < 8 && ((p >> 8) & 0xff) > 247 && ((p >> 16) & 0xff) < 8;
     };
-    int x0 = c->w, x1 = -1, y0 = c->h, y1 = -1;
-    for (int y = 0; y < c->h; ++y)
-        for (int x = 0; x < c->w; ++x)
+    int x0 = shot.w, x1 = -1, y0 = shot.h, y1 = -1;
+    for (int y = 0; y < shot.h; ++y)
+        for (int x = 0; x < shot.w; ++x)
             if (!background(x, y))
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     if (x1 >= x0) {
@@ -56,7 +52,6 @@ Mask Cut(const std::filesystem::path& png) {
         for (int y = 0; y < m.h; ++y)
             for (int x = 0; x < m.w; ++x) m.on[size_t(y) * size_t(m.w) + size_t(x)] = !background(x0 + x, y0 + y);
     }
-    SDL_FreeSurface(c);
     return m;
 }
 
