@@ -514,7 +514,7 @@ public:
         material("Rim", {0.78f, 0.78f, 0.8f, 1}, false, {0, 0, 0}, 1, 0.3f);
         material("Head Light", {1, 0.97f, 0.86f, 1}, false, {0.9f, 0.86f, 0.7f});
         material("Tail Light", {0.9f, 0.06f, 0.05f, 1}, false, {0.7f, 0.03f, 0.02f});
-        material("Shadow", {0, 0, 0, 0.22f}, true);
+        material("Shadow", {0, 0, 0, 0.22f}, true, {0, 0, 0}, 0, 1); // matt: mirrors nothing
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Velotrix make_cars"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", roots}}})},

@@ -33,6 +33,10 @@ void Camera::Fields(FieldVisitor& v) {
     Field(v, "farClip", farClip);
     Field(v, "background", background);
     Field(v, "skyColor", skyColor);
+    Field(v, "reflectionHorizon", reflectionHorizon);
+    Field(v, "reflectionZenith", reflectionZenith);
+    Field(v, "reflectionGround", reflectionGround);
+    Field(v, "reflectionLamps", reflectionLamps);
 }
 
 void Light::Fields(FieldVisitor& v) {

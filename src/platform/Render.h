@@ -64,6 +64,11 @@ public:
 
 // The background is the colour at the horizon and of the fog. With a skyColor (alpha above 0) the
 // sky is a gradient from the horizon up to that colour overhead, with the scene light's sun in it.
+// Glossy paint and glass mirror that sky, the sun and, below the horizon, the ground; the
+// reflection colours (each used when its alpha is above 0) say what they mirror where the drawn sky
+// says too little (a garage has none): the horizon's colour (else the background), overhead (else
+// the sky's colour, or the horizon's without one), the ground's (else the horizon's at half
+// strength), and strip lamps overhead (else none).
 class Camera final : public Component {
     VELOTRIX_COMPONENT(Camera)
 public:
@@ -72,6 +77,10 @@ public:
     float farClip = 2000;
     Color background{0.45f, 0.62f, 0.85f, 1};
     Color skyColor{0, 0, 0, 0};
+    Color reflectionHorizon{0, 0, 0, 0};
+    Color reflectionZenith{0, 0, 0, 0};
+    Color reflectionGround{0, 0, 0, 0};
+    Color reflectionLamps{0, 0, 0, 0};
     void Fields(FieldVisitor& v) override;
 };
 

@@ -1,6 +1,7 @@
 // Pictures drawn through the real GL path with SDL's offscreen driver (no X server): a content scene
 // with its UI against a stored golden picture, dashboard needles at known angles, emission and the
-// wedge mesh, the text cache, and quality levels that show.
+// wedge mesh, the text cache, quality levels that show, and glossy models mirroring the sky.
+#include "HandMadeModel.h"
 #include "TestTypes.h"
 #include "WindowTestSupport.h"
 #include "platform/Content.h"
@@ -608,6 +609,51 @@ TEST_F(Offscreen, EveryQualityLevelLooksDifferentFromTheOneBelow) {
                 ++differ;
         std::printf("level %d against %d: %zu pixels differ\n", level, level - 1, differ);
         EXPECT_GT(differ, a.rgba.size() / 4 / 2000) << "level " << level << " looks like level " << level - 1;
+    }
+}
+
+// A black mirror-smooth slab in the dark, seen at a low angle under a sky green overhead over red
+// ground: all it shows is what it mirrors, the sky above it (so the map's up is the world's up), at
+// every level from Low on; Very Low draws no reflections.
+TEST_F(Offscreen, AGlossyModelMirrorsTheSkyFromLowUp) {
+    std::string json = HandMadeModel::Json();
+    const size_t from = json.find("\"materials\""), to = json.find("\"accessors\"");
+    json.replace(from, to - from, R"("materials": [
+    {"name": "Mirror", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 0, 1], "roughnessFactor": 0}},
+    {"name": "Rubber"}, {"name": "Chrome"}],
+  )");
+    std::string why;
+    const std::shared_ptr<Model> model = Model::FromGlb(HandMadeModel::Glb(json, HandMadeModel::Bin()), &why);
+    ASSERT_TRUE(model) << why;
+    Open({}, [&](Scene& scene) {
+        GameObject* cam = AddRoot(scene, "Camera");
+        cam->transform.SetPosition({0, 1.2f, -6});
+        cam->transform.SetLocalEulerAngles({12, 0, 0});
+        auto* camera = cam->AddComponent<Camera>();
+        camera->background = {0, 0.15f, 0, 1};
+        camera->skyColor = {0, 1, 0, 1};
+        camera->reflectionGround = {1, 0, 0, 1};
+        auto* light = AddRoot(scene, "Sun")->AddComponent<Light>();
+        light->intensity = 0;
+        light->ambient = 0;
+        GameObject* slab = AddRoot(scene, "Slab");
+        slab->transform.localScale = {6, 0.2f, 6};
+        auto* renderer = slab->AddComponent<ModelRenderer>();
+        renderer->model = AssetRef<Model>(model);
+        renderer->mesh = 0;
+        return true;
+    });
+    for (int level = 0; level < int(engine_->quality().Names().size()); ++level) {
+        engine_->quality().SetLevel(level, true);
+        const Picture p = Shot("mirror" + std::to_string(level));
+        // The slab's middle, a little below the view's centre.
+        const uint8_t* px = p.At(320, 215);
+        if (level == 0) {
+            EXPECT_LT(px[1], 8) << "Very Low mirrors nothing";
+        } else {
+            EXPECT_GT(px[1], 20) << "level " << level << " should mirror the sky's green";
+            EXPECT_LT(px[0], px[1] / 4) << "level " << level << " mirrors the ground, not the sky";
+        }
     }
 }
 

@@ -56,10 +56,25 @@ flat out vec4 vColor2;
 flat out vec4 vEmission;
 flat out float vCells;
 flat out vec3 vSize;
+#if REFLECTIONS
+// The environment map is smooth and the glossy models finely divided, so it is looked up per vertex
+// and blended across each triangle: a software renderer's cube lookup per pixel costs more than
+// all the rest of the paint's shading.
+uniform samplerCube uEnvironment;
+uniform vec3 uCameraPos;
+out vec3 vMirrored;
+#endif
 void main() {
     vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal;
+#if REFLECTIONS
+    vMirrored = vec3(0.0);
+    if (aEmission.a > 0.0) {
+        vec3 eye = normalize(uCameraPos - w.xyz);
+        vMirrored = textureLod(uEnvironment, reflect(-eye, normalize(vNormal)), (1.0 - sqrt(aEmission.a)) * 3.0).rgb;
+    }
+#endif
     vLocal = aPos;
     vUv = aUv;
     vLightPos = uLightViewProj * w;
@@ -73,8 +88,9 @@ void main() {
 )";
 
 // The fragment shader comes in one build per way of colouring (MODE 0 plain, 1 chequered,
-// 2 textured) and with or without SHADOWS: software renderers run every branch of a shader for
-// every pixel, so each build holds only the work its meshes need.
+// 2 textured), with or without SHADOWS and with or without REFLECTIONS of the scene's environment
+// map: software renderers run every branch of a shader for every pixel, so each build holds only
+// the work its meshes need.
 const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -95,6 +111,9 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
+#if REFLECTIONS
+in vec3 vMirrored;
+#endif
 out vec4 outColor;
 
 #if SHADOWS
@@ -131,15 +150,26 @@ void main() {
 #endif
     float sky = 0.8 + 0.2 * n.y;
     vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission.rgb;
+    float alpha = base.a;
     if (vEmission.a > 0.0) {
-        // A clear coat: the sun's highlight and, at grazing angles, the sky's colour mirrored in it.
+        // A clear coat: the sun's highlight and the scene's sky mirrored in it.
         vec3 eye = normalize(uCameraPos - vWorld);
         float highlight = pow(max(dot(reflect(uLightDir, n), eye), 0.0), 32.0) * shadow;
+#if REFLECTIONS
+        // From the environment map's level that the gloss picks (the glossier, the sharper), more of it
+        // towards grazing angles; what the mirror covers of a see-through surface hides what lies behind.
+        float mirror = vEmission.a * mix(0.1, 1.0, pow(1.0 - max(dot(n, eye), 0.0), 5.0));
+        float covered = alpha + mirror * (1.0 - alpha);
+        lit = (lit * alpha * (1.0 - mirror) + vMirrored * mirror + vEmission.a * highlight * 1.5 * uLightColor) / covered;
+        alpha = covered;
+#else
+        // Without the map, the sky's colour at grazing angles.
         float rim = pow(1.0 - max(dot(n, eye), 0.0), 4.0);
         lit += vEmission.a * (highlight * 1.5 * uLightColor + rim * 0.7 * uFogColor);
+#endif
     }
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
+    outColor = vec4(mix(lit, uFogColor, fog * fog), alpha);
 }
 )";
 
@@ -147,8 +177,9 @@ void main() {
 // planes and wedges, smooth on round ones), fog per pixel from the offset to the eye (an affine
 // value, so it interpolates exactly even across the ground's huge triangles, where a fog value per
 // vertex would fog the whole plane), and the chequer per pixel from its cell coordinate worked out
-// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel; the
-// clear coat of the models' paint is left to the levels lit per pixel.
+// per vertex. A few values to interpolate instead of seventeen, and no normalising per pixel. With
+// REFLECTIONS glossy surfaces mirror the environment map per vertex (their highlight is left to the
+// levels lit per pixel); without, they show no clear coat.
 const char* kVertexLitVertex = R"(
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
@@ -164,7 +195,12 @@ flat out vec4 vColor2;
 out vec2 vUv;
 #endif
 flat out vec4 vColor;
+#if REFLECTIONS
+uniform samplerCube uEnvironment;
+out vec4 vAdd; // own light plus mirrored light, then how much the mirror covers
+#else
 flat out vec3 vEmission;
+#endif
 void main() {
     vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(aNormalMat0, aNormalMat1, aNormalMat2) * aNormal);
@@ -185,7 +221,18 @@ void main() {
     vUv = aSizeCells.w > 0.0 ? aUv * aSizeCells.xz / aSizeCells.w : aUv; // a tiled texture's repeats
 #endif
     vColor = aColor;
+#if REFLECTIONS
+    vAdd = vec4(aEmission.rgb, 0.0);
+    if (aEmission.a > 0.0) {
+        vec3 eye = normalize(-vEye);
+        float mirror = aEmission.a * mix(0.1, 1.0, pow(1.0 - max(dot(n, eye), 0.0), 5.0));
+        vec3 mirrored = textureLod(uEnvironment, reflect(-eye, n), (1.0 - sqrt(aEmission.a)) * 3.0).rgb;
+        vLight *= 1.0 - mirror;
+        vAdd = vec4(aEmission.rgb + mirrored * mirror, mirror);
+    }
+#else
     vEmission = aEmission.rgb;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -200,7 +247,11 @@ in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
 flat in vec4 vColor;
+#if REFLECTIONS
+in vec4 vAdd;
+#else
 flat in vec3 vEmission;
+#endif
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
@@ -213,9 +264,15 @@ void main() {
 #elif MODE == 2
     base *= texture(uTexture, vUv);
 #endif
+#if REFLECTIONS
+    float alpha = max(base.a + vAdd.a * (1.0 - base.a), 1e-3);
+    vec3 lit = (base.rgb * vLight * base.a + vAdd.rgb) / alpha;
+#else
+    float alpha = base.a;
     vec3 lit = base.rgb * vLight + vEmission;
+#endif
     float fog = clamp((length(vEye) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
+    outColor = vec4(mix(lit, uFogColor, fog * fog), alpha);
 }
 )";
 
@@ -513,8 +570,10 @@ SceneRenderer::~SceneRenderer() {
     }
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     for (auto& modes : programs_)
-        for (Program& program : modes)
-            if (program.id) glDeleteProgram(program.id);
+        for (auto& shadings : modes)
+            for (Program& program : shadings)
+                if (program.id) glDeleteProgram(program.id);
+    if (environment_) glDeleteTextures(1, &environment_);
     if (depthProgram_) glDeleteProgram(depthProgram_);
     if (stretchProgram_) glDeleteProgram(stretchProgram_);
     if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
@@ -529,7 +588,7 @@ bool SceneRenderer::Init() {
     // The plain build lit per vertex stands for the others: if it cannot be built, no scene can be
     // drawn. The rest are built when a level first asks for them, so a start on the cheapest level
     // (where a software renderer starts) builds no program it does not draw with.
-    if (!SceneProgram(0, Shading::PerVertex)) return false;
+    if (!SceneProgram(0, Shading::PerVertex, false)) return false;
     glGenBuffers(1, &instanceVbo_);
     meshes_.resize(kCoarseSphere + 1);
     for (MeshKind kind :
@@ -539,12 +598,13 @@ bool SceneRenderer::Init() {
     return true;
 }
 
-GLuint SceneRenderer::SceneProgram(int mode, Shading shading) {
-    Program& program = programs_[mode][int(shading)];
+GLuint SceneRenderer::SceneProgram(int mode, Shading shading, bool reflections) {
+    Program& program = programs_[mode][int(shading)][reflections ? 1 : 0];
     if (!program.tried) {
         program.tried = true;
         const std::string defines = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
-                                    (shading == Shading::PerPixelShadows ? "1" : "0") + "\n";
+                                    (shading == Shading::PerPixelShadows ? "1" : "0") + "\n#define REFLECTIONS " +
+                                    (reflections ? "1" : "0") + "\n";
         if (shading == Shading::PerVertex)
             program.id =
                 Gl::MakeProgram("scene (lit per vertex)", (defines + kInstanceInputs + kVertexLitVertex).c_str(),
@@ -622,6 +682,54 @@ void SceneRenderer::DrawSky() {
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);
+}
+
+EnvironmentSky SceneRenderer::EnvironmentOf(const Camera& camera, const Scene& scene) {
+    EnvironmentSky sky;
+    const glm::vec3 background = Rgb(camera.background);
+    sky.horizon = camera.reflectionHorizon.a > 0 ? Rgb(camera.reflectionHorizon) : background;
+    sky.zenith = camera.reflectionZenith.a > 0 ? Rgb(camera.reflectionZenith)
+                 : camera.skyColor.a > 0
+                     ? glm::mix(background, Rgb(camera.skyColor), std::clamp(camera.skyColor.a, 0.0f, 1.0f))
+                     : sky.horizon;
+    sky.ground = camera.reflectionGround.a > 0 ? Rgb(camera.reflectionGround) : sky.horizon * 0.5f;
+    if (camera.reflectionLamps.a > 0) sky.lamps = Rgb(camera.reflectionLamps);
+    // The sun as the sky behind draws it (that is, only in a scene that draws its sky).
+    const Light* light = scene.FindComponent<Light>();
+    if (light && light->sunSize > 0 && camera.skyColor.a > 0) {
+        sky.sunSize = std::clamp(light->sunSize, 0.0f, 20.0f);
+        sky.toSun = -glm::normalize(light->transform().Forward());
+        sky.sunColor = glm::min(glm::mix(Rgb(light->color), glm::vec3(1), 0.45f), glm::vec3(1));
+    }
+    return sky;
+}
+
+bool SceneRenderer::UseEnvironment(const EnvironmentSky& sky) {
+    if (environment_ && sky == environmentSky_) return true;
+    const EnvironmentMap map = EnvironmentMap::Make(sky);
+    if (!environment_) {
+        glGenTextures(1, &environment_);
+        glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS); // the blurred levels blend across the faces' edges
+    }
+    if (!environment_) return false;
+    environmentSky_ = sky;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, environment_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (size_t level = 0; level < map.levels.size(); ++level)
+        for (int face = 0; face < 6; ++face) {
+            const EnvironmentMap::Level& l = map.levels[level];
+            glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), GLint(level), GL_RGBA8, l.size, l.size, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, l.faces[size_t(face)].data());
+        }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, GLint(map.levels.size()) - 1);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, wrap, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
 }
 
 GLuint SceneRenderer::DepthProgram() {
@@ -813,7 +921,8 @@ void SceneRenderer::PointInstances(size_t first) const {
 }
 
 void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass,
-                              const glm::mat4& lightViewProj, Shading shading, const glm::vec3& cameraPos) {
+                              const glm::mat4& lightViewProj, Shading shading, bool reflections,
+                              const glm::vec3& cameraPos) {
     const bool shadows = shading == Shading::PerPixelShadows;
     // The camera pass switches between the builds of the scene program as the runs' colouring
     // changes; each one it takes up gets this pass's values.
@@ -834,10 +943,13 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
         glUniform1f(glGetUniformLocation(p, "uFogEnd"), fogEnd_);
         glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
         glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+        glUniform1i(glGetUniformLocation(p, "uEnvironment"), 2);
     };
     if (!shadowPass) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.texture : 0);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, reflections ? environment_ : 0);
         glActiveTexture(GL_TEXTURE0);
     }
 
@@ -893,7 +1005,7 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
             cullFront = 0;
             blend = false;
         }
-        const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading);
+        const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading, reflections);
         if (!program) continue;
         use(program);
         if (item.front != cullFront) {
@@ -1076,7 +1188,7 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
-        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, Shading::PerPixel, camPos);
+        DrawItems(lightViewProj, shadowMap_.size, true, lightViewProj, Shading::PerPixel, false, camPos);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -1095,7 +1207,8 @@ void SceneRenderer::Draw(const Scene& scene, float blend, int width, int height,
     const Shading shading = shadows                   ? Shading::PerPixelShadows
                             : settings.lightPerVertex ? Shading::PerVertex
                                                       : Shading::PerPixel;
-    DrawItems(viewProj, sh, false, lightViewProj, shading, camPos);
+    const bool reflections = settings.reflections && UseEnvironment(EnvironmentOf(*camera, scene));
+    DrawItems(viewProj, sh, false, lightViewProj, shading, reflections, camPos);
     glDisable(GL_DEPTH_TEST);
 
     if (haveTarget) {

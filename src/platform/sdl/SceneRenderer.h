@@ -9,6 +9,7 @@
 // renderer to draw (WorldLabel.h).
 #pragma once
 #include "platform/Render.h"
+#include "platform/sdl/EnvironmentMap.h"
 #include "platform/sdl/GlUtil.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/WorldLabel.h"
@@ -79,6 +80,8 @@ public:
     static MeshData Shared(MeshKind kind, bool coarse = false);
     // A closed mesh shows only the outer sides of its faces, so the inner ones need not be drawn.
     static bool Closed(MeshKind kind);
+    // What a scene's glossy surfaces mirror: its camera's sky and reflection colours, its light's sun.
+    static EnvironmentSky EnvironmentOf(const Camera& camera, const Scene& scene);
 
 private:
     // How the camera pass lights the scene: per pixel (with or without the shadow map), or per
@@ -137,11 +140,14 @@ private:
     // The mesh a pass through clip into a target targetHeight pixels high draws a mesh kind with.
     static int MeshFor(int kind, const glm::mat4& clip, const glm::mat4& model, int targetHeight);
     void DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass, const glm::mat4& lightViewProj,
-                   Shading shading, const glm::vec3& cameraPos);
+                   Shading shading, bool reflections, const glm::vec3& cameraPos);
     Mesh Upload(const MeshData& data) const;
-    // The scene program for a way of colouring and of lighting, built the first time it is asked
-    // for; 0 if it cannot be built.
-    GLuint SceneProgram(int mode, Shading shading);
+    // The scene program for a way of colouring and of lighting, with or without reflections, built
+    // the first time it is asked for; 0 if it cannot be built.
+    GLuint SceneProgram(int mode, Shading shading, bool reflections);
+    // Makes the environment map of sky the one the camera pass mirrors (made again only when the
+    // sky changes: a new scene); false when there is none to use.
+    bool UseEnvironment(const EnvironmentSky& sky);
     GLuint DepthProgram(); // the shadow map's program, built the first time; 0 if it cannot be
     // Draws a texture over the whole window of width x height pixels with nearest or linear
     // filtering; false when the stretch program cannot be built.
@@ -158,9 +164,11 @@ private:
         GLuint id = 0;
         bool tried = false;
     };
-    Program programs_[3][3]; // by mode, then shading
+    Program programs_[3][3][2]; // by mode, then shading, then without or with reflections
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
     bool depthTried_ = false;
+    GLuint environment_ = 0; // the cube map of environmentSky_
+    EnvironmentSky environmentSky_;
     GLuint stretchProgram_ = 0, stretchVao_ = 0;
     bool stretchTried_ = false;
     GLuint skyProgram_ = 0, sunProgram_ = 0;

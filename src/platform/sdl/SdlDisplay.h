@@ -120,6 +120,7 @@ struct RenderSettings {
     bool lightPerVertex = false; // light per vertex instead of per pixel (without shadows only)
     bool nearestStretch = false; // a scene drawn smaller is stretched with nearest, not linear, filtering
     bool surfacePictures = true; // tiled pictures (asphalt) are drawn; without, such meshes show their colour
+    bool reflections = true;     // glossy paint and glass mirror the scene's sky (its environment map)
 };
 
 class SdlQuality final : public QualityService {
