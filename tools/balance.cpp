@@ -911,9 +911,10 @@ int main(int argc, char** argv) {
     if (plain * minutesPerRace / 60 < 0.5) fail("the last car is reached in under half an hour");
 
     // Skill decides: at every level, with the car and stages the progression has there, the perfect
-    // driver should beat that level's opponents and the sloppy one lose to them. Reported, not yet a
-    // rule: today's gearboxes leave the sloppy driver winning against the early opponents, and tuning
-    // the opponents to change that cost the upgraded cars their races against the later ones.
+    // driver should beat that level's opponents and the sloppy one lose to them. Reported, not a rule:
+    // the opponent's own luck (a perfect start one race in two, a boost on one shift in two) spreads its
+    // time over about as much as the whole gap between the perfect and the sloppy driver, so no authored
+    // numbers place it between them in nine races of ten.
     const std::vector<Meeting> walk = Walk(b, lv, moneyPerRace, scorePerRace, fresh.currentMoney);
     std::printf("\nSkill decides (the same progression, with stages bought while the next car waits for its level):\n"
                 "win %% of the perfect and the sloppy driver against the opponents met at each level (any once\n"
