@@ -41,7 +41,8 @@ glm::vec3 Mean(const EnvironmentMap& map, int level) {
             for (int i = 0; i < n; ++i) {
                 const float sc = 2 * (float(i) + 0.5f) / float(n) - 1, tc = 2 * (float(j) + 0.5f) / float(n) - 1;
                 const float w = std::pow(1 + sc * sc + tc * tc, -1.5f);
-                sum += w * map.Texel(level, CubeDirection(face, (float(i) + 0.5f) / float(n), (float(j) + 0.5f) / float(n)));
+                sum += w * map.Texel(level,
+                                     CubeDirection(face, (float(i) + 0.5f) / float(n), (float(j) + 0.5f) / float(n)));
                 weight += w;
             }
     return sum / weight;
@@ -80,8 +81,8 @@ TEST(EnvironmentMap, TheSharpestLevelShowsTheSkyItWasMadeFrom) {
     ASSERT_EQ(map.levels.size(), size_t(EnvironmentMap::kLevels));
     ExpectNear(map.Texel(0, {0, 1, 0}), sky.zenith, 0.02f, "overhead");
     ExpectNear(map.Texel(0, {0, -1, 0}), sky.ground, 0.02f, "below");
-    ExpectNear(map.Texel(0, glm::normalize(glm::vec3(-1, 0.02f, -0.3f))), SkyColour(sky, glm::normalize(glm::vec3(-1, 0.02f, -0.3f))),
-               0.04f, "at the horizon, away from the sun");
+    ExpectNear(map.Texel(0, glm::normalize(glm::vec3(-1, 0.02f, -0.3f))),
+               SkyColour(sky, glm::normalize(glm::vec3(-1, 0.02f, -0.3f))), 0.04f, "at the horizon, away from the sun");
     EnvironmentSky sunless = sky;
     sunless.sunSize = 0;
     EXPECT_GT(map.Texel(0, sky.toSun).x, SkyColour(sunless, sky.toSun).x + 0.05f) << "the sun";

@@ -35,12 +35,24 @@ glm::vec3 CubeDirection(int face, float s, float t) {
     const float sc = 2 * s - 1, tc = 2 * t - 1;
     glm::vec3 d;
     switch (face) {
-    case 0: d = {1, -tc, -sc}; break;
-    case 1: d = {-1, -tc, sc}; break;
-    case 2: d = {sc, 1, tc}; break;
-    case 3: d = {sc, -1, -tc}; break;
-    case 4: d = {sc, -tc, 1}; break;
-    default: d = {-sc, -tc, -1}; break;
+    case 0:
+        d = {1, -tc, -sc};
+        break;
+    case 1:
+        d = {-1, -tc, sc};
+        break;
+    case 2:
+        d = {sc, 1, tc};
+        break;
+    case 3:
+        d = {sc, -1, -tc};
+        break;
+    case 4:
+        d = {sc, -tc, 1};
+        break;
+    default:
+        d = {-sc, -tc, -1};
+        break;
     }
     return glm::normalize(d);
 }
@@ -130,7 +142,8 @@ glm::vec3 EnvironmentMap::Texel(int level, glm::vec3 dir) const {
     const Level& l = levels[size_t(std::clamp(level, 0, int(levels.size()) - 1))];
     float s, t;
     const int face = CubeFace(dir, &s, &t);
-    const int i = std::clamp(int(s * float(l.size)), 0, l.size - 1), j = std::clamp(int(t * float(l.size)), 0, l.size - 1);
+    const int i = std::clamp(int(s * float(l.size)), 0, l.size - 1),
+              j = std::clamp(int(t * float(l.size)), 0, l.size - 1);
     const uint8_t* px = &l.faces[size_t(face)][(size_t(j) * size_t(l.size) + size_t(i)) * 4];
     return glm::vec3(px[0], px[1], px[2]) / 255.0f;
 }

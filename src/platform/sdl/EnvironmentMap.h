@@ -16,8 +16,8 @@ struct EnvironmentSky {
     glm::vec3 horizon{0.5f}, zenith{0.5f}, ground{0.25f};
     glm::vec3 toSun{0, 1, 0}; // unit length, towards the sun
     glm::vec3 sunColor{1};
-    float sunSize = 0;        // degrees across the disc; 0: no sun
-    glm::vec3 lamps{0};       // strip lamps overhead (a garage's); black: none
+    float sunSize = 0;  // degrees across the disc; 0: no sun
+    glm::vec3 lamps{0}; // strip lamps overhead (a garage's); black: none
     bool operator==(const EnvironmentSky&) const = default;
 };
 

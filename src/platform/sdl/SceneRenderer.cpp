@@ -88,9 +88,9 @@ void main() {
 )";
 
 // The fragment shader comes in one build per way of colouring (MODE 0 plain, 1 chequered,
-// 2 textured), with or without SHADOWS and with or without REFLECTIONS of the scene's environment
-// map: software renderers run every branch of a shader for every pixel, so each build holds only
-// the work its meshes need.
+// 2 textured), with or without SHADOWS, and for glossy models with a CLEAR_COAT, with or without
+// REFLECTIONS of the scene's environment map: software renderers run every branch of a shader for
+// every pixel, so each build holds only the work its meshes need.
 const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -151,7 +151,8 @@ void main() {
     float sky = 0.8 + 0.2 * n.y;
     vec3 lit = base.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * shadow * uLightColor) + vEmission.rgb;
     float alpha = base.a;
-    if (vEmission.a > 0.0) {
+#if CLEAR_COAT
+    {
         // A clear coat: the sun's highlight and the scene's sky mirrored in it.
         vec3 eye = normalize(uCameraPos - vWorld);
         float highlight = pow(max(dot(reflect(uLightDir, n), eye), 0.0), 32.0) * shadow;
@@ -168,6 +169,7 @@ void main() {
         lit += vEmission.a * (highlight * 1.5 * uLightColor + rim * 0.7 * uFogColor);
 #endif
     }
+#endif
     float fog = clamp((distance(vWorld, uCameraPos) - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog), alpha);
 }
@@ -588,7 +590,7 @@ bool SceneRenderer::Init() {
     // The plain build lit per vertex stands for the others: if it cannot be built, no scene can be
     // drawn. The rest are built when a level first asks for them, so a start on the cheapest level
     // (where a software renderer starts) builds no program it does not draw with.
-    if (!SceneProgram(0, Shading::PerVertex, false)) return false;
+    if (!SceneProgram(0, Shading::PerVertex, 0)) return false;
     glGenBuffers(1, &instanceVbo_);
     meshes_.resize(kCoarseSphere + 1);
     for (MeshKind kind :
@@ -598,13 +600,13 @@ bool SceneRenderer::Init() {
     return true;
 }
 
-GLuint SceneRenderer::SceneProgram(int mode, Shading shading, bool reflections) {
-    Program& program = programs_[mode][int(shading)][reflections ? 1 : 0];
+GLuint SceneRenderer::SceneProgram(int mode, Shading shading, int coat) {
+    Program& program = programs_[mode][int(shading)][coat];
     if (!program.tried) {
         program.tried = true;
         const std::string defines = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
-                                    (shading == Shading::PerPixelShadows ? "1" : "0") + "\n#define REFLECTIONS " +
-                                    (reflections ? "1" : "0") + "\n";
+                                    (shading == Shading::PerPixelShadows ? "1" : "0") + "\n#define CLEAR_COAT " +
+                                    (coat > 0 ? "1" : "0") + "\n#define REFLECTIONS " + (coat == 2 ? "1" : "0") + "\n";
         if (shading == Shading::PerVertex)
             program.id =
                 Gl::MakeProgram("scene (lit per vertex)", (defines + kInstanceInputs + kVertexLitVertex).c_str(),
@@ -963,7 +965,8 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     auto sameRun = [shadowPass](const Run& run, const Item& b, int mesh) {
         const Item& a = *run.first;
         return run.mesh == mesh && a.front == b.front &&
-               (shadowPass || (a.texture == b.texture && a.mode == b.mode && a.blend == b.blend));
+               (shadowPass || (a.texture == b.texture && a.mode == b.mode && a.blend == b.blend &&
+                               (a.gloss > 0) == (b.gloss > 0) && a.seeThrough == b.seeThrough));
     };
     for (const Item& item : items_) {
         if (shadowPass && item.color.a < 0.5f) continue; // see-through things cast no shadow
@@ -1005,7 +1008,13 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
             cullFront = 0;
             blend = false;
         }
-        const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, shading, reflections);
+        // Only glossy models pay for a clear coat: matt meshes are drawn by the build without one.
+        // Matt see-through meshes (tyre smoke, shadow patches, ghosts) are lit per vertex at every
+        // level: they lie over much of the picture near the camera, and a shadow or a highlight
+        // shows on none of them.
+        const int coat = item.gloss <= 0 ? 0 : reflections ? 2 : shading == Shading::PerVertex ? 0 : 1;
+        const Shading lighting = item.seeThrough && coat == 0 ? Shading::PerVertex : shading;
+        const GLuint program = shadowPass ? DepthProgram() : SceneProgram(item.mode, lighting, coat);
         if (!program) continue;
         use(program);
         if (item.front != cullFront) {

@@ -142,9 +142,10 @@ private:
     void DrawItems(const glm::mat4& viewProj, int targetHeight, bool shadowPass, const glm::mat4& lightViewProj,
                    Shading shading, bool reflections, const glm::vec3& cameraPos);
     Mesh Upload(const MeshData& data) const;
-    // The scene program for a way of colouring and of lighting, with or without reflections, built
-    // the first time it is asked for; 0 if it cannot be built.
-    GLuint SceneProgram(int mode, Shading shading, bool reflections);
+    // The scene program for a way of colouring and of lighting and a finish (coat 0 matt, 1 a clear
+    // coat, 2 a clear coat mirroring the environment map), built the first time it is asked for; 0 if
+    // it cannot be built.
+    GLuint SceneProgram(int mode, Shading shading, int coat);
     // Makes the environment map of sky the one the camera pass mirrors (made again only when the
     // sky changes: a new scene); false when there is none to use.
     bool UseEnvironment(const EnvironmentSky& sky);
@@ -164,7 +165,7 @@ private:
         GLuint id = 0;
         bool tried = false;
     };
-    Program programs_[3][3][2]; // by mode, then shading, then without or with reflections
+    Program programs_[3][3][3]; // by mode, then shading, then coat
     GLuint depthProgram_ = 0, instanceVbo_ = 0;
     bool depthTried_ = false;
     GLuint environment_ = 0; // the cube map of environmentSky_
