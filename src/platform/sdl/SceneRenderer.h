@@ -1,7 +1,8 @@
 // Draws the 3D part of a scene: every active MeshRenderer (meshes made in code: box, cylinder
 // along local X, plane facing +Y, chequered banner, sphere), seen from the scene's Camera and lit by
 // its first Light (one directional light plus ambient), with depth test, optional shadow map and
-// distance fog into the camera's background colour. Objects moved by the last physics step are
+// distance fog into the camera's background colour; glossy models mirror the scene's sky from a
+// small cube map (EnvironmentMap.h). Objects moved by the last physics step are
 // drawn blended between their two step poses (Time::blend), so motion is smooth at any frame rate.
 // Software renderers pay for every draw call and every triangle, so meshes share their vertices,
 // closed opaque meshes show only their outer faces, and each run of meshes of one kind and drawing
