@@ -970,6 +970,10 @@ void SceneRenderer::DrawItems(const glm::mat4& viewProj, int targetHeight, bool 
     };
     for (const Item& item : items_) {
         if (shadowPass && item.color.a < 0.5f) continue; // see-through things cast no shadow
+        // A plane lying flat (the ground, the road and its markings) would cast its shadow only onto
+        // what lies under it, and would fill the whole shadow map texel by texel: it casts none.
+        if (shadowPass && item.kind == int(MeshKind::Plane) && glm::normalize(glm::vec3(item.model[1])).y > 0.99f)
+            continue;
         if (Outside(viewProj, item.model)) continue;
         const int mesh =
             shadowPass && item.kind >= 0 ? MeshFor(item.kind, viewProj, item.model, targetHeight) : item.mesh;

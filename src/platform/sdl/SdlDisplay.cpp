@@ -276,7 +276,7 @@ RenderSettings SdlQuality::ForLevel(int level) {
     static const RenderSettings table[] = {
         {0, 0.5f, false, 0, true, true, false, false}, // Very Low: half the window's resolution, no shadows,
                                                        // plain road, no reflections
-        {0, 0.75f, false, 0, true, false},             // Low: three quarters of the resolution
+        {0, 0.75f, false, 0, true, false, false},      // Low: three quarters of the resolution, plain road
         {0, 1.0f, true, 512},                          // Medium: full resolution, shadows from a 512 map
         {4, 1.0f, true, 1024},                         // High: 4x multisampling, a 1024 shadow map
         {4, 1.0f, true, 2048},                         // Ultra: a 2048 shadow map (sharper shadow edges)
