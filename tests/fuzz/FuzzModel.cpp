@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(dir / "templates");
     std::filesystem::create_directories(dir / "models");
-    Fuzz::WriteBytes(dir / "templates/Fuzzed.json", R"({"name": "Fuzzed", "model": "fuzzed", "components": [{"type": "Paint"}]})");
+    Fuzz::WriteBytes(dir / "templates/Fuzzed.json",
+                     R"({"name": "Fuzzed", "model": "fuzzed", "components": [{"type": "Paint"}]})");
     Fuzz::WriteBytes(dir / "models/fuzzed.glb", bytes);
     for (const auto& e : Platform::CheckContent(dir)) {
         FUZZ_CHECK(!e.file.empty());
