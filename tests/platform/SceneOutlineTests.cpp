@@ -115,9 +115,8 @@ TEST_F(SceneOutlines, FindAndSeeWhatTheBuiltSceneHas) {
         SceneOutline outline;
         ASSERT_TRUE(OutlineSceneContent(outlining, "Placed", outline));
         std::vector<std::string> outlined;
-        outline.Walk([&](Component& component, const std::string& path) {
-            outlined.push_back(Describe(component, path));
-        });
+        outline.Walk(
+            [&](Component& component, const std::string& path) { outlined.push_back(Describe(component, path)); });
 
         EXPECT_EQ(Strings(outlining.Errors()), Strings(building.Errors()));
         EXPECT_EQ(building.Errors().empty(), c.clean) << ::testing::PrintToString(Strings(building.Errors()));
