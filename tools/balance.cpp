@@ -71,16 +71,6 @@ const Skill kSkills[] = {Skill::Perfect, Skill::Average, Skill::Poor, Skill::Slo
 constexpr int kTableSkills = 4;
 
 // A sound device that plays and keeps nothing: thousands of races must not pile up voices.
-struct SilentAudio final : Platform::AudioBackend {
-    void Sync(const std::vector<Platform::Voice>&, bool) override {}
-};
-
-// Where the needle stands as a share of the way from standstill (0) to the red line (1).
-float Share(const Dashboard& d, float angle) {
-    const float span = d.tachometerLimits.y - d.tachometerLimits.x;
-    return span != 0 ? (d.tachometerLimits.y - angle) / span : 1.0f;
-}
-
 // The trap speed as the slip defines it: the mean of the car's speed value over the physics steps it
 // spends in the last 20 m (world units) before its finish, not distance over time. Rides on the
 // player's car, after its controller, so each step sees the speed that step moved it with.
@@ -113,10 +103,10 @@ struct Plan {
 
 Plan MakePlan(Skill skill, size_t gears, const Dashboard& d, std::mt19937& rng) {
     auto uniform = [&rng](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-    const float winLow = std::min(Share(d, d.perfectShiftRange.x), Share(d, d.perfectShiftRange.y));
-    const float winHigh = std::max(Share(d, d.perfectShiftRange.x), Share(d, d.perfectShiftRange.y));
-    const float startMid = 0.5f * (Share(d, d.perfectStartRange.x) + Share(d, d.perfectStartRange.y));
-    const float startWidth = std::fabs(Share(d, d.perfectStartRange.x) - Share(d, d.perfectStartRange.y));
+    const float winLow = std::min(d.NeedleShare(d.perfectShiftRange.x), d.NeedleShare(d.perfectShiftRange.y));
+    const float winHigh = std::max(d.NeedleShare(d.perfectShiftRange.x), d.NeedleShare(d.perfectShiftRange.y));
+    const float startMid = 0.5f * (d.NeedleShare(d.perfectStartRange.x) + d.NeedleShare(d.perfectStartRange.y));
+    const float startWidth = std::fabs(d.NeedleShare(d.perfectStartRange.x) - d.NeedleShare(d.perfectStartRange.y));
     Plan p;
     p.startAt = startMid;
     p.shiftAt.assign(gears, 1.0f);
@@ -201,7 +191,7 @@ struct Bench {
         rng.seed(seed);
         RegisterGameTypes(); // before the engine: its input takes the game's default keys
         engine = std::make_unique<Engine>(EngineConfig{content, data, seed});
-        engine->SetAudio(std::make_unique<SilentAudio>());
+        engine->SetAudio(std::make_unique<Platform::SilentAudio>());
         engine->SetSceneNames(LoadSceneList(engine->resources()));
         if (engine->SceneNames().size() < 2 || !engine->LoadFirstScene(0)) {
             std::fprintf(stderr, "balance: %s has no garage and race scenes\n", content.string().c_str());
@@ -313,7 +303,7 @@ struct Bench {
                     trap->car = me;
                 }
                 if (race->hasPlayerFinished) return Result(*race, *trap);
-                const float share = Share(*d, me->currentTacho);
+                const float share = d->NeedleShare(me->currentTacho);
                 if (!race->gameStarted) {
                     // Rev for the last two seconds, blipping the pedal to hold the needle.
                     const float remaining = race->countdownValue - race->currentTimerValue;
@@ -921,9 +911,10 @@ int main(int argc, char** argv) {
     if (plain * minutesPerRace / 60 < 0.5) fail("the last car is reached in under half an hour");
 
     // Skill decides: at every level, with the car and stages the progression has there, the perfect
-    // driver should beat that level's opponents and the sloppy one lose to them. Reported, not yet a
-    // rule: today's gearboxes leave the sloppy driver winning against the early opponents, and tuning
-    // the opponents to change that cost the upgraded cars their races against the later ones.
+    // driver should beat that level's opponents and the sloppy one lose to them. Reported, not a rule:
+    // the opponent's own luck (a perfect start one race in two, a boost on one shift in two) spreads its
+    // time over about as much as the whole gap between the perfect and the sloppy driver, so no authored
+    // numbers place it between them in nine races of ten.
     const std::vector<Meeting> walk = Walk(b, lv, moneyPerRace, scorePerRace, fresh.currentMoney);
     std::printf("\nSkill decides (the same progression, with stages bought while the next car waits for its level):\n"
                 "win %% of the perfect and the sloppy driver against the opponents met at each level (any once\n"

@@ -121,4 +121,11 @@ public:
     virtual void Sync(const std::vector<Voice>& voices, bool paused) = 0;
 };
 
+// A sound device that plays and keeps nothing: for runs that race without being heard (the dyno, the
+// balance table, long soaks, where the headless recorder's log of every start and stop would grow).
+class SilentAudio final : public AudioBackend {
+public:
+    void Sync(const std::vector<Voice>&, bool) override {}
+};
+
 } // namespace Platform

@@ -19,16 +19,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMaxFrames = 60 * 90;
 
-struct SilentAudio final : Platform::AudioBackend {
-    void Sync(const std::vector<Platform::Voice>&, bool) override {}
-};
-
-// Where the needle stands as a share of the way from standstill (0) to the red line (1).
-float Share(const Dashboard& d, float angle) {
-    const float span = d.tachometerLimits.y - d.tachometerLimits.x;
-    return span != 0 ? (d.tachometerLimits.y - angle) / span : 1.0f;
-}
-
 struct Driver {
     Platform::Engine& engine;
     bool gas = false, nitro = false;
@@ -47,8 +37,8 @@ struct Driver {
 
     // One frame's presses, from what the race shows now.
     void Act(GameManager& race, VehicleController& me, const Dashboard& d) {
-        const float share = Share(d, me.currentTacho);
-        const float startMid = 0.5f * (Share(d, d.perfectStartRange.x) + Share(d, d.perfectStartRange.y));
+        const float share = d.NeedleShare(me.currentTacho);
+        const float startMid = 0.5f * (d.NeedleShare(d.perfectStartRange.x) + d.NeedleShare(d.perfectStartRange.y));
         if (!race.gameStarted) { // rev for the last two seconds, holding the needle in the start window
             const bool want = race.countdownValue - race.currentTimerValue < 2.0f && share < startMid;
             if (want != gas) Key(want ? Platform::InputEvent::Kind::KeyDown : Platform::InputEvent::Kind::KeyUp, "W");
@@ -62,8 +52,8 @@ struct Driver {
             nitro = true;
         }
         // A press lands a frame later, when the needle has moved on: aim a little before the middle.
-        const float low = std::min(Share(d, d.perfectShiftRange.x), Share(d, d.perfectShiftRange.y));
-        const float high = std::max(Share(d, d.perfectShiftRange.x), Share(d, d.perfectShiftRange.y));
+        const float low = std::min(d.NeedleShare(d.perfectShiftRange.x), d.NeedleShare(d.perfectShiftRange.y));
+        const float high = std::max(d.NeedleShare(d.perfectShiftRange.x), d.NeedleShare(d.perfectShiftRange.y));
         const size_t gear = size_t(std::max(me.currentTransmission, 0));
         if (settle > 0) --settle;
         if (me.startDriving && settle == 0 && gear + 1 < me.gears.size() && share >= low + 0.35f * (high - low)) {
@@ -83,7 +73,7 @@ Run PracticeRun(const std::filesystem::path& content, const ValuesToSave& values
     Platform::Engine engine(config);
     if (settings)
         for (const auto& [key, value] : *settings) engine.prefs().SetInt(key, value);
-    engine.SetAudio(std::make_unique<SilentAudio>());
+    engine.SetAudio(std::make_unique<Platform::SilentAudio>());
     engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
     auto catalogue = engine.resources().Load<GameAssets>(GameAssets::kTypeName);
     if (!catalogue || engine.SceneNames().size() < 2) return run;

@@ -30,6 +30,12 @@ struct CarDial {
     glm::vec2 nitrometerLimits{-100.0f, 100.0f};  // x: full tank, y: empty tank
     float maxSpeed = 280;                         // speed units at the speedometer's full-scale end
     float minSpeed = 20;                          // speed units at its zero end
+
+    // Where a tachometer angle stands as a share of the way from standstill (0) to the red line (1).
+    float NeedleShare(float angle) const {
+        const float span = tachometerLimits.y - tachometerLimits.x;
+        return span != 0 ? (tachometerLimits.y - angle) / span : 1.0f;
+    }
 };
 
 // What the model reads of a car that never changes during a race.

@@ -77,12 +77,6 @@ struct RaceFolders {
     RaceFolders& operator=(const RaceFolders&) = delete;
 };
 
-// A sound device that plays and keeps nothing (the headless recorder keeps every start and stop,
-// which a long run must not measure as the game's memory).
-struct SilentAudio final : Platform::AudioBackend {
-    void Sync(const std::vector<Platform::Voice>&, bool) override {}
-};
-
 // An engine on those folders, with the progress read into the catalogue and the timings stored, as
 // the garage leaves them when it starts a race.
 // prepare may change the folders before anything is loaded from them.
@@ -98,7 +92,7 @@ struct RaceSession {
             : folders(name), prepared(Run(prepare, folders)),
               engine(Platform::EngineConfig{folders.content, folders.data, seed}) {
         using namespace Korvane::Velotrix;
-        if (silent) engine.SetAudio(std::make_unique<SilentAudio>());
+        if (silent) engine.SetAudio(std::make_unique<Platform::SilentAudio>());
         engine.SetSceneNames(Platform::LoadSceneList(engine.resources()));
         engine.prefs().SetInt(PreferenceKeys::kStartGameTimer, countdown);
         engine.prefs().SetInt(PreferenceKeys::kFindingOpponentsTimer, 5);
