@@ -67,6 +67,8 @@ private:
         bool readable = false;
     };
     const Source* Load(const Picture* picture);
+    // Logs why the picture's file no longer reads and draws it as plain white from then on.
+    const Entry& Unreadable(Source& source, const std::string& file, const std::string& why);
     // Puts level n of a picture (its pixels) into the atlas with a border of its edge pixels (so
     // bilinear sampling at its edge repeats the edge, as clamping does); false when it cannot fit.
     bool Place(const Source& source, int level, const std::vector<uint8_t>& pixels, Region* out);
