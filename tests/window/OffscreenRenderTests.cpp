@@ -488,10 +488,9 @@ TEST(PictureLevels, TheLevelIsTheSmallestStillAsLargeAsTheDrawing) {
             << c.w << " x " << c.h << " drawn " << c.drawnW << " x " << c.drawnH;
 }
 
-// Pages of pictures in turn fill the shared atlas past its first size: it grows instead of being
-// cleared, every picture shows its own colour, and a page drawn again after the growth is the same
-// picture as before it.
-TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
+// Pages of pictures in turn share the atlas: it is not cleared, every picture shows its own colour,
+// and a page drawn again after the others is the same picture as before.
+TEST_F(Offscreen, PagesOfPicturesShareTheAtlasAndKeepTheirPlaces) {
     const auto folder = TempFolder("atlas");
     constexpr int kPages = 3, kPerPage = 8;
     std::vector<std::shared_ptr<Platform::Picture>> pictures;
@@ -533,10 +532,8 @@ TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
                 EXPECT_NEAR(int(px[c]), int(want[size_t(c)]), 2) << "page " << page << " picture " << i;
         }
     }
-    EXPECT_GT(cache.AtlasWidth() * cache.AtlasHeight(), TextureCache::kAtlasStartSize * TextureCache::kAtlasStartSize)
-        << "the test should have filled the first atlas";
     EXPECT_EQ(cache.AtlasResets(), 0);
-    EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the grown atlas";
+    EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the atlas";
 }
 
 // The lowest level draws the scene at half the window's size and doubles its pixels: every 2 x 2

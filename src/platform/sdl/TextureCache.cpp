@@ -188,9 +188,7 @@ TextureCache::Region TextureCache::Sprite(const Picture* picture, float pixelsWi
     }
     const std::vector<uint8_t>& pixels = levels.back();
     Region r;
-    bool placed = Place(*source, level, pixels, &r);
-    while (!placed && GrowAtlas()) placed = Place(*source, level, pixels, &r);
-    if (!placed) {
+    if (!Place(*source, level, pixels, &r)) {
         ResetAtlas();
         if (!Place(*source, level, pixels, &r)) // larger than the atlas takes: the picture's own texture
             return {Get(picture).texture, 0, 0, 1, 1};
@@ -205,22 +203,22 @@ bool TextureCache::Place(const Source& source, int level, const std::vector<uint
     if (!atlas_) {
         glGenTextures(1, &atlas_);
         glBindTexture(GL_TEXTURE_2D, atlas_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    if (pw > atlasW_ || ph > atlasH_ / 2) return false;
+    if (pw > kAtlasSize || ph > kAtlasSize / 2) return false;
     // Shelves: a picture goes on the first shelf tall enough and not much taller, else a new one.
     Shelf* shelf = nullptr;
     for (Shelf& s : shelves_)
-        if (s.h >= ph && s.h <= ph + ph / 2 + 2 && s.x + pw <= atlasW_) {
+        if (s.h >= ph && s.h <= ph + ph / 2 + 2 && s.x + pw <= kAtlasSize) {
             shelf = &s;
             break;
         }
     if (!shelf) {
-        if (atlasTop_ + ph > atlasH_) return false;
+        if (atlasTop_ + ph > kAtlasSize) return false;
         shelves_.push_back({atlasTop_, ph, 0});
         atlasTop_ += ph;
         shelf = &shelves_.back();
@@ -240,30 +238,8 @@ bool TextureCache::Place(const Source& source, int level, const std::vector<uint
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
-    const float ku = 1.0f / float(atlasW_), kv = 1.0f / float(atlasH_);
-    *out = {atlas_, float(x + 1) * ku, float(y + 1) * kv, float(x + 1 + w) * ku, float(y + 1 + h) * kv};
-    return true;
-}
-
-bool TextureCache::GrowAtlas() {
-    if (!atlas_ || (atlasW_ >= kAtlasSize && atlasH_ >= kAtlasSize)) return false;
-    if (beforeAtlasReset) beforeAtlasReset(); // what was drawn with the old coordinates goes first
-    const int oldW = atlasW_, oldH = atlasH_;
-    std::vector<uint8_t> pixels(size_t(oldW) * size_t(oldH) * 4);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    (atlasW_ <= atlasH_ ? atlasW_ : atlasH_) *= 2;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, oldW, oldH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const float ku = float(oldW) / float(atlasW_), kv = float(oldH) / float(atlasH_);
-    for (auto& [key, r] : placed_) {
-        r.u0 *= ku;
-        r.u1 *= ku;
-        r.v0 *= kv;
-        r.v1 *= kv;
-    }
+    const float k = 1.0f / float(kAtlasSize);
+    *out = {atlas_, float(x + 1) * k, float(y + 1) * k, float(x + 1 + w) * k, float(y + 1 + h) * k};
     return true;
 }
 
