@@ -357,11 +357,17 @@ void Engine::DispatchInput() {
     ui_.Tick(time_.unscaledDeltaTime);
     std::vector<InputEvent> events = input_.Drain();
     if (events.empty()) return;
-    ui_.Layout(*scene_, windowWidth_, windowHeight_);
+    // Pointer and widget events find their widget by the layout of the frame the player saw. Keys,
+    // typed text and a lost focus read no layout (the focus ring lays out again itself), so a frame
+    // with only those skips the walk of every canvas.
+    using K = InputEvent::Kind;
+    const bool readsLayout = std::any_of(events.begin(), events.end(), [](const InputEvent& ev) {
+        return ev.kind != K::KeyDown && ev.kind != K::KeyUp && ev.kind != K::TextInput && ev.kind != K::FocusLost;
+    });
+    if (readsLayout) ui_.Layout(*scene_, windowWidth_, windowHeight_);
     for (const InputEvent& ev : events) {
         if (onInputEvent) onInputEvent(ev);
         input_.NoteUsed(ev);
-        using K = InputEvent::Kind;
         switch (ev.kind) {
         case K::PointerDown:
             ui_.PointerAt(ev.x, ev.y);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 namespace Platform {
@@ -103,6 +104,8 @@ void Bindings::SetKeys(Action a, const std::vector<std::string>& keys) {
             std::remove_if(list.begin(), list.end(),
                            [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }),
             list.end());
+    static std::atomic<uint64_t> revisions{0};
+    revision_ = ++revisions;
     std::vector<std::string>& mine = keys_[size_t(a)];
     mine.clear();
     for (const std::string& k : keys)

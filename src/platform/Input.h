@@ -4,6 +4,7 @@
 // beside its type registration). The engine drains the queue at the start of each frame
 // (Engine::RunFrame); handlers run from there.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,9 +83,14 @@ public:
     std::string ToJson() const;
     static bool IsKnownKey(const std::string& key);
     static bool IsPadKey(const std::string& key) { return key.rfind("Pad ", 0) == 0; }
+    // Names the keys as they stand: every change gives a number no other set of keys had, and a
+    // copy keeps its source's, so a reader that kept what it worked out from the keys can tell
+    // when to work it out again.
+    uint64_t Revision() const { return revision_; }
 
 private:
     std::vector<std::vector<std::string>> keys_; // per action, in order
+    uint64_t revision_ = 0;
 };
 
 // The name a player reads for a key or pad button: "Esc", "Enter", "Up"; "A", "RT", "LB", "D-pad up".

@@ -34,10 +34,19 @@ std::string KeyHint::Shown() const {
 }
 
 void KeyHint::Update() {
-    auto* label = gameObject().GetComponent<Platform::Text>();
+    Platform::Text* label = label_.Get();
+    if (!label || &label->gameObject() != &gameObject()) {
+        label = gameObject().GetComponent<Platform::Text>();
+        label_ = label;
+    }
     if (!label) return;
-    std::string shown = Shown();
-    if (label->text != shown) label->text = std::move(shown);
+    const Platform::Input& input = Platform::Engine::Get().input();
+    Named& n = named_;
+    if (!n.known || n.bindings != input.bindings.Revision() || n.pad != input.PadUsedLast() || n.action != action ||
+        n.key != key || n.padKey != padKey || n.format != format) {
+        n = {true, input.bindings.Revision(), input.PadUsedLast(), action, key, padKey, format, Shown()};
+    }
+    if (label->text != n.shown) label->text = n.shown;
 }
 
 } // namespace Korvane::Velotrix

@@ -69,6 +69,7 @@ void VehicleController::BlendBodyRotation() {
     glm::vec3 desired = desiredRotation;
     const float b = *AxisComponent(desired, bodyRotationAxis);
     const float a = *current;
+    if (b == a && std::isfinite(a) && !std::isnan(elapsed)) return; // on target: the pose stays
     float d = (b - a) - 360.0f * std::floor((b - a) / 360.0f);
     d = std::min(std::max(d, 0.0f), 360.0f);
     if (d > 180.0f) d -= 360.0f;

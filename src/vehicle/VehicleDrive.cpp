@@ -12,7 +12,13 @@ void VehicleController::DriveStep(float step) {
 }
 
 void VehicleController::ApplyEvents(const DriveEvents& e) {
-    if (e.advanced) transform().SetPosition(transform().Position() + drivingDirection * e.advance);
+    if (e.advanced) {
+        Platform::Transform& t = transform();
+        if (gameObject().Parent())
+            t.SetPosition(t.Position() + drivingDirection * e.advance);
+        else
+            t.localPosition += drivingDirection * e.advance; // a car at the root: its position is its own
+    }
     if (e.nitroOut) {
         if (CarRace* race = gameManager.Get()) race->Reported(CarRace::Report::EndUsingNitro);
         if (nitroAudioSource) nitroAudioSource->Stop();

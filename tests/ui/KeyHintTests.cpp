@@ -55,3 +55,23 @@ TEST(KeyHint, NamesTheKeysOfTheDeviceUsedLast) {
     rig.Press("Q");
     EXPECT_EQ(rig.nitro->text, "B");
 }
+
+// The hint names the key again whenever what it names from changes, however the change is made.
+TEST(KeyHint, FollowsEveryChangeOfWhatItNames) {
+    HintRig rig;
+    Platform::Bindings& bindings = rig.engine.input().bindings;
+    bindings.SetKeys(GameAction::Nitro, {"B"});
+    rig.engine.RunFrame(1.0 / 60.0);
+    ASSERT_EQ(rig.nitro->text, "B");
+    bindings = Platform::Bindings(); // the settings page's Defaults
+    rig.engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(rig.nitro->text, "Space");
+    bindings.LoadJson(R"({"Nitro": ["LeftShift"]})", "bindings.json");
+    rig.engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(rig.nitro->text, "Left Shift");
+    rig.cancel->gameObject().GetComponent<KeyHint>()->format = "{key} to leave";
+    rig.nitro->text = "stale"; // written over by someone else: the hint puts its name back
+    rig.engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(rig.cancel->text, "Esc to leave");
+    EXPECT_EQ(rig.nitro->text, "Left Shift");
+}
