@@ -2,6 +2,7 @@
 
 #include "garage/MenuManager.h"
 #include "platform/Content.h"
+#include "ui/PreferenceSwitch.h"
 #include "ui/UIManager.h"
 #include "vehicle/VehicleController.h"
 
@@ -177,9 +178,22 @@ void DashboardsExist(const CheckedContent& content, Errors& errors) {
     }
 }
 
+// A settings switch serves a preference the game knows; a misspelt key would switch nothing.
+void SwitchesNameAPreference(const CheckedContent& content, Errors& errors) {
+    for (const auto& [sw, placed] : content.All<PreferenceSwitch>()) {
+        if (PreferenceSwitch::Find(sw->preference)) continue;
+        std::string known;
+        for (const PreferenceSwitch::Setting& s : PreferenceSwitch::Settings())
+            known += (known.empty() ? "" : ", ") + Quoted(s.key);
+        errors.push_back({placed->file, placed->path + ".preference",
+                          Quoted(sw->preference) + " is no preference a switch can serve (" + known + ")"});
+    }
+}
+
 // The rules, in the order their refusals are listed.
 const Platform::ContentRule kRules[] = {
-    GarageHasCars, LevelsNameTheRaceScenes, IdsAreUnique, PricesAndRewardsFitTheSave, DashboardsExist,
+    GarageHasCars,   LevelsNameTheRaceScenes, IdsAreUnique, PricesAndRewardsFitTheSave,
+    DashboardsExist, SwitchesNameAPreference,
 };
 
 } // namespace

@@ -99,6 +99,27 @@ struct ObjectMembers {
     }
 };
 
+// Finds, or points at the copies, the references to objects a placement has copies of.
+class PlacedReferences final : public FieldVisitor {
+public:
+    PlacedReferences(const std::map<const Object*, Object*>& copies, bool remap) : copies_(copies), remap_(remap) {}
+    bool found = false;
+    void Reference(std::string_view, RefBase& ref) override {
+        auto it = copies_.find(ref.GetObject());
+        if (it == copies_.end()) return;
+        found = true;
+        if (remap_) ref.Assign(it->second);
+    }
+    void Record(std::string_view, RecordAccess& r) override { r.VisitFields(*this); }
+    void List(std::string_view, ListAccess& l) override {
+        for (size_t i = 0; i < l.Size(); ++i) l.VisitElement(i, *this);
+    }
+
+private:
+    const std::map<const Object*, Object*>& copies_;
+    bool remap_;
+};
+
 } // namespace
 
 // Reads one JSON object into the fields a record or component lists; in element mode it reads a
@@ -417,7 +438,20 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
         Error(Join(path, "template"), "cannot place the template " + Quoted(name.get<std::string>()));
         return nullptr;
     }
-    std::unique_ptr<GameObject> object = CopyObjectTree(*original);
+    std::unique_ptr<GameObject> object;
+    if (outline_) {
+        // Outlined: a copy of the template's root alone (its members and components) stands for the
+        // copy of the whole tree; the objects below it are the template's own.
+        object = std::make_unique<GameObject>(original->name);
+        object->SetActive(original->ActiveSelf());
+        object->transform.localPosition = original->transform.localPosition;
+        object->transform.localRotation = original->transform.localRotation;
+        object->transform.localScale = original->transform.localScale;
+        for (const auto& c : original->Components()) object->AddComponent(c->Clone());
+        outline_->templateOf[object.get()] = original;
+    } else {
+        object = CopyObjectTree(*original);
+    }
 
     // Members left out keep the template's own values.
     ObjectMembers own{
@@ -437,6 +471,7 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
         for (auto it = set->begin(); set->is_object() && it != set->end(); ++it)
             AddOverride(*object, it.key(), it.value(), setPath, pending);
     }
+    if (outline_) outline_->PointAtCopies(*object);
     AddChildren(*object, o, path, pending);
     return object;
 }
@@ -453,7 +488,10 @@ void ContentLoader::AddOverride(GameObject& instance, const std::string& key, co
         return;
     }
     const std::string type = rest.substr(0, dot), field = rest.substr(dot + 1);
-    GameObject* target = objectPath.empty() ? &instance : instance.Find(objectPath);
+    GameObject* below = &instance; // where the objects below the instance's root are
+    if (outline_)
+        if (auto it = outline_->templateOf.find(&instance); it != outline_->templateOf.end()) below = it->second;
+    GameObject* target = objectPath.empty() ? &instance : below->Find(objectPath);
     if (!target) {
         Error(setPath + "." + key, "the template has no object " + Quoted(objectPath));
         return;
@@ -468,6 +506,12 @@ void ContentLoader::AddOverride(GameObject& instance, const std::string& key, co
         Error(setPath + "." + key,
               "no " + type + " component on " + Quoted(objectPath.empty() ? instance.name : objectPath));
         return;
+    }
+    if (target != &instance && below != &instance) {
+        // Outlined: the field goes into this placement's own copy of the template's component.
+        std::unique_ptr<Component>& copy = outline_->overridden[{&instance, component}];
+        if (!copy) copy = component->Clone();
+        component = copy.get();
     }
     // Read with the object's other fields, so a reference may name objects built later in the file.
     overrides_.push_back(json::object({{field, value}}));
@@ -498,6 +542,7 @@ bool ContentLoader::Refers(std::type_index type, const std::string& name, const 
 
 Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, const std::string& path) {
     GameObject* target = nullptr;
+    const GameObject* placement = nullptr; // the outline's placement whose template holds target
     if (text.empty()) {
         Error(path, "empty reference (use null for none)");
         return nullptr;
@@ -528,8 +573,8 @@ Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, c
                                             : " in this template nor a node of that name in " + models));
             return nullptr;
         }
-    } else if (scene_) {
-        target = text == "." ? nullptr : scene_->Find(text);
+    } else if (scene_ || outline_) {
+        target = text == "." ? nullptr : scene_ ? scene_->Find(text) : outline_->Find(text, placement);
         if (!target) {
             Error(path, "no object " + Quoted(text) + " in this scene (paths start at a root object's name)");
             return nullptr;
@@ -542,6 +587,10 @@ Object* ContentLoader::ResolveReference(const std::string& text, RefBase& ref, c
         Error(path, "object " + Quoted(text) + " has no " + ShortTypeName(ref.TargetType()) + " component");
         return nullptr;
     }
+    // Inside a placed template of an outline, a component the placement has a copy of is that copy.
+    if (placement)
+        if (auto* component = dynamic_cast<Component*>(ref.GetObject()))
+            ref.Assign(&outline_->AsPlaced(placement, *component));
     return ref.GetObject();
 }
 
@@ -571,6 +620,123 @@ void ContentLoader::LoadScene(const json& doc, Scene& scene) {
     Scene* previous = std::exchange(scene_, &scene);
     ResolveAll(pending);
     scene_ = previous;
+}
+
+void ContentLoader::OutlineScene(const json& doc, SceneOutline& outline) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        Error("", "expected a scene {\"objects\": [...]}");
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects") Error(it.key(), "unknown field");
+    SceneOutline* previous = std::exchange(outline_, &outline);
+    std::vector<Pending> pending;
+    const json& objects = doc["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        auto root = BuildObject(objects[i], "objects[" + std::to_string(i) + "]", pending);
+        if (root) outline.roots.push_back(std::move(root));
+    }
+    ResolveAll(pending);
+    outline_ = previous;
+}
+
+// ---------------------------------------------------------------- scene outlines
+
+namespace {
+// GameObject::Find over an outline: a placement's children are its template's, then its own.
+GameObject* FindBelow(const SceneOutline& outline, GameObject& node, std::string_view path,
+                      const GameObject*& placement) {
+    if (path.empty() || path == ".") return &node;
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (auto t = outline.templateOf.find(&node); t != outline.templateOf.end())
+        for (const auto& c : t->second->Children()) {
+            if (c->name != head || c->IsDestroyed()) continue;
+            if (GameObject* found = rest.empty() ? c.get() : c->Find(rest)) {
+                placement = &node;
+                return found;
+            }
+        }
+    for (const auto& c : node.Children()) {
+        if (c->name != head || c->IsDestroyed()) continue;
+        if (rest.empty() && slash == std::string_view::npos) return c.get();
+        if (GameObject* found = FindBelow(outline, *c, rest, placement)) return found;
+    }
+    return nullptr;
+}
+
+void WalkTemplate(const SceneOutline& outline, const GameObject* placement, const GameObject& node,
+                  const std::string& path, const std::function<void(Component&, const std::string&)>& visit) {
+    for (const auto& c : node.Components()) visit(outline.AsPlaced(placement, *c), path + "." + c->TypeName());
+    for (const auto& child : node.Children())
+        if (!child->IsDestroyed()) WalkTemplate(outline, placement, *child, path + "/" + child->name, visit);
+}
+
+void WalkOutline(const SceneOutline& outline, const GameObject& node, const std::string& path,
+                 const std::function<void(Component&, const std::string&)>& visit) {
+    for (const auto& c : node.Components()) visit(*c, path + "." + c->TypeName());
+    if (auto t = outline.templateOf.find(&node); t != outline.templateOf.end())
+        for (const auto& child : t->second->Children())
+            if (!child->IsDestroyed()) WalkTemplate(outline, &node, *child, path + "/" + child->name, visit);
+    for (const auto& child : node.Children()) WalkOutline(outline, *child, path + "/" + child->name, visit);
+}
+} // namespace
+
+GameObject* SceneOutline::Find(std::string_view path, const GameObject*& placement) const {
+    placement = nullptr;
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (const auto& r : roots) {
+        if (r->name != head || r->IsDestroyed()) continue; // the first root of the name, as Scene::Find
+        return slash == std::string_view::npos ? r.get() : FindBelow(*this, *r, path.substr(slash + 1), placement);
+    }
+    return nullptr;
+}
+
+void SceneOutline::PointAtCopies(GameObject& placement) {
+    GameObject& original = *templateOf.at(&placement);
+    std::map<const Object*, Object*> copies{{&original, &placement}};
+    for (size_t i = 0; i < original.Components().size(); ++i)
+        copies[original.Components()[i].get()] = placement.Components()[i].get();
+    for (auto& [key, copy] : overridden)
+        if (key.first == &placement) copies[key.second] = copy.get();
+    // A component below the root that refers to a copied one is copied too, as often as that adds one.
+    std::vector<Component*> below;
+    std::function<void(const GameObject&)> gather = [&](const GameObject& o) {
+        for (const auto& child : o.Children()) {
+            if (child->IsDestroyed()) continue;
+            for (const auto& c : child->Components()) below.push_back(c.get());
+            gather(*child);
+        }
+    };
+    gather(original);
+    for (bool added = true; added;) {
+        added = false;
+        for (Component* c : below) {
+            if (copies.count(c)) continue;
+            PlacedReferences find(copies, false);
+            c->Fields(find);
+            if (!find.found) continue;
+            std::unique_ptr<Component>& copy = overridden[{&placement, c}];
+            copy = c->Clone();
+            copies[c] = copy.get();
+            added = true;
+        }
+    }
+    PlacedReferences remap(copies, true);
+    for (const auto& [from, to] : copies)
+        if (from != &original) static_cast<Component*>(to)->Fields(remap);
+}
+
+Component& SceneOutline::AsPlaced(const GameObject* placement, Component& component) const {
+    if (!placement) return component;
+    auto it = overridden.find({placement, &component});
+    return it == overridden.end() ? component : *it->second;
+}
+
+void SceneOutline::Walk(const std::function<void(Component&, const std::string&)>& visit) const {
+    for (const auto& r : roots) WalkOutline(*this, *r, r->name, visit);
 }
 
 void ContentLoader::LoadFields(const json& object, const std::function<void(FieldVisitor&)>& visit,
@@ -730,7 +896,10 @@ std::vector<std::string> LoadSceneList(Resources& resources) {
     return names;
 }
 
-bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scene) {
+namespace {
+// Reads the file of scene name and hands its document to read; false if it is missing or broken.
+bool ReadSceneContent(Resources& resources, const std::string& name,
+                      const std::function<void(ContentLoader&, const json&)>& read) {
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         resources.Report({"scenes.json", "", "not a valid scene name " + Quoted(name)});
         return false;
@@ -743,9 +912,20 @@ bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scen
         return false;
     }
     ContentLoader loader(resources, file, resources.Errors());
-    loader.LoadScene(*doc, scene);
+    read(loader, *doc);
     resources.KeepParsed(file, std::move(*doc));
     return true;
+}
+} // namespace
+
+bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scene) {
+    return ReadSceneContent(resources, name,
+                            [&](ContentLoader& loader, const json& doc) { loader.LoadScene(doc, scene); });
+}
+
+bool OutlineSceneContent(Resources& resources, const std::string& name, SceneOutline& outline) {
+    return ReadSceneContent(resources, name,
+                            [&](ContentLoader& loader, const json& doc) { loader.OutlineScene(doc, outline); });
 }
 
 namespace {
@@ -754,14 +934,15 @@ std::vector<ContentCheck>& ContentChecks() {
     return checks;
 }
 
+void RunContentChecks(Component& component, const std::string& file, const std::string& path,
+                      std::vector<ContentError>& errors) {
+    for (const auto& check : ContentChecks())
+        check(
+            typeid(component), [&component](FieldVisitor& v) { component.Fields(v); }, file, path, errors);
+}
+
 void RunContentChecks(const GameObject& root, const std::string& file, std::vector<ContentError>& errors) {
-    for (const auto& c : root.Components()) {
-        Component& component = *c;
-        for (const auto& check : ContentChecks())
-            check(
-                typeid(component), [&component](FieldVisitor& v) { component.Fields(v); }, file,
-                root.Path() + "." + component.TypeName(), errors);
-    }
+    for (const auto& c : root.Components()) RunContentChecks(*c, file, root.Path() + "." + c->TypeName(), errors);
     for (const auto& child : root.Children()) RunContentChecks(*child, file, errors);
 }
 } // namespace
@@ -799,20 +980,20 @@ std::vector<ContentError> CheckContent(const fs::path& dir, ParsedContent* keep)
     const std::vector<std::string> scenes = LoadSceneList(resources);
     std::vector<ContentError> checked; // problems of the added checks, after the loading problems
     CheckedContent content(scenes, resources);
-    std::vector<std::unique_ptr<Scene>> loaded; // kept for the rules across files
+    std::vector<std::unique_ptr<SceneOutline>> outlines; // kept for the rules across files
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string file = "scenes/" + scenes[i] + ".json";
         if (!fs::exists(dir / file, ec)) {
             resources.Report({"scenes.json", "scenes[" + std::to_string(i) + "]", "no scene file " + file});
             continue;
         }
-        auto scene = std::make_unique<Scene>(scenes[i], int(i));
-        if (!LoadSceneContent(resources, scenes[i], *scene)) continue;
-        for (const auto& root : scene->Roots()) {
-            RunContentChecks(*root, file, checked);
-            content.Add(*root, file);
-        }
-        loaded.push_back(std::move(scene));
+        auto outline = std::make_unique<SceneOutline>();
+        if (!OutlineSceneContent(resources, scenes[i], *outline)) continue;
+        outline->Walk([&](Component& component, const std::string& path) {
+            RunContentChecks(component, file, path, checked);
+            content.Add(component, file, path);
+        });
+        outlines.push_back(std::move(outline));
     }
     // Every file of each kind, sorted so the report reads the same on every machine.
     auto each = [&](const char* folder, const char* extension, auto&& load) {

@@ -24,6 +24,30 @@ namespace Platform {
 
 class Scene;
 
+// A scene as the content check reads it, without building it: the objects the scene file writes out
+// itself, each placed template as a copy of the template's root alone (the objects below it are the
+// template's own, not copied), and a copy of each of those objects' components that a placement sets
+// fields of, holding the placement's values. Enough to resolve every reference and check every field
+// as the built scene would have them.
+struct SceneOutline {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::map<const GameObject*, GameObject*> templateOf; // a placement's root -> its template's root
+    // (placement, a component below the template's root) -> the copy the placement's "set" was read into
+    std::map<std::pair<const GameObject*, const Component*>, std::unique_ptr<Component>> overridden;
+
+    // The object at path from the roots ("Canvas/Main Menu"), looking into placed templates; the
+    // placement whose template holds it goes to placement (nullptr for an object of the outline's own).
+    GameObject* Find(std::string_view path, const GameObject*& placement) const;
+    // The component as the built scene would hold it at that placement (its override copy, if any).
+    Component& AsPlaced(const GameObject* placement, Component& component) const;
+    // Points the references of a placement's copies (and of the template's components that refer to
+    // them, copied for it) at its copies, as a copy of the whole tree would: once its overrides are
+    // known, before they are read.
+    void PointAtCopies(GameObject& placement);
+    // Every component in the order of the built scene's tree, with its path there ("Garage/Car.Body").
+    void Walk(const std::function<void(Component& component, const std::string& path)>& visit) const;
+};
+
 class ContentLoader {
 public:
     ContentLoader(Resources& resources, std::string file, std::vector<ContentError>& errors)
@@ -33,6 +57,8 @@ public:
     std::unique_ptr<GameObject> LoadTree(const nlohmann::json& object);
     // Builds the roots of a scene into it.
     void LoadScene(const nlohmann::json& doc, Scene& scene);
+    // Reads a scene as LoadScene does, with the same findings, into an outline instead of building it.
+    void OutlineScene(const nlohmann::json& doc, SceneOutline& outline);
     // Sets the fields that the visit function lists from a JSON object (unknown members are errors);
     // path names the object in errors. Use: LoadFields(j, [&](FieldVisitor& v) { rec.Fields(v); }, "").
     void LoadFields(const nlohmann::json& object, const std::function<void(FieldVisitor&)>& visit,
@@ -71,6 +97,7 @@ private:
     std::vector<ContentError>& errors_;
     GameObject* treeRoot_ = nullptr;
     Scene* scene_ = nullptr;
+    SceneOutline* outline_ = nullptr;
     std::vector<std::string> models_;      // the model files this file's objects are built on
     std::deque<nlohmann::json> overrides_; // one {field: value} per override, read with the other fields
 };
@@ -111,8 +138,11 @@ nlohmann::json ParseContentJson(const std::string& text, std::string* why);
 std::vector<std::string> LoadSceneList(Resources& resources);
 // Builds scene number index of the list into scene; false if the file is missing or broken.
 bool LoadSceneContent(Resources& resources, const std::string& name, Scene& scene);
-// Validates a whole content folder: every file, every field; returns every problem found. With keep,
-// the files it read are kept there for the game's load (Resources::UseParsed).
+// Reads scene name as LoadSceneContent does, with the same findings, into an outline instead.
+bool OutlineSceneContent(Resources& resources, const std::string& name, SceneOutline& outline);
+// Validates a whole content folder: every file, every field; returns every problem found. Scenes are
+// read as outlines, none is built. With keep, the files it read are kept there for the game's load
+// (Resources::UseParsed).
 std::vector<ContentError> CheckContent(const std::filesystem::path& dir, ParsedContent* keep = nullptr);
 
 // What the check read, for the rules that look across files (a car's dashboard on the race screen,
@@ -139,6 +169,9 @@ public:
     // A template the check loaded, by name; nullptr when it is absent or broken.
     const GameObject* Template(const std::string& name) const;
     void Add(const GameObject& root, const std::string& file);
+    void Add(const Component& component, const std::string& file, const std::string& path) {
+        placed_.push_back({&component, file, path});
+    }
 
 private:
     const std::vector<std::string>& sceneNames_;

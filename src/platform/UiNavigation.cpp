@@ -141,21 +141,31 @@ void UiNavigation::Reset() {
 }
 
 // The nearest widget whose centre lies that way, weighing distance across the direction twice as
-// much as along it, so the ring keeps to its row or column.
+// much as along it, so the ring keeps to its row or column. A widget level with the focused one (their
+// rectangles share some height for Left/Right, some width for Up/Down) goes before any that is not:
+// Right from a button goes to the next one of its row, not to a nearer one of the row above.
 void UiNavigation::Move(const Ui& ui, const Scene& scene, float dx, float dy) {
     GameObject* from = focus_.Get();
     if (!from) return;
-    const glm::vec2 c = Centre(ScreenRect(*from));
+    const Rect& r = ScreenRect(*from);
+    const glm::vec2 c = Centre(r);
+    const auto level = [&](const Rect& o) {
+        return dx != 0 ? o.y < r.y + r.h && r.y < o.y + o.h : o.x < r.x + r.w && r.x < o.x + o.w;
+    };
     GameObject* best = nullptr;
+    bool bestLevel = false;
     float bestScore = 0;
     for (GameObject* o : Candidates(ui, scene)) {
         if (o == from) continue;
-        const glm::vec2 v = Centre(ScreenRect(*o)) - c;
+        const Rect& rect = ScreenRect(*o);
+        const glm::vec2 v = Centre(rect) - c;
         const float along = v.x * dx + v.y * dy;
         if (along < 1) continue;
         const float score = along + 2 * std::abs(v.x * dy - v.y * dx);
-        if (!best || score < bestScore) {
+        const bool isLevel = level(rect);
+        if (!best || (isLevel && !bestLevel) || (isLevel == bestLevel && score < bestScore)) {
             best = o;
+            bestLevel = isLevel;
             bestScore = score;
         }
     }

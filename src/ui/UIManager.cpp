@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 #include "ui/KeyHint.h"
+#include "ui/PreferenceSwitch.h"
 #include "ui/SaveNotice.h"
 
 #include "data/GameActions.h"
@@ -10,9 +11,7 @@
 #include "platform/Resources.h"
 #include "ui/ColourPalette.h"
 #include "ui/DashboardFaces.h"
-#include "ui/GhostToggle.h"
 #include "ui/SoundSettings.h"
-#include "ui/UnitsToggle.h"
 #include "ui/VSyncSetting.h"
 
 #include <algorithm>
@@ -312,8 +311,7 @@ void RegisterUiTypes() {
     Platform::TypeRegistry::Get().RegisterComponent<UIManager>();
     Platform::TypeRegistry::Get().RegisterComponent<SaveNotice>();
     Platform::TypeRegistry::Get().RegisterComponent<KeyHint>();
-    Platform::TypeRegistry::Get().RegisterComponent<UnitsToggle>();
-    Platform::TypeRegistry::Get().RegisterComponent<GhostToggle>();
+    Platform::TypeRegistry::Get().RegisterComponent<PreferenceSwitch>();
 }
 
 } // namespace Korvane::Velotrix

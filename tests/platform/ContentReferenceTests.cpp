@@ -65,6 +65,26 @@ std::function<void(const fs::path&)> Car(const std::string& name, std::function<
     };
 }
 
+// The first component of that type anywhere in an object's tree.
+Json* FindComponent(Json& object, const std::string& type) {
+    if (object.contains("components"))
+        for (Json& c : object["components"])
+            if (c["type"] == type) return &c;
+    if (object.contains("children"))
+        for (Json& child : object["children"])
+            if (Json* found = FindComponent(child, type)) return found;
+    return nullptr;
+}
+std::function<void(const fs::path&)> UiComponent(const std::string& type, std::function<void(Json&)> edit) {
+    return [type, edit](const fs::path& content) {
+        Edit(content / "templates/UI Manager.json", [&](Json& ui) {
+            Json* component = FindComponent(ui, type);
+            if (!component) throw std::runtime_error("no component " + type);
+            edit(*component);
+        });
+    };
+}
+
 TEST(ContentReferences, EachBrokenCopyIsRefusedOnceWithFileAndField) {
     Korvane::Velotrix::RegisterGameTypes();
     const Case cases[] = {
@@ -106,6 +126,9 @@ TEST(ContentReferences, EachBrokenCopyIsRefusedOnceWithFileAndField) {
         {"a missing template referred to",
          Garage([](Json& m) { m["opponentCars"][2]["vehicleController"] = "@Tractor"; }), "scenes/Garage.json",
          "opponentCars[2].vehicleController", "no template named \"Tractor\""},
+        {"a settings switch of a preference the game lacks",
+         UiComponent("PreferenceSwitch", [](Json& c) { c["preference"] = "Ghosts"; }), "templates/UI Manager.json",
+         "PreferenceSwitch.preference", "\"Ghosts\" is no preference a switch can serve (\"Ghost\", \"SpeedUnits\")"},
         {"a listed scene without its file",
          [](const fs::path& content) {
              Edit(content / "scenes.json", [](Json& s) { s["scenes"].push_back("Race Moon"); });

@@ -79,6 +79,27 @@ TEST_F(Navigation, ArrowsPadAndStickMoveTheRingByWhereWidgetsLie) {
     EXPECT_TRUE(actions.empty()) << "navigation keys must not reach the bindings: " << actions.front();
 }
 
+// The settings page's bottom row: Units, Back and Ghost, with a wide button just above and nearer
+// than the row's next. Left and Right keep to the row; Up leaves it.
+TEST_F(Navigation, LeftAndRightKeepToTheRowBeforeANearerButtonAbove) {
+    MakeButton(canvas, "Controls", 150, 400, 300, 50)->onClick.AddListener([] {});
+    Add("Units", 100, 480);
+    Add("Back", 420, 480);
+    Add("Ghost", 740, 480);
+    nav.defaultFocus = [this] { return Ui::FindByPath(scene(), "Canvas/Units"); };
+    Layout();
+    Press("Right"); // shows the ring
+    for (const auto& [key, to] : {std::pair{"Right", "Back"},
+                                  {"Right", "Ghost"},
+                                  {"Left", "Back"},
+                                  {"Left", "Units"},
+                                  {"Up", "Controls"},
+                                  {"Down", "Units"}}) {
+        Press(key);
+        EXPECT_EQ(Focus(), to) << "after " << key;
+    }
+}
+
 TEST_F(Navigation, StartsOnTheMainButtonAndSkipsWhatIsHiddenOrCovered) {
     Add("Back", 100, 100);
     Button* start = Add("Start", 100, 300);

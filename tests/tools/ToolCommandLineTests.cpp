@@ -3,6 +3,7 @@
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,22 +55,51 @@ TEST(ToolCommandLine, EachToolHasItsHelpAndRefusesABadOptionInOneLine) {
     }
 }
 
-// The full table writes its plot only where --plot asks, never into the folder it runs in.
+namespace {
+
+// A copy of the shipped content whose garage sells two cars with one stage of each upgrade kind and
+// races one opponent: a full table of it is a few dozen races.
+fs::path SmallTableContent(const fs::path& folder) {
+    fs::copy(VELOTRIX_CONTENT_DIR, folder, fs::copy_options::recursive);
+    const fs::path garage = folder / "scenes" / "Garage.json";
+    nlohmann::ordered_json scene = nlohmann::ordered_json::parse(DataTest::ReadBytes(garage));
+    for (auto& object : scene["objects"])
+        for (auto& c : object["components"])
+            if (c["type"] == "MenuManager") {
+                c["cars"].erase(c["cars"].begin() + 2, c["cars"].end());
+                c["opponentCars"].erase(c["opponentCars"].begin() + 1, c["opponentCars"].end());
+                for (auto& [kind, stages] : c["upgradeParameters"].items())
+                    stages.erase(stages.begin() + 1, stages.end());
+            }
+    DataTest::WriteBytes(garage, scene.dump(2));
+    return folder;
+}
+
+} // namespace
+
+// The full table writes its plot only where --plot asks, never into the folder it runs in. Whether the
+// small table keeps the balance rules is not asked here (exit 1 says it does not): only the plot.
 TEST(ToolCommandLine, BalanceWritesAPlotOnlyWhereAsked) {
-    DataTest::TempDir here;
-    const std::string content = std::string("'") + VELOTRIX_CONTENT_DIR + "'";
+    DataTest::TempDir temp;
+    const fs::path here = temp.path / "run";
+    fs::create_directories(here);
+    const std::string content = "'" + SmallTableContent(temp.path / "content").string() + "'";
     std::string out;
-    ASSERT_EQ(RunTool("balance", content + " --runs 1", &out, here.path), 0) << out;
-    EXPECT_TRUE(fs::is_empty(here.path)) << "a picture was left in the current folder";
+    const int plain = RunTool("balance", content + " --runs 1", &out, here);
+    ASSERT_TRUE(plain == 0 || plain == 1) << out;
+    EXPECT_NE(out.find("Pipit Hatch -> Solenne Saloon"), std::string::npos) << "the table was raced\n" << out;
+    EXPECT_TRUE(fs::is_empty(here)) << "a picture was left in the current folder";
     EXPECT_EQ(out.find("Plot of"), std::string::npos) << out;
 
-    const fs::path plot = here.path / "plots" / "time.png";
+    const fs::path plot = here / "plots" / "time.png";
     fs::create_directories(plot.parent_path());
     out.clear();
-    ASSERT_EQ(RunTool("balance", content + " --runs 1 --plot '" + plot.string() + "'", &out, here.path), 0) << out;
+    const int plotted = RunTool("balance", content + " --runs 1 --plot '" + plot.string() + "'", &out, here);
+    ASSERT_TRUE(plotted == 0 || plotted == 1) << out;
     EXPECT_NE(out.find("Plot of time against upgrade level: " + plot.string()), std::string::npos) << out;
     const std::string png = DataTest::ReadBytes(plot);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_LT(png.size(), 200u * 1024u) << "the plot is written compressed";
     EXPECT_EQ(out.find('\r'), std::string::npos) << "no progress bar when standard error is no terminal";
 }

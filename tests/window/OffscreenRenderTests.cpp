@@ -488,10 +488,9 @@ TEST(PictureLevels, TheLevelIsTheSmallestStillAsLargeAsTheDrawing) {
             << c.w << " x " << c.h << " drawn " << c.drawnW << " x " << c.drawnH;
 }
 
-// Pages of pictures in turn fill the shared atlas past its first size: it grows instead of being
-// cleared, every picture shows its own colour, and a page drawn again after the growth is the same
-// picture as before it.
-TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
+// Pages of pictures in turn share the atlas: it is not cleared, every picture shows its own colour,
+// and a page drawn again after the others is the same picture as before.
+TEST_F(Offscreen, PagesOfPicturesShareTheAtlasAndKeepTheirPlaces) {
     const auto folder = TempFolder("atlas");
     constexpr int kPages = 3, kPerPage = 8;
     std::vector<std::shared_ptr<Platform::Picture>> pictures;
@@ -533,10 +532,8 @@ TEST_F(Offscreen, PicturesBeyondTheFirstAtlasGrowItAndKeepTheirPlaces) {
                 EXPECT_NEAR(int(px[c]), int(want[size_t(c)]), 2) << "page " << page << " picture " << i;
         }
     }
-    EXPECT_GT(cache.AtlasWidth() * cache.AtlasHeight(), TextureCache::kAtlasStartSize * TextureCache::kAtlasStartSize)
-        << "the test should have filled the first atlas";
     EXPECT_EQ(cache.AtlasResets(), 0);
-    EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the grown atlas";
+    EXPECT_TRUE(shots.front().rgba == shots.back().rgba) << "the pictures moved in the atlas";
 }
 
 // The lowest level draws the scene at half the window's size and doubles its pixels: every 2 x 2
@@ -611,29 +608,55 @@ TEST_F(Offscreen, EveryQualityLevelLooksDifferentFromTheOneBelow) {
     }
 }
 
+// Whether the size came from the file's header at load (and the file broke or changed since) or
+// a picture made in code has none, the file that does not read is named once and drawn plain.
 TEST_F(Offscreen, AnUnreadablePictureIsNamedInTheLogOnceAndDrawnPlain) {
-    const auto content = TempFolder("bad-picture");
-    std::filesystem::create_directories(content / "pictures");
-    { std::ofstream(content / "pictures" / "broken.png") << "not a picture"; }
-    auto picture = std::make_shared<Platform::Picture>();
-    picture->name = "broken";
-    picture->file = "pictures/broken.png";
-    Image* image = nullptr;
-    Open(content, [&](Scene& scene) {
-        GameObject* o = AddWidget(AddCanvas(scene), "Badge", 0, 0, 1280, 720);
-        image = o->AddComponent<Image>();
-        image->sprite = AssetRef<Platform::Picture>(picture);
-        image->color = {0, 1, 0, 1};
-        return true;
-    });
-    LogCapture log;
-    const Picture first = Shot("bad1");
-    Shot("bad2");
-    EXPECT_EQ(log.Count(), 1) << log.Text();
-    EXPECT_TRUE(log.Contains("broken.png")) << log.Text();
-    // The tint still shows, on plain white.
-    EXPECT_EQ(first.At(320, 180)[1], 255);
-    EXPECT_EQ(first.At(320, 180)[0], 0);
+    struct Case {
+        const char* what;
+        int side;     // the size the picture was loaded with (0: none known)
+        int fileSide; // the file's: a PNG this many pixels square, or (0) no picture at all
+    };
+    const Case cases[] = {
+        {"no picture, no size known", 0, 0},
+        {"no picture any more, its size known", 8, 0},
+        {"a picture of another size now", 8, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend_.reset(); // the window of the case before goes first, then its engine
+        engine_.reset();
+        const auto content = TempFolder("bad-picture");
+        std::filesystem::create_directories(content / "pictures");
+        const auto file = content / "pictures" / "broken.png";
+        if (c.fileSide > 0) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.fileSide, c.fileSide, 32, SDL_PIXELFORMAT_ABGR8888);
+            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 0, 0, 255));
+            IMG_SavePNG(s, file.string().c_str());
+            SDL_FreeSurface(s);
+        } else {
+            std::ofstream(file) << "not a picture";
+        }
+        auto picture = std::make_shared<Platform::Picture>();
+        picture->name = "broken";
+        picture->file = "pictures/broken.png";
+        picture->width = picture->height = c.side;
+        Image* image = nullptr;
+        Open(content, [&](Scene& scene) {
+            GameObject* o = AddWidget(AddCanvas(scene), "Badge", 0, 0, 1280, 720);
+            image = o->AddComponent<Image>();
+            image->sprite = AssetRef<Platform::Picture>(picture);
+            image->color = {0, 1, 0, 1};
+            return true;
+        });
+        LogCapture log;
+        const Picture first = Shot("bad1");
+        Shot("bad2");
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("broken.png")) << log.Text();
+        // The tint still shows, on plain white.
+        EXPECT_EQ(first.At(320, 180)[1], 255);
+        EXPECT_EQ(first.At(320, 180)[0], 0);
+    }
 }
 
 TEST(TextFont, OnlyTheAskedFamilyIsTakenAndAMissingOneIsNamed) {

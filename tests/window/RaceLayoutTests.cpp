@@ -1,7 +1,7 @@
 // The race screen's on-screen controls leave the view clear at every common shape of window: for
 // 16:9, 16:10, 4:3 and 21:9 the shipped game is raced (bought car, countdown with the gas held, a few
-// seconds of the run) and the rectangles of the NITRO, gear and gas buttons are checked against the
-// player's car as the camera shows it, the three gauges and the mini-map, and against the window's edge.
+// seconds of the run) and the rectangles of the NITRO, gear and gas buttons are checked against both
+// cars as the camera shows them, the three gauges and the mini-map, and against the window's edge.
 #include "WindowTestSupport.h"
 #include "platform/Content.h"
 #include "platform/Render.h"
@@ -79,7 +79,7 @@ void PrintTo(const Window& w, std::ostream* os) { *os << w.w << "x" << w.h; }
 
 class RaceLayout : public ::testing::TestWithParam<Window> {};
 
-TEST_P(RaceLayout, TheButtonsCoverNeitherTheCarNorTheGaugesNorTheMiniMap) {
+TEST_P(RaceLayout, TheButtonsCoverNeitherTheCarsNorTheGaugesNorTheMiniMap) {
     const Window size = GetParam();
     const auto dir = WindowTest::TempFolder(std::string("race-layout-") + size.shape);
     std::filesystem::create_directories(dir / "data");
@@ -98,10 +98,11 @@ TEST_P(RaceLayout, TheButtonsCoverNeitherTheCarNorTheGaugesNorTheMiniMap) {
     };
     const auto check = [&](const std::string& moment) {
         auto* race = engine->FindComponent<Korvane::Velotrix::GameManager>(false);
-        ASSERT_TRUE(race && race->playerCar) << moment;
+        ASSERT_TRUE(race && race->playerCar && race->opponentCar) << moment;
         const std::vector<std::pair<std::string, Rect>> kept = [&] {
             std::vector<std::pair<std::string, Rect>> out{
-                {"the car", CarOnScreen(*engine, *race->playerCar.Get(), size.w, size.h)}};
+                {"the car", CarOnScreen(*engine, *race->playerCar.Get(), size.w, size.h)},
+                {"the opponent's car", CarOnScreen(*engine, *race->opponentCar.Get(), size.w, size.h)}};
             for (const char* path :
                  {"Race Screen/Mini Map", "Race Screen/Dashboard 1/Tachometer", "Race Screen/Dashboard 1/Speedometer",
                   "Race Screen/Dashboard 1/Nitrometer", "Race Screen/Dashboard 2/Tachometer",
@@ -111,7 +112,7 @@ TEST_P(RaceLayout, TheButtonsCoverNeitherTheCarNorTheGaugesNorTheMiniMap) {
             return out;
         }();
         EXPECT_GT(kept.front().second.w, 0) << "the car should be in view " << moment;
-        EXPECT_GE(kept.size(), 5u) << "a dashboard and the mini-map should be shown " << moment;
+        EXPECT_GE(kept.size(), 6u) << "a dashboard and the mini-map should be shown " << moment;
         int buttons = 0;
         for (const char* name : {"Gear Up", "Gear Down", "Nitro", "Gas"})
             for (const char* dash : {"Race Screen/Dashboard 1/", "Race Screen/Dashboard 2/"}) {

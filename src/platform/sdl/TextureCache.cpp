@@ -83,13 +83,19 @@ static std::vector<uint8_t> Decode(const std::filesystem::path& path, int* w, in
 
 // The picture's levels 0 to last (each half the one before), read anew from its file: the pixels
 // are kept only in the textures, and a level not yet drawn is needed rarely (when a label in the
-// world grows or shrinks past a power of two).
-static std::vector<std::vector<uint8_t>> Levels(const std::filesystem::path& path, int last) {
+// world grows or shrinks past a power of two). Empty, with the reason in error, when the file cannot
+// be read or is no longer of the size it had (it changed under us).
+static std::vector<std::vector<uint8_t>> Levels(const std::filesystem::path& path, int last, std::pair<int, int> size,
+                                                std::string* error) {
     std::vector<std::vector<uint8_t>> levels;
     int w = 0, h = 0;
-    std::string error;
-    std::vector<uint8_t> pixels = Decode(path, &w, &h, &error);
+    std::vector<uint8_t> pixels = Decode(path, &w, &h, error);
     if (pixels.empty()) return levels;
+    if (std::pair{w, h} != size) {
+        *error = "it is now " + std::to_string(w) + " x " + std::to_string(h) + " pixels, was " +
+                 std::to_string(size.first) + " x " + std::to_string(size.second);
+        return levels;
+    }
     levels.push_back(std::move(pixels));
     for (int n = 1; n <= last && (w > 1 || h > 1); ++n) {
         levels.push_back(Halve(levels.back(), w, h));
@@ -105,9 +111,11 @@ const TextureCache::Source* TextureCache::Load(const Picture* picture) {
     if (it != sources_.end()) return it->second.readable ? &it->second : nullptr;
     Source& source = sources_[picture->file];
     const std::filesystem::path path = dir_ / picture->file;
-    int w = 0, h = 0;
+    // The content load read the size from the file's header; the pixels are decoded once, when
+    // first drawn. A picture made in code without its size has its file decoded here to learn it.
+    int w = picture->width, h = picture->height;
     std::string error;
-    if (Decode(path, &w, &h, &error).empty()) {
+    if ((w <= 0 || h <= 0) && Decode(path, &w, &h, &error).empty()) {
         Log::Warning("picture " + path.string() + " cannot be read: " + error);
         return nullptr;
     }
@@ -127,8 +135,9 @@ const TextureCache::Entry& TextureCache::Get(const Picture* picture) {
     Source& source = sources_[picture->file];
     if (!source.texture.texture) {
         // Meshes are often drawn smaller than their pictures: trilinear sampling keeps them smooth.
-        const auto levels = Levels(dir_ / picture->file, int(source.sizes.size()) - 1);
-        if (levels.size() != source.sizes.size()) return White(); // the file changed under us
+        std::string error;
+        const auto levels = Levels(dir_ / picture->file, int(source.sizes.size()) - 1, source.sizes[0], &error);
+        if (levels.size() != source.sizes.size()) return Unreadable(source, picture->file, error);
         Entry& e = source.texture;
         glGenTextures(1, &e.texture);
         glBindTexture(GL_TEXTURE_2D, e.texture);
@@ -145,6 +154,12 @@ const TextureCache::Entry& TextureCache::Get(const Picture* picture) {
         e.height = source.sizes[0].second;
     }
     return source.texture;
+}
+
+const TextureCache::Entry& TextureCache::Unreadable(Source& source, const std::string& file, const std::string& why) {
+    Log::Warning("picture " + (dir_ / file).string() + " cannot be read: " + why);
+    source.readable = false;
+    return White();
 }
 
 std::pair<int, int> TextureCache::Size(const Picture* picture) {
@@ -165,13 +180,15 @@ TextureCache::Region TextureCache::Sprite(const Picture* picture, float pixelsWi
                                int(source->sizes.size()) - 1);
     const auto key = std::pair{picture->file, level};
     if (auto it = placed_.find(key); it != placed_.end()) return it->second;
-    const auto levels = Levels(dir_ / picture->file, level);
-    if (levels.size() != size_t(level) + 1) return {Get(picture).texture, 0, 0, 1, 1};
+    std::string error;
+    const auto levels = Levels(dir_ / picture->file, level, source->sizes[0], &error);
+    if (levels.size() != size_t(level) + 1) {
+        Unreadable(sources_[picture->file], picture->file, error);
+        return {};
+    }
     const std::vector<uint8_t>& pixels = levels.back();
     Region r;
-    bool placed = Place(*source, level, pixels, &r);
-    while (!placed && GrowAtlas()) placed = Place(*source, level, pixels, &r);
-    if (!placed) {
+    if (!Place(*source, level, pixels, &r)) {
         ResetAtlas();
         if (!Place(*source, level, pixels, &r)) // larger than the atlas takes: the picture's own texture
             return {Get(picture).texture, 0, 0, 1, 1};
@@ -186,22 +203,22 @@ bool TextureCache::Place(const Source& source, int level, const std::vector<uint
     if (!atlas_) {
         glGenTextures(1, &atlas_);
         glBindTexture(GL_TEXTURE_2D, atlas_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    if (pw > atlasW_ || ph > atlasH_ / 2) return false;
+    if (pw > kAtlasSize || ph > kAtlasSize / 2) return false;
     // Shelves: a picture goes on the first shelf tall enough and not much taller, else a new one.
     Shelf* shelf = nullptr;
     for (Shelf& s : shelves_)
-        if (s.h >= ph && s.h <= ph + ph / 2 + 2 && s.x + pw <= atlasW_) {
+        if (s.h >= ph && s.h <= ph + ph / 2 + 2 && s.x + pw <= kAtlasSize) {
             shelf = &s;
             break;
         }
     if (!shelf) {
-        if (atlasTop_ + ph > atlasH_) return false;
+        if (atlasTop_ + ph > kAtlasSize) return false;
         shelves_.push_back({atlasTop_, ph, 0});
         atlasTop_ += ph;
         shelf = &shelves_.back();
@@ -221,30 +238,8 @@ bool TextureCache::Place(const Source& source, int level, const std::vector<uint
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
-    const float ku = 1.0f / float(atlasW_), kv = 1.0f / float(atlasH_);
-    *out = {atlas_, float(x + 1) * ku, float(y + 1) * kv, float(x + 1 + w) * ku, float(y + 1 + h) * kv};
-    return true;
-}
-
-bool TextureCache::GrowAtlas() {
-    if (!atlas_ || (atlasW_ >= kAtlasSize && atlasH_ >= kAtlasSize)) return false;
-    if (beforeAtlasReset) beforeAtlasReset(); // what was drawn with the old coordinates goes first
-    const int oldW = atlasW_, oldH = atlasH_;
-    std::vector<uint8_t> pixels(size_t(oldW) * size_t(oldH) * 4);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    (atlasW_ <= atlasH_ ? atlasW_ : atlasH_) *= 2;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, oldW, oldH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const float ku = float(oldW) / float(atlasW_), kv = float(oldH) / float(atlasH_);
-    for (auto& [key, r] : placed_) {
-        r.u0 *= ku;
-        r.u1 *= ku;
-        r.v0 *= kv;
-        r.v1 *= kv;
-    }
+    const float k = 1.0f / float(kAtlasSize);
+    *out = {atlas_, float(x + 1) * k, float(y + 1) * k, float(x + 1 + w) * k, float(y + 1 + h) * k};
     return true;
 }
 

@@ -48,11 +48,9 @@ public:
     // Called before the atlas is cleared to make room, so that what was drawn from it is sent first.
     std::function<void()> beforeAtlasReset;
 
-    // The atlas starts at a quarter of its largest size and grows (keeping what it holds) when full.
-    static constexpr int kAtlasStartSize = 512;
-    static constexpr int kAtlasSize = 1024; // the largest
-    int AtlasWidth() const { return atlasW_; }
-    int AtlasHeight() const { return atlasH_; }
+    // The atlas is made at its full size: the garage's first frame fills most of it anyway, and
+    // growing it on that frame meant reading it back and sending it again twice.
+    static constexpr int kAtlasSize = 1024;
     // The level a picture w × h pixels drawn pixelsWide × pixelsHigh is sampled from: the smallest
     // one still as large as the drawing in both directions (0 when drawn larger than it is).
     static int LevelFor(int w, int h, float pixelsWide, float pixelsHigh);
@@ -67,13 +65,14 @@ private:
         bool readable = false;
     };
     const Source* Load(const Picture* picture);
+    // Logs why the picture's file no longer reads and draws it as plain white from then on.
+    const Entry& Unreadable(Source& source, const std::string& file, const std::string& why);
     // Puts level n of a picture (its pixels) into the atlas with a border of its edge pixels (so
     // bilinear sampling at its edge repeats the edge, as clamping does); false when it cannot fit.
     bool Place(const Source& source, int level, const std::vector<uint8_t>& pixels, Region* out);
     void ResetAtlas();
     // Doubles the atlas's narrower side (its width first), keeping every picture where it is;
     // false at the largest size.
-    bool GrowAtlas();
 
     std::filesystem::path dir_;
     std::map<std::string, Source> sources_;
@@ -85,7 +84,6 @@ private:
     GLuint atlas_ = 0;
     std::vector<Shelf> shelves_;
     int atlasTop_ = 0;
-    int atlasW_ = kAtlasStartSize, atlasH_ = kAtlasStartSize;
     int resets_ = 0;
     std::map<std::pair<std::string, int>, Region> placed_; // by file and level
 };
