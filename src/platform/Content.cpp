@@ -444,8 +444,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
         // copy of the whole tree; the objects below it are the template's own.
         object = std::make_unique<GameObject>(original->name);
         object->SetActive(original->ActiveSelf());
-        object->transform.localPosition = original->transform.localPosition;
-        object->transform.localRotation = original->transform.localRotation;
+        object->transform.SetLocalPosition(original->transform.LocalPosition());
+        object->transform.SetLocalRotation(original->transform.LocalRotation());
         object->transform.localScale = original->transform.localScale;
         for (const auto& c : original->Components()) object->AddComponent(c->Clone());
         outline_->templateOf[object.get()] = original;

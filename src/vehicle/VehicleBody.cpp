@@ -135,21 +135,26 @@ void VehicleController::SpinWheels() {
 
 bool VehicleController::PoseChain::Holds(const Platform::GameObject* o) const {
     size_t i = 0;
-    for (; o; o = o->Parent(), ++i) {
-        if (i == links.size()) return false;
+    for (; o && i < size; o = o->Parent(), ++i) {
         const Link& l = links[i];
         const Platform::Transform& t = o->transform;
         if (l.object != o || l.position != t.LocalPosition() || l.rotation != t.LocalRotation() ||
             l.scale != t.localScale)
             return false;
     }
-    return i == links.size();
+    return size > 0 && i == size && !o;
 }
 
 void VehicleController::PoseChain::Take(const Platform::GameObject* o) {
-    links.clear();
-    for (; o; o = o->Parent())
-        links.push_back({o, o->transform.LocalPosition(), o->transform.localScale, o->transform.LocalRotation()});
+    size = 0;
+    for (; o; o = o->Parent()) {
+        if (size == kDepth) {
+            size = 0;
+            return;
+        }
+        const Platform::Transform& t = o->transform;
+        links[size++] = {o, t.LocalPosition(), t.localScale, t.LocalRotation()};
+    }
 }
 
 // Once a drawn frame: the opponent's avatar and name turn their readable face toward the race camera
@@ -163,7 +168,7 @@ void VehicleController::FaceLabelsToCamera() {
     const Platform::GameObject* cameraObject = &camera->gameObject();
     bool same = labelsEye.Holds(cameraObject);
     for (size_t i = 0; i < 2 && same; ++i)
-        same = labels[i] ? labelsTag[i].Holds(&labels[i]->gameObject()) : labelsTag[i].links.empty();
+        same = labels[i] ? labelsTag[i].Holds(&labels[i]->gameObject()) : labelsTag[i].size == 0;
     if (same) return;
     const glm::vec3 eye = camera->transform().Position();
     // The two labels usually hang under one name tag: its pose is worked out once for both.
@@ -188,7 +193,7 @@ void VehicleController::FaceLabelsToCamera() {
         if (labels[i])
             labelsTag[i].Take(&labels[i]->gameObject());
         else
-            labelsTag[i].links.clear();
+            labelsTag[i].size = 0;
     }
 }
 
