@@ -133,44 +133,14 @@ void VehicleController::SpinWheels() {
     }
 }
 
-bool VehicleController::PoseChain::Holds(const Platform::GameObject* o) const {
-    size_t i = 0;
-    for (; o && i < size; o = o->Parent(), ++i) {
-        const Link& l = links[i];
-        const Platform::Transform& t = o->transform;
-        if (l.object != o || l.position != t.LocalPosition() || l.rotation != t.LocalRotation() ||
-            l.scale != t.localScale)
-            return false;
-    }
-    return size > 0 && i == size && !o;
-}
-
-void VehicleController::PoseChain::Take(const Platform::GameObject* o) {
-    size = 0;
-    for (; o; o = o->Parent()) {
-        if (size == kDepth) {
-            size = 0;
-            return;
-        }
-        const Platform::Transform& t = o->transform;
-        links[size++] = {o, t.LocalPosition(), t.localScale, t.LocalRotation()};
-    }
-}
-
 // Once a drawn frame: the opponent's avatar and name turn their readable face toward the race camera
-// as it stands for this frame. While neither the camera nor the labels (nor what they hang under)
-// moved, the turn they have is the one they would get again.
+// as it stands for this frame.
 void VehicleController::FaceLabelsToCamera() {
     const CarRace* race = gameManager.Get();
     const Platform::Camera* camera = race ? race->RaceCamera() : nullptr;
     if (!camera) return;
-    Platform::Component* labels[2] = {avatarPlaceholder.Get(), nicknamePlaceholder.Get()};
-    const Platform::GameObject* cameraObject = &camera->gameObject();
-    bool same = labelsEye.Holds(cameraObject);
-    for (size_t i = 0; i < 2 && same; ++i)
-        same = labels[i] ? labelsTag[i].Holds(&labels[i]->gameObject()) : labelsTag[i].size == 0;
-    if (same) return;
     const glm::vec3 eye = camera->transform().Position();
+    Platform::Component* labels[2] = {avatarPlaceholder.Get(), nicknamePlaceholder.Get()};
     // The two labels usually hang under one name tag: its pose is worked out once for both.
     Platform::Transform::ParentPose tag;
     const Platform::GameObject* tagObject = nullptr;
@@ -187,13 +157,6 @@ void VehicleController::FaceLabelsToCamera() {
         // Forward along the line from the camera through the label, so its readable back faces the
         // camera: what looking at the camera and then half a turn about the label's up axis gives.
         t->LookAlong(t->PositionUnder(tag) - eye, tag);
-    }
-    labelsEye.Take(cameraObject);
-    for (size_t i = 0; i < 2; ++i) {
-        if (labels[i])
-            labelsTag[i].Take(&labels[i]->gameObject());
-        else
-            labelsTag[i].size = 0;
     }
 }
 

@@ -192,22 +192,6 @@ private:
     };
     std::vector<WheelPose> wheelPoses;
     std::vector<size_t> wheelGroup;
-    // The local poses of an object and of each of its parents, as the labels were last turned with:
-    // while none of them changed, neither did that object's place in the world. A chain deeper than
-    // kDepth is never taken as unchanged.
-    struct PoseChain {
-        static constexpr size_t kDepth = 8;
-        struct Link {
-            const Platform::GameObject* object;
-            glm::vec3 position, scale;
-            glm::quat rotation;
-        };
-        Link links[kDepth];
-        size_t size = 0; // 0: nothing taken (or too deep)
-        bool Holds(const Platform::GameObject* o) const;
-        void Take(const Platform::GameObject* o);
-    };
-    PoseChain labelsEye, labelsTag[2];       // the camera and each label when the labels were last turned
     float enginePitch = 1, engineVolume = 0; // the engine's pitch and volume glides
     bool soundPending = false;               // the glides moved since the last frame's write
     bool viewPending = false;                // a physics step ran since the last frame's write

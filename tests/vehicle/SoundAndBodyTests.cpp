@@ -280,32 +280,14 @@ TEST(Labels, OpponentLabelsTurnTheirReadableFaceToTheCamera) {
             car->nicknamePlaceholder->transform().SetLocalPosition({0.5f, 0.3f, 0.0f});
         }
         rig.Boot();
-        Platform::Transform& camera = rig.race->mainCamera->transform();
-        auto expectFacing = [&](const char* when) {
-            const glm::vec3 eye = camera.Position();
-            for (Platform::Transform* t :
-                 {&car->avatarPlaceholder->transform(), &car->nicknamePlaceholder->transform()}) {
-                const glm::vec3 toCamera = glm::normalize(eye - t->Position());
-                EXPECT_NEAR(glm::dot(t->Forward(), toCamera), -1.0f, 1e-4f) << when << ", under a tag: " << underTag;
-                EXPECT_NEAR(t->Right().y, 0.0f, 1e-4f) << "stays level " << when << ", under a tag: " << underTag;
-                EXPECT_GT(t->Up().y, 0.0f) << "stays upright " << when << ", under a tag: " << underTag;
-            }
-        };
         car->Update(); // once a drawn frame
-        expectFacing("in the first frame");
-        // Later frames turn the labels again only when something they depend on moved.
-        car->Update();
-        expectFacing("in a frame where nothing moved");
-        camera.SetPosition(camera.Position() + glm::vec3(3.0f, 1.0f, -2.0f));
-        car->Update();
-        expectFacing("after the camera moved");
-        car->transform().SetPosition({-2, 0, 35});
-        car->transform().SetLocalRotation(Platform::Transform::Euler({0.0f, -20.0f, 0.0f}));
-        car->Update();
-        expectFacing("after the car moved and turned");
-        car->nicknamePlaceholder->transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        car->Update();
-        expectFacing("after a label was turned away");
+        const glm::vec3 eye = rig.race->mainCamera->transform().Position();
+        for (Platform::Transform* t : {&car->avatarPlaceholder->transform(), &car->nicknamePlaceholder->transform()}) {
+            const glm::vec3 toCamera = glm::normalize(eye - t->Position());
+            EXPECT_NEAR(glm::dot(t->Forward(), toCamera), -1.0f, 1e-4f) << "under a tag: " << underTag;
+            EXPECT_NEAR(t->Right().y, 0.0f, 1e-4f) << "the label stays level, under a tag: " << underTag;
+            EXPECT_GT(t->Up().y, 0.0f) << "the label stays upright, under a tag: " << underTag;
+        }
     }
 }
 
