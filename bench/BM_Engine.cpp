@@ -16,7 +16,11 @@ public:
 class Mover final : public Component {
     VELOTRIX_COMPONENT(Mover)
 public:
-    void FixedUpdate() override { transform().localPosition.z += 0.25f * Engine::Get().time().fixedDeltaTime; }
+    void FixedUpdate() override {
+        glm::vec3 p = transform().LocalPosition();
+        p.z += 0.25f * Engine::Get().time().fixedDeltaTime;
+        transform().SetLocalPosition(p);
+    }
 };
 
 class Idle final : public Component {

@@ -102,7 +102,7 @@ void MenuManager::SetAvatar(int index) {
     if (ui && ui->menuUI.avatarsMenu.avatarSelectionIndicator) {
         Platform::GameObject& marker = ui->menuUI.avatarsMenu.avatarSelectionIndicator->gameObject();
         marker.SetParent(&chosen->gameObject());
-        marker.transform.localPosition = glm::vec3(0.0f);
+        marker.transform.SetLocalPosition(glm::vec3(0.0f));
     }
 }
 

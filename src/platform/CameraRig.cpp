@@ -34,11 +34,11 @@ struct Pose {
 
 glm::mat4 DrawnWorld(const GameObject& o, float blend, glm::quat& rotation) {
     const Transform& t = o.transform;
-    glm::vec3 p = t.localPosition;
-    glm::quat q = t.localRotation;
+    glm::vec3 p = t.LocalPosition();
+    glm::quat q = t.LocalRotation();
     if (t.movedInLastStep) {
-        p = glm::mix(t.previousPosition, t.localPosition, blend);
-        q = glm::slerp(t.previousRotation, t.localRotation, blend);
+        p = glm::mix(t.previousPosition, t.LocalPosition(), blend);
+        q = glm::slerp(t.previousRotation, t.LocalRotation(), blend);
     }
     const glm::mat4 local =
         glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1.0f), t.localScale);

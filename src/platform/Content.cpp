@@ -346,8 +346,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildObject(const json& o, const std:
     JsonFieldReader reader(*this, o, path);
     own.Fields(reader);
     object->name = own.name;
-    object->transform.localPosition = own.position;
-    object->transform.localRotation = Transform::Euler(own.rotation);
+    object->transform.SetLocalPosition(own.position);
+    object->transform.SetLocalRotation(Transform::Euler(own.rotation));
     object->transform.localScale = own.scale;
     if (!own.active) object->SetActive(false); // not in a scene yet: no creation step runs
 
@@ -394,8 +394,8 @@ void ContentLoader::AddModel(GameObject& object, const json& name, const std::st
     std::function<std::unique_ptr<GameObject>(int)> build = [&](int index) {
         const Model::Node& node = model->nodes[size_t(index)];
         auto child = std::make_unique<GameObject>(node.name.empty() ? "Node " + std::to_string(index) : node.name);
-        child->transform.localPosition = node.translation;
-        child->transform.localRotation = node.rotation;
+        child->transform.SetLocalPosition(node.translation);
+        child->transform.SetLocalRotation(node.rotation);
         child->transform.localScale = node.scale;
         if (node.mesh >= 0) {
             auto renderer = std::make_unique<ModelRenderer>();
@@ -444,8 +444,8 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
         // copy of the whole tree; the objects below it are the template's own.
         object = std::make_unique<GameObject>(original->name);
         object->SetActive(original->ActiveSelf());
-        object->transform.localPosition = original->transform.localPosition;
-        object->transform.localRotation = original->transform.localRotation;
+        object->transform.SetLocalPosition(original->transform.LocalPosition());
+        object->transform.SetLocalRotation(original->transform.LocalRotation());
         object->transform.localScale = original->transform.localScale;
         for (const auto& c : original->Components()) object->AddComponent(c->Clone());
         outline_->templateOf[object.get()] = original;
@@ -455,12 +455,12 @@ std::unique_ptr<GameObject> ContentLoader::BuildInstance(const json& o, const st
 
     // Members left out keep the template's own values.
     ObjectMembers own{
-        object->name, object->ActiveSelf(), object->transform.localPosition, {}, object->transform.localScale};
+        object->name, object->ActiveSelf(), object->transform.LocalPosition(), {}, object->transform.localScale};
     JsonFieldReader reader(*this, o, path);
     own.Fields(reader);
     object->name = own.name;
-    object->transform.localPosition = own.position;
-    if (o.contains("rotation")) object->transform.localRotation = Transform::Euler(own.rotation);
+    object->transform.SetLocalPosition(own.position);
+    if (o.contains("rotation")) object->transform.SetLocalRotation(Transform::Euler(own.rotation));
     object->transform.localScale = own.scale;
     object->SetActive(own.active); // not in a scene yet: no creation step runs
 

@@ -34,6 +34,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(con
     }
     previous_ = current_;
     current_ = this;
+    previousJournal_ = std::exchange(PoseJournal::current, &poseJournal_);
     random_.Seed(config_.seed ? *config_.seed : std::random_device{}());
     prefs_ = config_.dataDir.empty() ? std::make_unique<Preferences>()
                                      : std::make_unique<Preferences>(config_.dataDir / "preferences.json");
@@ -86,6 +87,7 @@ Engine::~Engine() {
     for (auto& e : routines_) DestroyEntry(*e);
     routines_.clear();
     current_ = previous_;
+    PoseJournal::current = previousJournal_;
 }
 
 void Engine::NoEngine() {
@@ -334,18 +336,22 @@ void Engine::RefreshLists() {
     lists_.components.clear();
     lists_.updates.clear();
     lists_.fixedUpdates.clear();
-    lists_.objects.clear();
-    auto add = [this](GameObject& o) {
-        lists_.objects.push_back(&o);
+    const uint64_t list = ++lists_.rebuilds;
+    auto add = [this, list](GameObject& o) {
         for (auto& c : o.components_) {
             lists_.components.push_back(c.get());
             const Component::DefinedSteps steps = c->Steps();
             if (steps.update) lists_.updates.push_back(c.get());
             if (steps.fixedUpdate) lists_.fixedUpdates.push_back(c.get());
         }
-        // Shown since the last step (or never stepped): its kept pose is stale, so it is drawn
-        // where it is rather than blended from there.
-        if (o.transform.poseStep != fixedSteps_) o.transform.movedInLastStep = false;
+        // Shown since the last list (or never listed): its kept pose is stale, so it is drawn where
+        // it is rather than blended from there.
+        Transform& t = o.transform;
+        if (t.listedIn_ + 1 != list) {
+            t.shownIn_ = list;
+            t.movedInLastStep = false;
+        }
+        t.listedIn_ = list;
     };
     for (size_t i = 0; i < scene_->Roots().size(); ++i) WalkActive(*scene_->Roots()[i], add);
     lists_.version = GameObject::TreeChanges();
@@ -450,31 +456,17 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFixedStep() {
-    // Keep the pose before the step so moving objects can be drawn between the two. Only objects
-    // shown in the scene are drawn, so only theirs are kept (hidden pages of the UI are not walked).
+    // Poses written since the last step began become this step's start poses, so moving objects can
+    // be drawn between the two; only what is written during the step is compared afterwards.
     RefreshLists();
-    const uint64_t step = ++fixedSteps_;
-    for (GameObject* o : lists_.objects) {
-        Transform& t = o->transform;
-        t.previousPosition = t.localPosition;
-        t.previousRotation = t.localRotation;
-        t.poseStep = step;
-    }
+    ++fixedSteps_;
+    const uint64_t listedBefore = lists_.rebuilds;
+    poseJournal_.StartStep();
     ForEachActive(&PhaseLists::fixedUpdates, true, [](Component& c) {
         if (c.started_) c.FixedUpdate();
     });
-    RefreshLists(); // the step may have added or shown objects
-    for (GameObject* o : lists_.objects) {
-        Transform& t = o->transform;
-        if (t.poseStep != step) { // shown or made during the step: no pose from before it
-            t.previousPosition = t.localPosition;
-            t.previousRotation = t.localRotation;
-            t.poseStep = step;
-            t.movedInLastStep = false;
-            continue;
-        }
-        t.movedInLastStep = t.previousPosition != t.localPosition || t.previousRotation != t.localRotation;
-    }
+    RefreshLists(); // the step may have added or shown objects: they have no pose from before it
+    poseJournal_.EndStep([listedBefore](const Transform& t) { return t.shownIn_ > listedBefore; });
 }
 
 void Engine::RunUpdates() {

@@ -178,8 +178,8 @@ private:
     // has changed since the last phase.
     struct PhaseLists {
         uint64_t version = ~uint64_t(0);
+        uint64_t rebuilds = 1; // numbers the lists of shown objects (transforms note theirs)
         std::vector<Component*> components, updates, fixedUpdates;
-        std::vector<GameObject*> objects;
         bool walking = false;      // a phase is going through the lists: they stay as they are
         bool startsPending = true; // a component of the lists may still wait for its start step
     };
@@ -188,6 +188,8 @@ private:
     void DestroyNow(GameObject* o);
 
     EngineConfig config_;
+    PoseJournal poseJournal_; // outlives every object of the engine's scenes and resources
+    PoseJournal* previousJournal_ = nullptr;
     Time time_;
     FrameTimer timer_;
     Random random_;
@@ -211,7 +213,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<AudioSource*> audioSources_;
     PhaseLists lists_;
-    uint64_t fixedSteps_ = 0; // physics steps run so far (stamps the poses kept for drawing)
+    uint64_t fixedSteps_ = 0; // physics steps run so far
     int windowWidth_ = 1280, windowHeight_ = 720;
 
 public:

@@ -57,30 +57,69 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+// ---------------------------------------------------------------- pose journal
+
+PoseJournal* PoseJournal::current = nullptr;
+
+PoseJournal::~PoseJournal() {
+    for (Transform* t : kept_) t->journal_ = nullptr;
+    if (current == this) current = nullptr;
+}
+
+void PoseJournal::Keep(Transform& t) {
+    t.previousPosition = t.position_;
+    t.previousRotation = t.rotation_;
+    t.journal_ = this;
+    t.slot_ = kept_.size();
+    kept_.push_back(&t);
+}
+
+void PoseJournal::Drop(Transform& t) {
+    Transform* last = kept_.back();
+    kept_[t.slot_] = last;
+    last->slot_ = t.slot_;
+    kept_.pop_back();
+    t.journal_ = nullptr;
+}
+
+void PoseJournal::StartStep() {
+    for (Transform* t : kept_) {
+        t->previousPosition = t->position_;
+        t->previousRotation = t->rotation_;
+        t->movedInLastStep = false;
+        t->journal_ = nullptr;
+    }
+    kept_.clear();
+}
+
+Transform::~Transform() {
+    if (journal_) journal_->Drop(*this);
+}
+
 glm::mat4 Transform::LocalToWorld() const {
     // translate * rotate * scale written out: the rotation's columns scaled, the position last.
     // The full products add only zeros to these terms, so the values are the same.
-    const glm::mat3 r = glm::mat3_cast(localRotation);
+    const glm::mat3 r = glm::mat3_cast(rotation_);
     glm::mat4 local(1.0f);
     local[0] = glm::vec4(r[0] * localScale.x, 0.0f);
     local[1] = glm::vec4(r[1] * localScale.y, 0.0f);
     local[2] = glm::vec4(r[2] * localScale.z, 0.0f);
-    local[3] = glm::vec4(localPosition, 1.0f);
+    local[3] = glm::vec4(position_, 1.0f);
     if (owner_ && owner_->Parent()) return owner_->Parent()->transform.LocalToWorld() * local;
     return local;
 }
 
 glm::vec3 Transform::Position() const {
-    if (!owner_ || !owner_->Parent()) return localPosition;
-    return owner_->Parent()->transform.TransformPoint(localPosition);
+    if (!owner_ || !owner_->Parent()) return position_;
+    return owner_->Parent()->transform.TransformPoint(position_);
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     if (!owner_ || !owner_->Parent()) {
-        localPosition = world;
+        SetLocalPosition(world);
         return;
     }
-    localPosition = owner_->Parent()->transform.InverseTransformPoint(world);
+    SetLocalPosition(owner_->Parent()->transform.InverseTransformPoint(world));
 }
 
 namespace {
@@ -88,7 +127,7 @@ bool IsIdentity(const glm::quat& q) { return q.w == 1.0f && q.x == 0.0f && q.y =
 
 // The same product, recursively, for chains with more turned ancestors than the walk below keeps.
 glm::quat DeepRotation(const GameObject* o) {
-    return o->Parent() ? DeepRotation(o->Parent()) * o->transform.localRotation : o->transform.localRotation;
+    return o->Parent() ? DeepRotation(o->Parent()) * o->transform.LocalRotation() : o->transform.LocalRotation();
 }
 
 // World rotation of the parent chain above a transform: the product of the ancestors' local
@@ -99,9 +138,9 @@ glm::quat ParentRotation(const GameObject* parent) {
     const glm::quat* turned[kMax];
     int n = 0;
     for (const GameObject* p = parent; p; p = p->Parent()) {
-        if (IsIdentity(p->transform.localRotation)) continue;
+        if (IsIdentity(p->transform.LocalRotation())) continue;
         if (n == kMax) return DeepRotation(parent);
-        turned[n++] = &p->transform.localRotation;
+        turned[n++] = &p->transform.LocalRotation();
     }
     if (n == 0) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     glm::quat r = *turned[n - 1];
@@ -112,27 +151,27 @@ glm::quat ParentRotation(const GameObject* parent) {
 
 bool Transform::ParentIsUnturned() const {
     for (const GameObject* p = owner_ ? owner_->Parent() : nullptr; p; p = p->Parent())
-        if (!IsIdentity(p->transform.localRotation)) return false;
+        if (!IsIdentity(p->transform.LocalRotation())) return false;
     return true;
 }
 
 glm::quat Transform::Rotation() const {
-    if (!owner_ || !owner_->Parent()) return localRotation;
+    if (!owner_ || !owner_->Parent()) return rotation_;
     const glm::quat parent = ParentRotation(owner_->Parent());
-    return IsIdentity(parent) ? localRotation : parent * localRotation;
+    return IsIdentity(parent) ? rotation_ : parent * rotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     if (!owner_ || !owner_->Parent()) {
-        localRotation = glm::normalize(world);
+        SetLocalRotation(glm::normalize(world));
         return;
     }
     const glm::quat parent = ParentRotation(owner_->Parent());
-    localRotation = glm::normalize(IsIdentity(parent) ? world : glm::inverse(parent) * world);
+    SetLocalRotation(glm::normalize(IsIdentity(parent) ? world : glm::inverse(parent) * world));
 }
 
-glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation = Euler(d); }
+glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(rotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(Euler(d)); }
 glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Euler(d)); }
 
@@ -147,7 +186,7 @@ Transform::ParentPose Transform::PoseOfParent() const {
 }
 
 glm::vec3 Transform::PositionUnder(const ParentPose& parent) const {
-    return parent.parented ? glm::vec3(parent.toWorld * glm::vec4(localPosition, 1.0f)) : localPosition;
+    return parent.parented ? glm::vec3(parent.toWorld * glm::vec4(position_, 1.0f)) : position_;
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
@@ -171,11 +210,11 @@ void Transform::LookAlong(const glm::vec3& forward, const ParentPose& parent, co
     const glm::quat world = glm::quat_cast(m);
     // SetRotation with the parent's rotation at hand.
     const bool unturned = !parent.parented || IsIdentity(parent.rotation);
-    localRotation = glm::normalize(unturned ? world : glm::inverse(parent.rotation) * world);
+    SetLocalRotation(glm::normalize(unturned ? world : glm::inverse(parent.rotation) * world));
 }
 
 void Transform::Rotate(const glm::vec3& degrees) {
-    localRotation = glm::normalize(TurnedBy(localRotation, Euler(degrees)));
+    SetLocalRotation(glm::normalize(TurnedBy(rotation_, Euler(degrees))));
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
@@ -357,8 +396,8 @@ std::unique_ptr<GameObject> CopyTree(const GameObject& src, std::map<const Objec
     auto dst = std::make_unique<GameObject>(src.name);
     map[&src] = dst.get();
     dst->SetActive(src.ActiveSelf());
-    dst->transform.localPosition = src.transform.localPosition;
-    dst->transform.localRotation = src.transform.localRotation;
+    dst->transform.SetLocalPosition(src.transform.LocalPosition());
+    dst->transform.SetLocalRotation(src.transform.LocalRotation());
     dst->transform.localScale = src.transform.localScale;
     for (const auto& c : src.Components()) {
         std::unique_ptr<Component> copy = c->Clone();

@@ -34,10 +34,52 @@ private:
     std::shared_ptr<int> token_ = std::make_shared<int>(0);
 };
 
+class Transform;
+
+// The transforms whose local pose was written since the last physics step began, kept so a step
+// touches only what moves: at its start each kept pose becomes that step's start pose, and at its end
+// only the poses written during it are compared with theirs. The current engine keeps one; a
+// transform written while none exists is kept nowhere.
+class PoseJournal {
+public:
+    PoseJournal() = default;
+    PoseJournal(const PoseJournal&) = delete;
+    PoseJournal& operator=(const PoseJournal&) = delete;
+    ~PoseJournal(); // transforms still kept are let go
+
+    static PoseJournal* current; // where writes are kept (set by the current engine)
+
+    // A step begins: every kept transform holds its pose as the step's start pose and has not moved.
+    void StartStep();
+    // A step ended: each transform written during it has moved when its pose differs from the start
+    // pose; one shown during the step (newlyShown) is drawn where it is, not blended from its start.
+    template <class Fn> void EndStep(Fn&& newlyShown);
+    size_t Size() const { return kept_.size(); }
+
+private:
+    friend class Transform;
+    void Keep(Transform& t);
+    void Drop(Transform& t);
+    std::vector<Transform*> kept_;
+};
+
 class Transform {
 public:
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Transform() = default;
+    Transform(const Transform&) = delete; // a transform is its object's, kept by its journal
+    Transform& operator=(const Transform&) = delete;
+    ~Transform();
+
+    const glm::vec3& LocalPosition() const { return position_; }
+    const glm::quat& LocalRotation() const { return rotation_; }
+    void SetLocalPosition(const glm::vec3& p) {
+        Written();
+        position_ = p;
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        Written();
+        rotation_ = q;
+    }
     glm::vec3 localScale{1.0f};
 
     // Written by the engine around physics steps, for drawing: the local pose before the last step,
@@ -45,14 +87,14 @@ public:
     glm::vec3 previousPosition{0.0f};
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool movedInLastStep = false;
-    uint64_t poseStep = 0; // the physics step whose start pose previousPosition/Rotation hold
     // For an object whose turn a component keeps in its own numbers and writes once a frame: the
     // local rotation before the frame's last physics step and after it, so it is drawn blended
     // between the two as if that step had turned it.
     void SetStepRotations(const glm::quat& before, const glm::quat& after) {
+        Written();
         previousRotation = before;
-        localRotation = after;
-        movedInLastStep = previousPosition != localPosition || before != after;
+        rotation_ = after;
+        movedInLastStep = previousPosition != position_ || before != after;
     }
 
     glm::vec3 Position() const;
@@ -95,8 +137,33 @@ public:
 
 private:
     friend class GameObject; // an object ties its transform to itself when it is made
+    friend class PoseJournal;
+    friend class Engine; // stamps the lists of shown objects
+    // The first write since the last step began keeps the pose as it was, the step's start pose.
+    void Written() {
+        if (!journal_ && PoseJournal::current) PoseJournal::current->Keep(*this);
+    }
+
+    glm::vec3 position_{0.0f};
+    glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     GameObject* owner_ = nullptr;
+    PoseJournal* journal_ = nullptr; // the journal keeping this transform, if any
+    size_t slot_ = 0;                // its place there
+    uint64_t listedIn_ = 0;          // the engine's last list of shown objects that held it
+    uint64_t shownIn_ = 0;           // the list from which on it has been shown without a break
 };
+
+template <class Fn> void PoseJournal::EndStep(Fn&& newlyShown) {
+    for (Transform* t : kept_) {
+        if (newlyShown(*t)) {
+            t->previousPosition = t->position_;
+            t->previousRotation = t->rotation_;
+            t->movedInLastStep = false;
+            continue;
+        }
+        t->movedInLastStep = t->previousPosition != t->position_ || t->previousRotation != t->rotation_;
+    }
+}
 
 class GameObject final : public Object {
 public:

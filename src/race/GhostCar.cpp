@@ -14,8 +14,8 @@ namespace {
 // Copies what is drawn of from's subtree under to, object by object with their local poses: meshes,
 // models and the paint. Nothing else: no controller, collider, sound or label.
 void CopyMeshes(const Platform::GameObject& from, Platform::GameObject& to) {
-    to.transform.localPosition = from.transform.localPosition;
-    to.transform.localRotation = from.transform.localRotation;
+    to.transform.SetLocalPosition(from.transform.LocalPosition());
+    to.transform.SetLocalRotation(from.transform.LocalRotation());
     to.transform.localScale = from.transform.localScale;
     for (const auto& c : from.Components())
         if (dynamic_cast<const Platform::MeshRenderer*>(c.get()) ||

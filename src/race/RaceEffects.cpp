@@ -83,7 +83,7 @@ void RaceEffects::BuildCar(CarLook& look, VehicleController* car) {
     if (marked)
         flame->transform.SetPosition(marked->transform.Position());
     else
-        flame->transform.localPosition = exhaust + glm::vec3(0, 0, byZ.empty() ? -1.3f : byZ.front().first);
+        flame->transform.SetLocalPosition(exhaust + glm::vec3(0, 0, byZ.empty() ? -1.3f : byZ.front().first));
     auto* core = flame->AddComponent<MeshRenderer>();
     core->mesh = Platform::MeshKind::Sphere;
     core->color = {1.0f, 0.92f, 0.7f, 1};
@@ -123,7 +123,7 @@ void RaceEffects::Emit(const CarLook& look, float) {
         nextPuff_ = (nextPuff_ + 1) % puffs_.size();
         glm::vec3 at = wheel->transform.Position();
         at.y = car->transform().Position().y + 0.25f;
-        p.object->transform.localPosition = at;
+        p.object->transform.SetLocalPosition(at);
         p.drift = back * (1.0f + Next()) + glm::vec3((Next() - 0.5f) * 1.2f, 0.4f + 0.4f * Next(), 0);
         p.spin = Next() * 6.2832f;
         p.scale = look.puffScale * (0.8f + 0.4f * Next());
@@ -144,17 +144,17 @@ void RaceEffects::MovePuffs(float frameTime, const glm::vec3& eye) {
             continue;
         }
         Platform::Transform& tr = p.object->transform;
-        tr.localPosition += p.drift * frameTime;
+        tr.SetLocalPosition(tr.LocalPosition() + p.drift * frameTime);
         p.drift *= std::max(0.0f, 1.0f - 1.5f * frameTime);
         const float size = smokeSize * p.scale * (0.3f + 0.7f * std::sqrt(t));
         p.renderer->size = {size, 1, size};
         p.renderer->color.a = smokeColor.a * std::pow(1.0f - t, 1.5f) * std::min(1.0f, p.age / 0.08f);
         // A flat puff turned to face the eye, spun so that no two look alike.
-        const glm::vec3 toEye = eye - tr.localPosition;
+        const glm::vec3 toEye = eye - tr.LocalPosition();
         const float length = glm::length(toEye);
         const glm::vec3 up{0, 1, 0};
         const glm::quat face = length > 1e-3f ? glm::quat(up, toEye / length) : glm::quat(1, 0, 0, 0);
-        tr.localRotation = face * glm::angleAxis(p.spin, up);
+        tr.SetLocalRotation(face * glm::angleAxis(p.spin, up));
     }
 }
 
@@ -186,7 +186,7 @@ void RaceEffects::Kick(GameManager& race, float frameTime) {
         shiftsSeen_ = race.perfectShifts;
         if (kickAge_ < 0) {
             baseFieldOfView_ = camera->fieldOfView;
-            baseCameraPosition_ = pose.localPosition;
+            baseCameraPosition_ = pose.LocalPosition();
         }
         kickAge_ = 0;
     }
@@ -196,12 +196,12 @@ void RaceEffects::Kick(GameManager& race, float frameTime) {
     if (kickAge_ >= shiftKickTime) {
         kickAge_ = -1;
         camera->fieldOfView = baseFieldOfView_;
-        pose.localPosition = baseCameraPosition_;
+        pose.SetLocalPosition(baseCameraPosition_);
         return;
     }
     // The view widens and the camera drops back a little, as if the car leapt ahead.
     camera->fieldOfView = baseFieldOfView_ + shiftKick * k;
-    pose.localPosition = baseCameraPosition_ + glm::vec3(0, -0.04f, -0.3f) * k;
+    pose.SetLocalPosition(baseCameraPosition_ + glm::vec3(0, -0.04f, -0.3f) * k);
 }
 
 void RaceEffects::Update() {

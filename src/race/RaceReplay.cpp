@@ -233,8 +233,8 @@ void GameManager::ToggleReplayCamera() {
     if (!ReplayBarShown() || !mainCamera || !playerController) return;
     Platform::Transform& camera = mainCamera->gameObject().transform;
     if (!sideView_) {
-        raceCameraPosition_ = camera.localPosition;
-        raceCameraRotation_ = camera.localRotation;
+        raceCameraPosition_ = camera.LocalPosition();
+        raceCameraRotation_ = camera.LocalRotation();
         const Platform::Transform& car = playerController->transform();
         glm::vec3 away = car.Right();
         if (opponentSpawnPoint && playerSpawnPoint) {
@@ -246,8 +246,8 @@ void GameManager::ToggleReplayCamera() {
         camera.SetPosition(target + away * 7.0f + glm::vec3(0.0f, 0.8f, 0.0f));
         camera.LookAt(target);
     } else {
-        camera.localPosition = raceCameraPosition_;
-        camera.localRotation = raceCameraRotation_;
+        camera.SetLocalPosition(raceCameraPosition_);
+        camera.SetLocalRotation(raceCameraRotation_);
     }
     sideView_ = !sideView_;
     ShowReplayBar();

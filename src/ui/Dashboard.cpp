@@ -15,7 +15,7 @@ void TurnNeedle(RawImage& needle, float angle) {
     Platform::Transform& t = needle.transform();
     const glm::quat world = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 0.0f, 1.0f));
     if (t.ParentIsUnturned())
-        t.localRotation = glm::normalize(world); // what SetRotation writes under unturned parents
+        t.SetLocalRotation(glm::normalize(world)); // what SetRotation writes under unturned parents
     else
         t.SetRotation(world);
 }

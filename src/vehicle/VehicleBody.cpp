@@ -87,7 +87,7 @@ void VehicleController::TakeWheelPoses() {
     wheelGroup.clear();
     for (const auto& wheel : wheels) {
         const Platform::GameObject* w = wheel.Get();
-        const glm::quat q = w ? w->transform.localRotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        const glm::quat q = w ? w->transform.LocalRotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
         size_t g = 0;
         while (g < wheelPoses.size() && wheelPoses[g].now != q) ++g;
         if (g == wheelPoses.size()) wheelPoses.push_back({q, q});

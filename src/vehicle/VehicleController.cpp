@@ -88,7 +88,7 @@ void VehicleController::Start() {
     PrepareSounds();
     if (rotationPart) {
         defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
-        body = {rotationPart->transform.localRotation, defaultBodyRotation, false};
+        body = {rotationPart->transform.LocalRotation(), defaultBodyRotation, false};
         bodyWritten = body.rotation;
         bodyKnown = true;
     }
@@ -109,9 +109,9 @@ const VehicleController::Links& VehicleController::Linked(long long frame) {
     links.wheelAxis = WheelAxis();
     links.wheelsAboutX = links.wheelAxis == glm::vec3(1.0f, 0.0f, 0.0f);
     // Someone else has turned the body since the last frame wrote it: the lean starts from there.
-    if (links.body && (!bodyKnown || links.body->localRotation != bodyWritten)) {
-        body = {links.body->localRotation, links.body->LocalEulerAngles(), false};
-        bodyWritten = links.body->localRotation;
+    if (links.body && (!bodyKnown || links.body->LocalRotation() != bodyWritten)) {
+        body = {links.body->LocalRotation(), links.body->LocalEulerAngles(), false};
+        bodyWritten = links.body->LocalRotation();
         bodyWrittenFromEuler = false;
         bodyKnown = true;
     }

@@ -16,8 +16,8 @@ void VehicleController::ApplyEvents(const DriveEvents& e) {
         Platform::Transform& t = transform();
         if (gameObject().Parent())
             t.SetPosition(t.Position() + drivingDirection * e.advance);
-        else
-            t.localPosition += drivingDirection * e.advance; // a car at the root: its position is its own
+        else // a car at the root: its position is its own
+            t.SetLocalPosition(t.LocalPosition() + drivingDirection * e.advance);
     }
     if (e.nitroOut) {
         if (CarRace* race = gameManager.Get()) race->Reported(CarRace::Report::EndUsingNitro);

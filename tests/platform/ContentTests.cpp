@@ -46,7 +46,7 @@ TEST_F(ContentTests, TemplateWithRecordsListsEnumsAndReferences) {
     ASSERT_NE(car, nullptr);
     EXPECT_TRUE(resources.Errors().empty()) << log.Text();
     EXPECT_EQ(car->name, "Car");
-    EXPECT_FLOAT_EQ(car->transform.localPosition.y, 0.5f);
+    EXPECT_FLOAT_EQ(car->transform.LocalPosition().y, 0.5f);
     EXPECT_NEAR(car->transform.LocalEulerAngles().y, 90.0f, 1e-3f);
     EXPECT_FALSE(car->ActiveInHierarchy()); // templates lie outside every scene
 

@@ -374,20 +374,20 @@ TEST_F(LifecycleTest, StepPosesAreKeptForShownObjectsAndAreNeverStale) {
     GameObject* mover = engine.CreateObject("mover");
     GameObject* still = engine.CreateObject("still");
     GameObject* made = nullptr;
-    mover->transform.localPosition = {0, 0, 5};
+    mover->transform.SetLocalPosition({0, 0, 5});
     bool spawn = false;
     mover->AddComponent<Stepper>()->onFixed = [&](Stepper& s) {
-        s.transform().localPosition.z += 1;
+        s.transform().SetLocalPosition(s.transform().LocalPosition() + glm::vec3(0, 0, 1));
         if (spawn && !made) {
             made = engine.CreateObject("made");
-            made->transform.localPosition = {3, 0, 40};
+            made->transform.SetLocalPosition({3, 0, 40});
         }
     };
     still->AddComponent<Stepper>();
     engine.RunFrame(0.02); // one step
     EXPECT_TRUE(mover->transform.movedInLastStep);
     EXPECT_EQ(mover->transform.previousPosition, glm::vec3(0, 0, 5));
-    EXPECT_EQ(mover->transform.localPosition, glm::vec3(0, 0, 6));
+    EXPECT_EQ(mover->transform.LocalPosition(), glm::vec3(0, 0, 6));
     EXPECT_FALSE(still->transform.movedInLastStep);
 
     mover->SetActive(false);
@@ -404,4 +404,39 @@ TEST_F(LifecycleTest, StepPosesAreKeptForShownObjectsAndAreNeverStale) {
     engine.RunFrame(0.02);
     EXPECT_FALSE(made->transform.movedInLastStep);
     EXPECT_EQ(made->transform.previousPosition, glm::vec3(3, 0, 40));
+}
+
+// Only the poses written since a step began are compared after it: a mover that stops is no longer
+// blended, a pose written between steps is no move of the next one, a turn written once a frame
+// after a step blends from that step's start, and an object destroyed while its pose is kept (or
+// destroyed with the engine) leaves nothing behind.
+TEST_F(LifecycleTest, OnlyPosesWrittenSinceAStepBeganAreItsMoves) {
+    GameObject* mover = engine.CreateObject("mover");
+    GameObject* placed = engine.CreateObject("placed");
+    GameObject* doomed = engine.CreateObject("doomed");
+    bool moving = true;
+    mover->AddComponent<Stepper>()->onFixed = [&](Stepper& s) {
+        if (moving) s.transform().SetLocalPosition(s.transform().LocalPosition() + glm::vec3(0, 0, 1));
+    };
+    engine.RunFrame(0.02);
+    ASSERT_TRUE(mover->transform.movedInLastStep);
+    moving = false;
+    placed->transform.SetLocalPosition({7, 0, 0}); // between steps
+    doomed->transform.SetLocalPosition({1, 2, 3});
+    engine.Destroy(doomed);
+    engine.RunFrame(0.02);
+    EXPECT_FALSE(mover->transform.movedInLastStep) << "a stopped object is still drawn sliding";
+    EXPECT_FALSE(placed->transform.movedInLastStep) << "a pose set between steps was taken for a move";
+    EXPECT_EQ(placed->transform.previousPosition, glm::vec3(7, 0, 0));
+
+    moving = true;
+    engine.RunFrame(0.02);
+    const glm::quat turned = Transform::Euler({0, 40, 0});
+    mover->transform.SetStepRotations(glm::quat(1, 0, 0, 0), turned); // once a frame, after the step
+    EXPECT_EQ(mover->transform.previousPosition, glm::vec3(0, 0, 1)) << "not the pose at the step's start";
+    EXPECT_TRUE(mover->transform.movedInLastStep);
+    moving = false;
+    engine.RunFrame(0.02);
+    EXPECT_FALSE(mover->transform.movedInLastStep);
+    EXPECT_EQ(mover->transform.previousRotation, turned);
 }

@@ -56,9 +56,9 @@ TEST(Models, AModelsNodesBecomeTheObjectsOfItsTemplate) {
     for (const auto& c : kit->Children()) names.push_back(c->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Body", "Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR", "Horn"}));
     // A node's translation, rotation and scale, or its matrix, place its object.
-    EXPECT_EQ(kit->Find("Body")->transform.localPosition, glm::vec3(0, 0.45f, 0));
+    EXPECT_EQ(kit->Find("Body")->transform.LocalPosition(), glm::vec3(0, 0.45f, 0));
     EXPECT_EQ(kit->Find("Body/Shell")->transform.localScale, glm::vec3(1.8f, 0.6f, 4.2f));
-    const glm::vec3 wheel = kit->Find("Wheel FL")->transform.localPosition;
+    const glm::vec3 wheel = kit->Find("Wheel FL")->transform.LocalPosition();
     EXPECT_NEAR(wheel.x, -0.8f, 1e-6f);
     EXPECT_NEAR(wheel.y, 0.33f, 1e-6f);
     EXPECT_NEAR(wheel.z, 1.3f, 1e-6f);

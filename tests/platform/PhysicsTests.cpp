@@ -10,8 +10,8 @@ namespace {
 BoxCollider* AddBox(Scene& scene, const char* name, glm::vec3 position, glm::vec3 size, glm::vec3 euler = {},
                     glm::vec3 scale = glm::vec3(1.0f)) {
     auto o = std::make_unique<GameObject>(name);
-    o->transform.localPosition = position;
-    o->transform.localRotation = Transform::Euler(euler);
+    o->transform.SetLocalPosition(position);
+    o->transform.SetLocalRotation(Transform::Euler(euler));
     o->transform.localScale = scale;
     auto* box = o->AddComponent<BoxCollider>();
     box->size = size;

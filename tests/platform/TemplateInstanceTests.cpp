@@ -70,11 +70,11 @@ TEST_F(TemplateInstances, EachPlacementIsItsOwnCopyWithItsOverrides) {
 
     GameObject* plain = scene().Find("Tree");
     ASSERT_NE(plain, nullptr); // the template's name when the placement gives none
-    EXPECT_EQ(plain->transform.localPosition, glm::vec3(6, 0, 40));
+    EXPECT_EQ(plain->transform.LocalPosition(), glm::vec3(6, 0, 40));
     EXPECT_NEAR(plain->transform.LocalEulerAngles().y, 30.0f, 1e-3f); // the template's rotation kept
     EXPECT_FLOAT_EQ(plain->GetComponent<TestWheel>()->radius, 1);
     EXPECT_FLOAT_EQ(plain->Find("Crown")->GetComponent<TestWheel>()->radius, 2);
-    EXPECT_EQ(plain->Find("Crown")->transform.localPosition, glm::vec3(0, 3, 0));
+    EXPECT_EQ(plain->Find("Crown")->transform.LocalPosition(), glm::vec3(0, 3, 0));
 
     GameObject* big = scene().Find("Big Tree");
     ASSERT_NE(big, nullptr);
@@ -124,7 +124,7 @@ TEST_F(TemplateInstances, TemplatesPlaceOtherTemplatesButNeverThemselves) {
     GameObject* row = scene().Find("Row");
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->Find("Second/Crown"), nullptr);
-    EXPECT_FLOAT_EQ(row->Find("Second")->transform.localPosition.z, 8);
+    EXPECT_FLOAT_EQ(row->Find("Second")->transform.LocalPosition().z, 8);
     const std::vector<std::string> expected{
         "templates/Loop.json: the template places a copy of itself",
         "templates/Loop.json: children[0].template: cannot place the template \"Loop\""};

@@ -58,20 +58,20 @@ TEST(Transform, WorldAndLocalThroughParents) {
     Engine engine({});
     GameObject* parent = engine.CreateObject("parent");
     GameObject* child = parent->CreateChild("child");
-    parent->transform.localPosition = {10, 0, 0};
+    parent->transform.SetLocalPosition({10, 0, 0});
     parent->transform.SetLocalEulerAngles({0, 90, 0});
     parent->transform.localScale = {2, 2, 2};
-    child->transform.localPosition = {0, 0, 1};
+    child->transform.SetLocalPosition({0, 0, 1});
     ExpectVec(child->transform.Position(), {12, 0, 0});
     ExpectVec(parent->transform.InverseTransformPoint({12, 0, 0}), {0, 0, 1});
     ExpectVec(child->transform.Forward(), {1, 0, 0});
     child->transform.SetPosition({10, 4, 0});
-    ExpectVec(child->transform.localPosition, {0, 2, 0});
+    ExpectVec(child->transform.LocalPosition(), {0, 2, 0});
 }
 
 TEST(Transform, LookAtAndRotateAboutOwnAxes) {
     GameObject o("o");
-    o.transform.localPosition = {1, 0, 1};
+    o.transform.SetLocalPosition({1, 0, 1});
     o.transform.LookAt({1, 0, 11});
     ExpectVec(o.transform.Forward(), {0, 0, 1});
     o.transform.LookAt({-9, 0, 1});
@@ -99,18 +99,18 @@ TEST(Transform, WorldRotationIsTheProductOfTheChain) {
         glm::quat expected(1, 0, 0, 0);
         for (int i = 0; i < c.depth; ++i) {
             if (c.turnEvery && i % c.turnEvery == 0) o->transform.SetLocalEulerAngles({3.0f * i, 5.0f + i, 1.0f});
-            expected = expected * o->transform.localRotation;
+            expected = expected * o->transform.LocalRotation();
             o = o->CreateChild("link");
         }
         o->transform.SetLocalEulerAngles({0, 0, 30});
-        expected = expected * o->transform.localRotation;
+        expected = expected * o->transform.LocalRotation();
         const glm::quat got = o->transform.Rotation();
         EXPECT_NEAR(std::abs(glm::dot(got, expected)), 1.0f, 1e-5f) << c.name;
         EXPECT_EQ(o->transform.ParentIsUnturned(), c.turnEvery == 0) << c.name;
         // Setting the world rotation back gives the local one that produced it.
-        const glm::quat local = o->transform.localRotation;
+        const glm::quat local = o->transform.LocalRotation();
         o->transform.SetRotation(got);
-        EXPECT_NEAR(std::abs(glm::dot(o->transform.localRotation, local)), 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(std::abs(glm::dot(o->transform.LocalRotation(), local)), 1.0f, 1e-5f) << c.name;
     }
 }
 
@@ -136,11 +136,11 @@ TEST(Transform, LocalToWorldEqualsTranslateRotateScale) {
                  {{-4, 0, 9}, {0, 180, 0}, {1, 1, -1}}};
     for (const auto& c : cases) {
         GameObject o("o");
-        o.transform.localPosition = c.position;
+        o.transform.SetLocalPosition(c.position);
         o.transform.SetLocalEulerAngles(c.euler);
         o.transform.localScale = c.scale;
         const glm::mat4 expected = glm::translate(glm::mat4(1.0f), c.position) *
-                                   glm::mat4_cast(o.transform.localRotation) * glm::scale(glm::mat4(1.0f), c.scale);
+                                   glm::mat4_cast(o.transform.LocalRotation()) * glm::scale(glm::mat4(1.0f), c.scale);
         const glm::mat4 got = o.transform.LocalToWorld();
         for (int col = 0; col < 4; ++col)
             for (int row = 0; row < 4; ++row) EXPECT_FLOAT_EQ(got[col][row] + 0.0f, expected[col][row] + 0.0f);

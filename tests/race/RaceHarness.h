@@ -51,10 +51,15 @@ struct RaceFolders {
         PinDashboards();
     }
     // The dashboards' windows and scales the expected files were worked out with, whatever the shipped
-    // dashboards hold now (their tuning belongs to the game's balance, not to these rules).
+    // dashboards hold now (their tuning belongs to the game's balance, not to these rules). Every
+    // session of a process copies the same shipped template, so its pinned text is made once.
     void PinDashboards() {
         const fs::path file = content / "templates" / "UI Manager.json";
-        auto ui = nlohmann::ordered_json::parse(ReadFile(file));
+        static const std::string pinned = PinnedDashboards(ReadFile(file));
+        std::ofstream(file) << pinned;
+    }
+    static std::string PinnedDashboards(const std::string& text) {
+        auto ui = nlohmann::ordered_json::parse(text);
         for (auto& component : ui["components"]) {
             if (component["type"] != "UIManager") continue;
             for (auto& dashboard : component["inGameUI"]["gameUI"]["dashboards"]) {
@@ -67,7 +72,7 @@ struct RaceFolders {
                 dashboard["minSpeed"] = 20;
             }
         }
-        std::ofstream(file) << ui.dump(1);
+        return ui.dump(1);
     }
     ~RaceFolders() {
         std::error_code ec;

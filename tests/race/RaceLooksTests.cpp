@@ -125,7 +125,7 @@ TEST(RaceEffects, SmokeAtTheLaunchFlameWhileNitroBurnsKickAtAPerfectShift) {
 
     Platform::Camera* camera = race->mainCamera.Get();
     const float fov = camera->fieldOfView;
-    const glm::vec3 pose = camera->transform().localPosition;
+    const glm::vec3 pose = camera->transform().LocalPosition();
     ++race->perfectShifts;
     float widest = fov;
     for (int f = 0; f < 60; ++f) {
@@ -134,7 +134,7 @@ TEST(RaceEffects, SmokeAtTheLaunchFlameWhileNitroBurnsKickAtAPerfectShift) {
     }
     EXPECT_GT(widest, fov + 3);
     EXPECT_EQ(camera->fieldOfView, fov);
-    EXPECT_EQ(camera->transform().localPosition, pose);
+    EXPECT_EQ(camera->transform().LocalPosition(), pose);
 }
 
 // The race and its results are the same to the last bit with the tree and the effects as without.

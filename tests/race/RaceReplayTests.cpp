@@ -150,16 +150,16 @@ TEST(RaceReplay, PausesHalvesItsSpeedSwitchesCameraAndEscapesToTheResults) {
     EXPECT_EQ(race->ReplayFrame(), at + 30);
 
     const Platform::Transform& camera = race->mainCamera->gameObject().transform;
-    const glm::vec3 behind = camera.localPosition;
+    const glm::vec3 behind = camera.LocalPosition();
     Key(s, "C");
     s.Frame();
     EXPECT_TRUE(race->SideView());
     EXPECT_EQ(Label(s, "Replay Bar/Camera/Text"), "Race camera");
-    EXPECT_NE(camera.localPosition, behind);
+    EXPECT_NE(camera.LocalPosition(), behind);
     Key(s, "C");
     s.Frame();
     EXPECT_FALSE(race->SideView());
-    EXPECT_EQ(camera.localPosition, behind);
+    EXPECT_EQ(camera.LocalPosition(), behind);
 
     Key(s, "Escape");
     s.Frame();

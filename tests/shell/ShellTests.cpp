@@ -192,7 +192,7 @@ TEST(CameraLock, HeldAtHeightTenKeepsHorizontalPositionAndOrientation) {
     ASSERT_EQ(lock->m_YPosition, 10);
 
     for (int frame = 0; frame < 30; ++frame) {
-        target->transform.localPosition = {0.5f * frame, 0.8f * frame, 2.0f * frame};
+        target->transform.SetLocalPosition({0.5f * frame, 0.8f * frame, 2.0f * frame});
         target->transform.SetLocalEulerAngles({0, 3.0f * frame, 0});
         engine.RunFrame(1.0 / 60.0);
         const CameraState& f = free->GetComponent<VirtualCamera>()->State();
@@ -222,7 +222,7 @@ public:
 TEST(CameraLock, RigCallsExtensionsAfterEachStageEveryFrameAndTheLockOnlyAtFinalize) {
     Engine engine{EngineConfig{}};
     GameObject* cam = engine.CreateObject("Cam");
-    cam->transform.localPosition = {4, 2, 1};
+    cam->transform.SetLocalPosition({4, 2, 1});
     cam->AddComponent<VirtualCamera>();
     auto* lock = cam->AddComponent<CustomLockCameraY>();
     auto* probe = cam->AddComponent<StageProbe>(); // after the lock: sees what the lock left
@@ -242,7 +242,7 @@ TEST(CameraLock, RigCallsExtensionsAfterEachStageEveryFrameAndTheLockOnlyAtFinal
 class StepMover final : public Component {
     VELOTRIX_COMPONENT(StepMover)
 public:
-    void FixedUpdate() override { transform().localPosition.z += 1; }
+    void FixedUpdate() override { transform().SetLocalPosition(transform().LocalPosition() + glm::vec3(0, 0, 1)); }
 };
 
 TEST(CameraRig, FollowsTheTargetWhereItIsDrawnBetweenPhysicsSteps) {
@@ -258,7 +258,7 @@ TEST(CameraRig, FollowsTheTargetWhereItIsDrawnBetweenPhysicsSteps) {
         const Transform& t = car->transform;
         const float blend = engine.time().blend;
         const glm::vec3 drawn =
-            t.movedInLastStep ? glm::mix(t.previousPosition, t.localPosition, blend) : t.localPosition;
+            t.movedInLastStep ? glm::mix(t.previousPosition, t.LocalPosition(), blend) : t.LocalPosition();
         EXPECT_NEAR(cam->State().rawPosition.z, drawn.z - 6, 1e-4f) << "frame " << frame;
         if (t.movedInLastStep && blend < 0.99f) ++blended;
     }

@@ -198,7 +198,7 @@ TEST_F(UiTemplateTest, SpeedometerNeedlesRestAtStandstillOnTheirScale) {
         const float t = span == 0.0f ? 0.0f : std::clamp((0.0f - d.minSpeed) / span, 0.0f, 1.0f);
         const float rest = d.speedometerLimits.y + (d.speedometerLimits.x - d.speedometerLimits.y) * t;
         const glm::quat expected = glm::angleAxis(glm::radians(rest), glm::vec3(0, 0, 1));
-        const glm::quat authored = d.speedometerArrow->transform().localRotation;
+        const glm::quat authored = d.speedometerArrow->transform().LocalRotation();
         EXPECT_GT(std::abs(glm::dot(expected, authored)), std::cos(glm::radians(0.5f)))
             << d.name << " rests away from " << rest;
     }

@@ -211,7 +211,7 @@ TEST(Wheels, TurnThirtyDegreesPerStepAtSpeedHundredOnceRolling) {
     car->currentSpeed = 100;
     car->FixedUpdate();
     car->Update();
-    EXPECT_EQ(car->wheels[0]->transform.localRotation, glm::quat(1, 0, 0, 0)) << "not rolling before the start";
+    EXPECT_EQ(car->wheels[0]->transform.LocalRotation(), glm::quat(1, 0, 0, 0)) << "not rolling before the start";
 
     rig.race->gameStarted = true;
     rig.race->playerGoodStart = true;
@@ -219,15 +219,15 @@ TEST(Wheels, TurnThirtyDegreesPerStepAtSpeedHundredOnceRolling) {
     car->FixedUpdate();
     car->Update();
     for (const auto& w : car->wheels) {
-        const glm::quat q = w->transform.localRotation;
+        const glm::quat q = w->transform.LocalRotation();
         EXPECT_NEAR(glm::degrees(glm::angle(q)), 30.0f, 0.01f);
         EXPECT_NEAR(std::fabs(glm::axis(q).x), 1.0f, 1e-4f) << "about the car's right axis";
     }
     rig.race->pause = true;
-    const glm::quat before = car->wheels[0]->transform.localRotation;
+    const glm::quat before = car->wheels[0]->transform.LocalRotation();
     car->FixedUpdate();
     car->Update();
-    EXPECT_EQ(car->wheels[0]->transform.localRotation, before);
+    EXPECT_EQ(car->wheels[0]->transform.LocalRotation(), before);
 }
 
 // Along the road the wheels take a shortcut product; it must give what Rotate gives, from any pose
@@ -251,14 +251,14 @@ TEST(Wheels, SpinEqualsARotateAboutTheCarsOwnAxisFromAnyStartingPose) {
             std::vector<glm::quat> expected;
             for (const auto& w : car->wheels) {
                 Platform::GameObject copy("copy");
-                copy.transform.localRotation = w->transform.localRotation;
+                copy.transform.SetLocalRotation(w->transform.LocalRotation());
                 copy.transform.Rotate(car->transform().Right() * 30.0f);
-                expected.push_back(copy.transform.localRotation);
+                expected.push_back(copy.transform.LocalRotation());
             }
             car->FixedUpdate();
             car->Update();
             for (size_t i = 0; i < car->wheels.size(); ++i)
-                EXPECT_NEAR(std::fabs(glm::dot(car->wheels[i]->transform.localRotation, expected[i])), 1.0f, 1e-6f)
+                EXPECT_NEAR(std::fabs(glm::dot(car->wheels[i]->transform.LocalRotation(), expected[i])), 1.0f, 1e-6f)
                     << "car yaw " << carYaw << ", wheel " << i;
         }
 }
@@ -270,14 +270,14 @@ TEST(Labels, OpponentLabelsTurnTheirReadableFaceToTheCamera) {
         auto* car = rig.AddCar("opponent", {100}, true);
         car->transform().SetPosition({4, 0, 20});
         if (underTag) {
-            car->transform().localRotation = Platform::Transform::Euler({0.0f, 30.0f, 0.0f});
+            car->transform().SetLocalRotation(Platform::Transform::Euler({0.0f, 30.0f, 0.0f}));
             Platform::GameObject* tag = car->gameObject().CreateChild("Name Tag");
-            tag->transform.localPosition = {0.0f, 2.2f, 0.0f};
-            tag->transform.localRotation = Platform::Transform::Euler({0.0f, 0.0f, 10.0f});
+            tag->transform.SetLocalPosition({0.0f, 2.2f, 0.0f});
+            tag->transform.SetLocalRotation(Platform::Transform::Euler({0.0f, 0.0f, 10.0f}));
             for (Platform::Component* label : {static_cast<Platform::Component*>(car->avatarPlaceholder.Get()),
                                                static_cast<Platform::Component*>(car->nicknamePlaceholder.Get())})
                 label->gameObject().SetParent(tag);
-            car->nicknamePlaceholder->transform().localPosition = {0.5f, 0.3f, 0.0f};
+            car->nicknamePlaceholder->transform().SetLocalPosition({0.5f, 0.3f, 0.0f});
         }
         rig.Boot();
         car->Update(); // once a drawn frame

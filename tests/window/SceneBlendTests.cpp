@@ -10,9 +10,9 @@ using namespace Platform;
 TEST(SceneBlend, AnObjectMovedByTheLastStepIsDrawnBetweenItsTwoPoses) {
     GameObject car("Car");
     car.transform.previousPosition = {0, 0, 10};
-    car.transform.localPosition = {0, 0, 12};
+    car.transform.SetLocalPosition({0, 0, 12});
     car.transform.previousRotation = Transform::Euler({0, 0, 0});
-    car.transform.localRotation = Transform::Euler({0, 90, 0});
+    car.transform.SetLocalRotation(Transform::Euler({0, 90, 0}));
     car.transform.localScale = {2, 2, 2};
     car.transform.movedInLastStep = true;
     const glm::mat4 m = SceneRenderer::BlendedLocal(car, 0.25f);
@@ -26,7 +26,7 @@ TEST(SceneBlend, AnObjectMovedByTheLastStepIsDrawnBetweenItsTwoPoses) {
 TEST(SceneBlend, AnObjectTheStepDidNotMoveIsDrawnWhereItIs) {
     GameObject marker("Marker");
     marker.transform.previousPosition = {0, 0, 0}; // a stale pose from before it was placed
-    marker.transform.localPosition = {5, 1, 3};
+    marker.transform.SetLocalPosition({5, 1, 3});
     marker.transform.movedInLastStep = false;
     const glm::mat4 m = SceneRenderer::BlendedLocal(marker, 0.5f);
     EXPECT_EQ(glm::vec3(m[3]), glm::vec3(5, 1, 3));
