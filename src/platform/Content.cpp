@@ -604,13 +604,18 @@ std::unique_ptr<GameObject> ContentLoader::LoadTree(const json& object) {
     return root;
 }
 
-void ContentLoader::LoadScene(const json& doc, Scene& scene) {
+bool ContentLoader::CheckSceneDocument(const json& doc) {
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         Error("", "expected a scene {\"objects\": [...]}");
-        return;
+        return false;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects") Error(it.key(), "unknown field");
+    return true;
+}
+
+void ContentLoader::LoadScene(const json& doc, Scene& scene) {
+    if (!CheckSceneDocument(doc)) return;
     std::vector<Pending> pending;
     const json& objects = doc["objects"];
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -623,12 +628,7 @@ void ContentLoader::LoadScene(const json& doc, Scene& scene) {
 }
 
 void ContentLoader::OutlineScene(const json& doc, SceneOutline& outline) {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        Error("", "expected a scene {\"objects\": [...]}");
-        return;
-    }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects") Error(it.key(), "unknown field");
+    if (!CheckSceneDocument(doc)) return;
     SceneOutline* previous = std::exchange(outline_, &outline);
     std::vector<Pending> pending;
     const json& objects = doc["objects"];

@@ -91,6 +91,8 @@ private:
     // absent file is then not reported again on its own.
     bool Refers(std::type_index type, const std::string& name, const std::string& field, const std::string& kind);
     void Error(const std::string& field, const std::string& reason);
+    // A scene file is {"objects": [...]} and nothing else; false when it is not one at all.
+    bool CheckSceneDocument(const nlohmann::json& doc);
 
     Resources& resources_;
     std::string file_;
