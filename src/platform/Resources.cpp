@@ -202,51 +202,42 @@ std::shared_ptr<const Picture> Resources::LoadPicture(const std::string& name) {
     return picture;
 }
 
-std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
-    if (auto it = clips_.find(name); it != clips_.end()) return std::dynamic_pointer_cast<const AudioClip>(it->second);
-    const std::string file = "sounds/" + name + ".wav";
-    if (!AcceptName(name, file, "sound")) return nullptr;
-    if (auto kept = std::dynamic_pointer_cast<const AudioClip>(TakeParsedAsset(file))) {
-        clips_[name] = kept;
+template <class T, class Parse>
+std::shared_ptr<const T> Resources::LoadFromFile(std::map<std::string, std::shared_ptr<const AssetBase>>& cache,
+                                                 const std::string& name, const std::string& file, const char* kind,
+                                                 Parse parse) {
+    if (auto it = cache.find(name); it != cache.end()) return std::dynamic_pointer_cast<const T>(it->second);
+    if (!AcceptName(name, file, kind)) return nullptr;
+    if (auto kept = std::dynamic_pointer_cast<const T>(TakeParsedAsset(file))) {
+        cache[name] = kept;
         return kept;
     }
     auto bytes = ReadContentFile(file);
     if (!bytes) return nullptr;
     std::string why;
-    std::shared_ptr<AudioClip> clip = AudioClip::LoadWav(*bytes, &why);
-    if (!clip) {
+    std::shared_ptr<T> asset = parse(*bytes, &why);
+    if (!asset) {
         missing_[file] = true;
         Report({file, "", why});
         return nullptr;
     }
-    clip->name = name;
-    clips_[name] = clip;
-    KeepParsedAsset(file, clip);
-    return clip;
+    asset->name = name;
+    cache[name] = asset;
+    KeepParsedAsset(file, asset);
+    return asset;
+}
+
+std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& name) {
+    return LoadFromFile<AudioClip>(clips_, name, "sounds/" + name + ".wav", "sound", AudioClip::LoadWav);
 }
 
 std::shared_ptr<const Model> Resources::LoadModel(const std::string& name) {
-    if (auto it = models_.find(name); it != models_.end()) return std::dynamic_pointer_cast<const Model>(it->second);
     const std::string file = "models/" + name + ".glb";
-    if (!AcceptName(name, file, "model")) return nullptr;
-    if (auto kept = std::dynamic_pointer_cast<const Model>(TakeParsedAsset(file))) {
-        models_[name] = kept;
-        return kept;
-    }
-    auto bytes = ReadContentFile(file);
-    if (!bytes) return nullptr;
-    std::string why;
-    std::shared_ptr<Model> model = Model::FromGlb(*bytes, &why);
-    if (!model) {
-        missing_[file] = true;
-        Report({file, "", why});
-        return nullptr;
-    }
-    model->name = name;
-    model->file = file;
-    models_[name] = model;
-    KeepParsedAsset(file, model);
-    return model;
+    return LoadFromFile<Model>(models_, name, file, "model", [&file](const std::string& bytes, std::string* why) {
+        std::shared_ptr<Model> model = Model::FromGlb(bytes, why);
+        if (model) model->file = file;
+        return model;
+    });
 }
 
 GameObject* Resources::LoadTemplate(const std::string& name) {

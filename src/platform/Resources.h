@@ -120,6 +120,12 @@ private:
     std::optional<std::string> ReadContentFile(const std::string& file);
     std::shared_ptr<const AssetBase> TakeParsedAsset(const std::string& file);
     void KeepParsedAsset(const std::string& file, const std::shared_ptr<const AssetBase>& asset);
+    // A sound or model by name: from the cache, the content check's hand-over, or read from its file
+    // and made by parse(bytes, &why), which names what is wrong with a file it cannot take.
+    template <class T, class Parse>
+    std::shared_ptr<const T> LoadFromFile(std::map<std::string, std::shared_ptr<const AssetBase>>& cache,
+                                          const std::string& name, const std::string& file, const char* kind,
+                                          Parse parse);
 
     std::filesystem::path dir_;
     std::filesystem::path folderResolved_; // dir_ with its links resolved, once asked for

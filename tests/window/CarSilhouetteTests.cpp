@@ -117,15 +117,9 @@ TEST(CarSilhouettes, EveryPairOfShopCarsDiffersInSideView) {
             return true;
         });
         ASSERT_TRUE(engine.LoadFirstScene(0));
-        SdlOptions options;
-        options.width = 640;
-        options.height = 360;
-        options.audio = false;
-        options.vsync = false;
         std::string error;
-        auto backend = SdlBackend::Create(engine, options, &error);
+        auto backend = WindowTest::OpenTestWindow(engine, &error);
         ASSERT_TRUE(backend) << error;
-        backend->SetPacing(false);
         engine.quality().SetLevel(0, true); // Very Low
         engine.RunFrame(0);
         const auto shot = dir / (std::string(name) + ".png");

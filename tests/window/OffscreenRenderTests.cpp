@@ -93,15 +93,9 @@ protected:
             engine_->SetSceneNames(LoadSceneList(engine_->resources()));
         }
         ASSERT_TRUE(engine_->LoadFirstScene(0));
-        SdlOptions options;
-        options.width = 640;
-        options.height = 360;
-        options.audio = false;
-        options.vsync = false;
         std::string error;
-        backend_ = SdlBackend::Create(*engine_, options, &error);
+        backend_ = OpenTestWindow(*engine_, &error);
         ASSERT_TRUE(backend_) << error;
-        backend_->SetPacing(false);
         engine_->quality().SetLevel(5, true);
         engine_->RunFrame(0); // start steps, no time passes
     }

@@ -136,4 +136,15 @@ Shot LoadShot(const std::filesystem::path& file) {
     return s;
 }
 
+std::unique_ptr<Platform::SdlBackend> OpenTestWindow(Platform::Engine& engine, std::string* error) {
+    Platform::SdlOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.audio = false;
+    options.vsync = false;
+    auto backend = Platform::SdlBackend::Create(engine, options, error);
+    if (backend) backend->SetPacing(false);
+    return backend;
+}
+
 } // namespace WindowTest

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Render.h"
 #include "platform/Widgets.h"
+#include "platform/sdl/SdlBackend.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,9 @@ struct Shot {
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
 };
 Shot LoadShot(const std::filesystem::path& file);
+// A 640 x 360 window on the engine's first scene for drawing tests: no sound device, no VSync, no
+// frame pacing. nullptr with the reason in error when it cannot be opened.
+std::unique_ptr<Platform::SdlBackend> OpenTestWindow(Platform::Engine& engine, std::string* error);
 // A fresh empty folder under the system's temporary folder.
 std::filesystem::path TempFolder(const std::string& name);
 
